@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: a Release build with warnings as errors (unit tests,
+# plug-in test hosts, real hosts), a build under AddressSanitizer and UndefinedBehaviorSanitizer
+# (all tests but the real hosts), a ThreadSanitizer build of the tests that cross threads, and
+# bounded libFuzzer runs of the preset readers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+./scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${ZUB_FUZZ_SECONDS:-60}
+stage() { printf '\n=== %s ===\n' "$*"; }
+
+stage "Release build"
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUB_WERROR=ON >/dev/null
+cmake --build build/release -j"$jobs"
+
+stage "Release tests"
+ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_WERROR=ON \
+  -DZUB_SANITIZE=address,undefined -DZUB_BUILD_BENCH=OFF >/dev/null
+cmake --build build/asan -j"$jobs"
+
+stage "Sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 900 -LE realhost
+
+stage "ThreadSanitizer build and tests"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_WERROR=ON \
+  -DZUB_SANITIZE=thread -DZUB_BUILD_BENCH=OFF >/dev/null
+cmake --build build/tsan -j"$jobs" --target zub_tsan_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 900 -L tsan
+
+stage "Fuzzing (${fuzz_seconds} s per target)"
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DZUB_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j"$jobs" --target zub_fuzz_targets
+"$root/scripts/fuzz.sh" build/fuzz "$fuzz_seconds"
+
+stage "All tests passed"
