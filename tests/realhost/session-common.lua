@@ -1,0 +1,91 @@
+-- Helpers for headless Ardour sessions with one of our plug-ins (loaded with dofile by the
+-- session scripts; see ardour-session.sh). Every failure prints a line starting with
+-- "ZUB-FAIL" and ends the script, so the caller sees what went wrong.
+
+zub = {}
+
+function zub.fail(message)
+  print("ZUB-FAIL " .. message)
+  os.exit(1)
+end
+
+function zub.check(condition, message)
+  if not condition then zub.fail(message) end
+end
+
+-- Opens a new session on the Dummy backend whose inputs play a sine wave.
+function zub.open_session(rate)
+  local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+  zub.check(backend ~= nil, "no Dummy backend")
+  backend:set_device_name("Sine Wave")
+  local dir = os.getenv("ZUB_SESSION_DIR")
+  zub.check(dir ~= nil, "ZUB_SESSION_DIR not set")
+  local s = create_session(dir, "zub", rate or 48000)
+  zub.check(s ~= nil, "could not create a session")
+  return s
+end
+
+-- A stereo audio track fed from the two capture ports, monitoring its input.
+function zub.add_stereo_track(name)
+  local tracks = Session:new_audio_track(2, 2, nil, 1, name, ARDOUR.PresentationInfo.max_order,
+                                         ARDOUR.TrackMode.Normal, true)
+  zub.check(tracks:size() == 1, "could not add a track")
+  local track = tracks:front()
+  track:input():disconnect_all(nil)
+  track:input():audio(0):connect("system:capture_1")
+  track:input():audio(1):connect("system:capture_2")
+  track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput,
+                                       PBD.GroupControlDisposition.NoGroup)
+  return track
+end
+
+-- Adds the plug-in of the format under test (ZUB_PLUGIN_FORMAT) by name before the fader.
+function zub.add_plugin(track, name)
+  local format = os.getenv("ZUB_PLUGIN_FORMAT")
+  local ptype = ARDOUR.PluginType.VST3
+  if format == "vst2" then ptype = ARDOUR.PluginType.LXVST end
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, name, ptype, "")
+  zub.check(not proc:isnil(), "Ardour did not find the plug-in '" .. name .. "'")
+  zub.check(track:add_processor_by_index(proc, 0, nil, true) == 0, "could not insert the plug-in")
+  return proc
+end
+
+function zub.plugin_of(proc)
+  return proc:to_insert():plugin(0)
+end
+
+-- Sets a plug-in control by its parameter number (Ardour's numbering of the plug-in's
+-- parameters; for VST plug-ins the value is the normalized 0..1 value).
+function zub.set_param(proc, number, value)
+  zub.check(ARDOUR.LuaAPI.set_processor_param(proc, number, value), "could not set parameter " .. number)
+end
+
+function zub.get_param(proc, number)
+  local value, ok = ARDOUR.LuaAPI.get_processor_param(proc, number, true)
+  return value, ok
+end
+
+function zub.roll(seconds)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(math.floor(seconds * 1000000))
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(200000)
+end
+
+-- Peak levels in dBFS of the track's meter (post-fader), one per channel.
+function zub.meter_levels(track)
+  local meter = track:peak_meter()
+  local levels = {}
+  for c = 0, 1 do levels[c + 1] = meter:meter_level(c, ARDOUR.MeterType.MeterPeak) end
+  return levels
+end
+
+function zub.save()
+  Session:save_state("", false, false, false, false, false)
+end
+
+-- Closes the session and prints the line the caller waits for.
+function zub.finish()
+  close_session()
+  print("ZUB-SESSION-OK")
+end

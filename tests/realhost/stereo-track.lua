@@ -1,0 +1,23 @@
+-- A stereo track with the plug-in: set parameters, roll, check the output meter, save.
+-- Environment: ZUB_PLUGIN_NAME (default "ZUB Harpenfold"), ZUB_SET_PARAMS ("n=v,n=v": Ardour's
+-- parameter number and normalized value), ZUB_ROLL_SECONDS (default 1.5).
+dofile(os.getenv("ZUB_REALHOST_DIR") .. "/session-common.lua")
+
+zub.open_session(48000)
+local track = zub.add_stereo_track("Strings")
+local proc = zub.add_plugin(track, os.getenv("ZUB_PLUGIN_NAME") or "ZUB Harpenfold")
+local plugin = zub.plugin_of(proc)
+print("plugin: " .. plugin:name() .. " by " .. plugin:maker() .. ", " .. plugin:parameter_count() .. " parameters")
+
+for number, value in string.gmatch(os.getenv("ZUB_SET_PARAMS") or "", "(%d+)=([%d%.]+)") do
+  zub.set_param(proc, tonumber(number), tonumber(value))
+  print(string.format("set parameter %d to %s, reads %s", number, value, tostring(zub.get_param(proc, tonumber(number)))))
+end
+
+zub.roll(tonumber(os.getenv("ZUB_ROLL_SECONDS") or "1.5"))
+local levels = zub.meter_levels(track)
+print(string.format("meter: %.1f dBFS, %.1f dBFS", levels[1], levels[2]))
+zub.check(levels[1] > -60 and levels[2] > -60, "no signal at the track's output")
+print("signal at the track's output")
+zub.save()
+zub.finish()
