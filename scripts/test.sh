@@ -33,7 +33,9 @@ stage "ThreadSanitizer build and tests"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_WERROR=ON \
   -DZUB_SANITIZE=thread -DZUB_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target zub_tsan_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+# Without address-space randomisation: older ThreadSanitizer runtimes fail on kernels that
+# randomise with more bits than they know.
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 setarch "$(uname -m)" -R \
   ctest --test-dir build/tsan --output-on-failure -j"$jobs" --timeout 900 -L tsan
 
 stage "Fuzzing (${fuzz_seconds} s per target)"
