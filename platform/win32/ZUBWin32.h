@@ -1,0 +1,183 @@
+#pragma once
+
+// The Win32 calls the product makes, written for Linux from their documented behaviour.
+//
+// Wide strings are UTF-16 (WCHAR = char16_t), exactly as on Windows, so buffer sizes in UTF-16
+// units and byte counts of registry text values stay what callers expect. The process code page
+// (CP_ACP) is UTF-8. Bytes that are not valid UTF-8 (file names are arbitrary bytes here) convert
+// to the lone surrogates U+DC80..U+DCFF and back, so every name survives a round trip.
+//
+// Registry: a per-user file store under ${XDG_CONFIG_HOME:-$HOME/.config}/zub-registry/. Only
+// HKEY_CURRENT_USER exists. A key is a folder (one level per "\"-separated part of its path), a
+// value is one file in it. A value is written atomically (temporary file + rename), so many
+// instances in many processes may share the store: the last write wins and a reader sees either
+// the old or the new value, never a torn one. A missing, unreadable or corrupt value reads as
+// missing (ERROR_FILE_NOT_FOUND); a missing or unreadable key fails to open. Names are matched
+// with their case as given.
+//
+// Files: paths use "/" (a "\" is also taken as a separator by the find functions). Folder
+// listings come in the order the system returns them, "." and ".." included.
+//
+// All functions are for the GUI thread; none of them may run on the audio thread.
+
+#include <cstddef>
+#include <cstdint>
+
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using LONG = int32_t;
+using LSTATUS = LONG;
+using BOOL = int32_t;
+using UINT = uint32_t;
+using INT = int32_t;
+using WCHAR = char16_t;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
+using LPBYTE = BYTE*;
+using LPDWORD = DWORD*;
+using REGSAM = DWORD;
+using HANDLE = void*;
+
+struct ZUBRegistryKey;
+using HKEY = ZUBRegistryKey*;
+using PHKEY = HKEY*;
+struct ZUBWindowHandle;
+using HWND = ZUBWindowHandle*;
+struct ZUBInstanceHandle;
+using HINSTANCE = ZUBInstanceHandle*;
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u)))
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
+
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_PATH_NOT_FOUND = 3;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr LONG ERROR_NO_MORE_FILES = 18;
+constexpr LONG ERROR_WRITE_FAULT = 29;
+constexpr LONG ERROR_READ_FAULT = 30;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr LONG ERROR_ALREADY_EXISTS = 183;
+constexpr LONG ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr LONG ERROR_MORE_DATA = 234;
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+constexpr INT SW_HIDE = 0;
+constexpr INT SW_SHOWNORMAL = 1;
+constexpr INT SW_SHOW = 5;
+// ShellExecuteW results of 32 or less are errors.
+constexpr INT SE_ERR_FNF = 2;
+constexpr INT SE_ERR_PNF = 3;
+constexpr INT SE_ERR_ACCESSDENIED = 5;
+constexpr INT SE_ERR_OOM = 8;
+constexpr INT SE_ERR_NOASSOC = 31;
+
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr INT IDOK = 1;
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_UTF8 = 65001;
+constexpr int MAX_PATH = 260;
+
+struct FILETIME
+{
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAW
+{
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
+// --- Registry -----------------------------------------------------------------------------
+// Opens or creates a key below an open key (HKEY_CURRENT_USER or a key from these calls).
+// Options other than 0 and lpClass/lpSecurityAttributes are ignored. *lpdwDisposition (optional)
+// tells whether the key was created.
+LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                        REGSAM samDesired, LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
+                        LPDWORD lpdwDisposition);
+// Opens an existing key; ERROR_FILE_NOT_FOUND when it does not exist.
+LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+// Stores a value (needs KEY_SET_VALUE). At most 1 MiB.
+LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                       DWORD cbData);
+// Reads a value (needs KEY_QUERY_VALUE). With lpData null only the size (and type) is returned.
+// A buffer smaller than the value gives ERROR_MORE_DATA, the needed size in *lpcbData and leaves
+// the buffer untouched.
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData);
+LSTATUS RegCloseKey(HKEY hKey);
+
+// --- Files --------------------------------------------------------------------------------
+// Lists the folder of lpFileName; its last part is a mask with * and ? (matched without regard
+// to case, as Windows does). INVALID_HANDLE_VALUE when the folder cannot be read or nothing matches.
+HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData);
+BOOL FindClose(HANDLE hFindFile);
+// Creates one folder (mode 0777 less the umask); fails with ERROR_ALREADY_EXISTS or
+// ERROR_PATH_NOT_FOUND as Windows does.
+BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+// The error code of the last failing file call of this thread.
+DWORD GetLastError();
+void SetLastError(DWORD code);
+
+// --- Text ---------------------------------------------------------------------------------
+// Code page conversions (CP_ACP and CP_UTF8 both mean UTF-8). cbMultiByte / cchWideChar of -1
+// mean NUL-terminated input (the terminator is converted too). With an output size of 0 the
+// needed size is returned; an output too small gives 0 and ERROR_INSUFFICIENT_BUFFER.
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, const char* lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                        char* lpMultiByteStr, int cbMultiByte, const char* lpDefaultChar,
+                        BOOL* lpUsedDefaultChar);
+// Length of a NUL-terminated wide string, in units.
+size_t lstrlenW(LPCWSTR text);
+
+// --- Shell, messages, time ----------------------------------------------------------------
+// "open" runs xdg-open with the file as its one argument (an argument vector, never a shell
+// command line) and waits up to two seconds for its verdict. Returns a value above 32 on
+// success, else SE_ERR_FNF, SE_ERR_NOASSOC or SE_ERR_ACCESSDENIED. Other verbs: SE_ERR_NOASSOC.
+HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
+                        LPCWSTR lpDirectory, INT nShowCmd);
+// Shows a message. Here: the caption and text go to the message sink (stderr by default); IDOK.
+int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
+// Diagnostic text for a debugger: goes to the debug sink (stderr by default).
+void OutputDebugStringW(LPCWSTR lpOutputString);
+// Milliseconds of CLOCK_MONOTONIC, wrapping at 2^32.
+DWORD GetTickCount();

@@ -1,0 +1,27 @@
+#pragma once
+
+// Test hooks of the Win32 stand-in: the clock, the shell, the message box and the debugger
+// output can be replaced. A null function restores the default. Texts are handed over as UTF-8.
+// Set them before the code under test runs (GUI thread); they are plain process-wide pointers.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zubwin32 {
+
+using TickSource = uint32_t (*)(void* context);
+// Returns the ShellExecuteW result (above 32 for success).
+using ShellHandler = intptr_t (*)(void* context, const char* verb, const char* file);
+using MessageBoxHandler = int (*)(void* context, const char* text, const char* caption, uint32_t type);
+using DebugOutputHandler = void (*)(void* context, const char* text);
+
+void setTickSource(TickSource source, void* context);
+void setShellHandler(ShellHandler handler, void* context);
+void setMessageBoxHandler(MessageBoxHandler handler, void* context);
+void setDebugOutputHandler(DebugOutputHandler handler, void* context);
+
+// The folder that holds the registry store of the current environment (HOME / XDG_CONFIG_HOME
+// are read on every call). False when it cannot be determined or does not fit.
+bool registryStoreFolder(char* out, size_t capacity);
+
+} // namespace zubwin32
