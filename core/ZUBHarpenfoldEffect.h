@@ -121,7 +121,7 @@ private:
     bool tapsAdvanceExactly() const;
     void clearStrings();
 
-    double* lines = nullptr; // kNumStrings lines of kLineLength samples, one after another
+    double* lines = nullptr; // kNumStrings lines of kLineLength samples
 
     double sampleRate = kMinSampleRate;
     double rawValues[8] = {};

@@ -1,0 +1,530 @@
+#include "ZUBHarpenfoldEffect.h"
+
+#include "ParameterChangeMessage.h"
+#include "ZUBIndexSpace.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int32_t kStrings = ZUBHarpenfoldEffect::kNumStrings;
+constexpr int32_t kLength = ZUBHarpenfoldEffect::kLineLength;
+constexpr int32_t kMask = ZUBHarpenfoldEffect::kLineMask;
+constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kLength);
+constexpr std::align_val_t kLineAlignment{64};
+
+// The notes A2 to G#3 in Hz. Three of them are one unit in the last place away from their
+// short decimals (116.5406, 146.832378, 207.652346); these exact doubles are the tuning.
+constexpr double kFrequencies[kStrings] = {
+    110.0,     116.54060000000001, 123.4706,  130.81277, 138.5912,  146.83237799999998,
+    155.5631,  164.81377,          174.61411, 184.99723, 195.99767, 207.65234600000002,
+};
+// How far Detune stretches (+) or shrinks (-) each string, in units of 1.5 % at full Detune.
+constexpr double kSpreads[kStrings] = {
+    1.11, 0.599, -1.402, -0.797, 1.65, 0.35, -1.26, -0.498, 1.48, 0.866, -1.59, -0.43,
+};
+
+constexpr double kDenormalOffset = 1e-9;
+constexpr double kWetScale = 0.075;
+constexpr double kDetuneGlideRate = 0.00075;
+constexpr double kDetuneSnap = 0.002;
+constexpr double kTuneGlideRate = 0.00025;
+constexpr double kTuneGlideMaxStep = 0.00002;
+constexpr double kTuneSnap = 0.0015;
+
+// Truncation toward zero as the processor's conversion does it: a NaN or a value outside the
+// int32 range gives the lowest int32 instead of being undefined. Values inside the range
+// truncate as a cast does.
+inline int32_t truncateToInt32(double x)
+{
+    return x > -2147483649.0 && x < 2147483648.0 ? int32_t(x) : INT32_MIN;
+}
+
+// The delay of string i in samples, as the tap formula divides it out.
+inline double stringDelay(int32_t i, double rate, double ratio, double detune)
+{
+    return (rate + rate * 0.015 * kSpreads[i] * detune) / (ratio * kFrequencies[i]);
+}
+
+// The tap formula for all twelve strings at write index w:
+//   tap_i = trunc(w - (rate + rate * 0.015 * k_i * detune) / (ratio * F_i) + 16384) & mask
+#if defined(__SSE2__)
+inline void computeTapsInto(int32_t* taps, int32_t writeIndex, double rate, double ratio, double detune)
+{
+    // Two strings per step: the same operations, each correctly rounded, as the scalar form.
+    const __m128d w = _mm_set1_pd(double(writeIndex));
+    const __m128d s = _mm_set1_pd(rate);
+    const __m128d s015 = _mm_set1_pd(rate * 0.015);
+    const __m128d d = _mm_set1_pd(detune);
+    const __m128d r = _mm_set1_pd(ratio);
+    const __m128d wrap = _mm_set1_pd(16384.0);
+    const __m128i mask = _mm_set1_epi32(kMask);
+    for (int32_t i = 0; i < kStrings; i += 2) {
+        const __m128d spread = _mm_loadu_pd(kSpreads + i);
+        const __m128d frequency = _mm_loadu_pd(kFrequencies + i);
+        const __m128d delay =
+            _mm_div_pd(_mm_add_pd(s, _mm_mul_pd(_mm_mul_pd(s015, spread), d)), _mm_mul_pd(r, frequency));
+        const __m128d position = _mm_add_pd(_mm_sub_pd(w, delay), wrap);
+        // cvttpd2dq gives the lowest int32 for NaN and out-of-range values, as truncateToInt32.
+        const __m128i tap = _mm_and_si128(_mm_cvttpd_epi32(position), mask);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(taps + i), tap);
+    }
+}
+#else
+inline void computeTapsInto(int32_t* taps, int32_t writeIndex, double rate, double ratio, double detune)
+{
+    const double w = double(writeIndex);
+    for (int32_t i = 0; i < kStrings; ++i)
+        taps[i] = truncateToInt32(w - stringDelay(i, rate, ratio, detune) + 16384.0) & kMask;
+}
+#endif
+
+// True when advancing the taps by one per sample gives exactly what the tap formula gives for
+// every write index: the formula's truncation is then a floor of w - delay + 16384, and its two
+// roundings can only move it across an integer when the delay lies a hair above one.
+bool tapsFollowWriteIndex(double rate, double ratio, double detune)
+{
+    for (int32_t i = 0; i < kStrings; ++i) {
+        const double delay = stringDelay(i, rate, ratio, detune);
+        if (!(delay >= 0.0 && delay <= double(kLength)))
+            return false;
+        const double fraction = delay - std::floor(delay);
+        if (fraction != 0.0 && fraction < 0x1p-30)
+            return false;
+    }
+    return true;
+}
+
+// Where one sample reads and writes the lines: by index (taps recomputed every sample) ...
+struct IndexedAccess
+{
+    double* lines;
+    const int32_t* taps;
+    int32_t writeIndex;
+
+    double tap(int32_t i) const { return lines[i * kLength + taps[i]]; }
+    double mirror(int32_t j) const { return lines[j * kLength + taps[kStrings - 1 - j]]; }
+    void write(int32_t i, double value) const { lines[i * kLength + writeIndex] = value; }
+};
+
+// ... or through pointers set up for a run of samples in which nothing wraps.
+struct RunAccess
+{
+    const double* const* taps;
+    const double* const* mirrors;
+    double* write0;
+    int32_t offset;
+
+    double tap(int32_t i) const { return taps[i][offset]; }
+    double mirror(int32_t j) const { return mirrors[j][offset]; }
+    void write(int32_t i, double value) const { write0[i * kLength + offset] = value; }
+};
+
+struct BlockValues
+{
+    double feedback;
+    double damping;
+    double mix;
+    double gain;
+    bool excite; // product bypass off: the input reaches the strings
+};
+
+// One sample of the strings and the output. Both access forms run this same arithmetic, so
+// they give the same bits. The sample's inputs are read before any output is written.
+template <typename Sample, bool Mono, typename Access>
+[[gnu::always_inline]] inline void renderSample(const Access& at, double* p, const BlockValues& k,
+                                                double& offset, double a, double b, Sample* out0,
+                                                Sample* out1)
+{
+    double v;
+    if (k.excite) {
+        a = a + offset;
+        b = b + offset;
+        v = (a + b) * 0.5;
+    } else {
+        v = offset;
+    }
+    offset = -offset;
+
+    for (int32_t i = 0; i < kStrings; ++i)
+        p[i] = (at.tap(i) - p[i]) * k.damping + p[i];
+    for (int32_t i = 0; i < kStrings; ++i)
+        at.write(i, p[i] * k.feedback + v);
+
+    const double left = ((p[0] + p[2] + p[4] + p[6] + p[8] + p[10] + at.mirror(1) + at.mirror(3) +
+                          at.mirror(5) + at.mirror(7) + at.mirror(9) + at.mirror(11)) *
+                             kWetScale -
+                         a) *
+                            k.mix +
+                        a;
+    const double right = ((p[1] + p[3] + p[5] + p[7] + p[9] + p[11] + at.mirror(0) + at.mirror(2) +
+                           at.mirror(4) + at.mirror(6) + at.mirror(8) + at.mirror(10)) *
+                              kWetScale -
+                          b) *
+                             k.mix +
+                         b;
+    if constexpr (Mono) {
+        *out0 = Sample((left + right) * k.gain * 0.5);
+    } else {
+        *out0 = Sample(left * k.gain);
+        *out1 = Sample(right * k.gain);
+    }
+}
+
+} // namespace
+
+ZUBHarpenfoldEffect* ZUBHarpenfoldEffect::create()
+{
+    auto* effect = new (std::nothrow) ZUBHarpenfoldEffect();
+    if (effect != nullptr && !effect->hasLines()) {
+        delete effect;
+        return nullptr;
+    }
+    return effect;
+}
+
+ZUBHarpenfoldEffect* ZUBHarpenfoldEffect::createAt(void* storage, size_t bytes)
+{
+    if (storage == nullptr || bytes < storageSize() ||
+        reinterpret_cast<uintptr_t>(storage) % storageAlignment() != 0)
+        return nullptr;
+    auto* effect = new (storage) ZUBHarpenfoldEffect();
+    if (!effect->hasLines()) {
+        effect->~ZUBHarpenfoldEffect();
+        return nullptr;
+    }
+    return effect;
+}
+
+void ZUBHarpenfoldEffect::destroyAt(ZUBHarpenfoldEffect* effect)
+{
+    if (effect != nullptr)
+        effect->~ZUBHarpenfoldEffect();
+}
+
+ZUBHarpenfoldEffect::ZUBHarpenfoldEffect()
+{
+    lines = static_cast<double*>(::operator new[](kLineBytes, kLineAlignment, std::nothrow));
+    if (lines == nullptr)
+        return;
+    constexpr double kInitialValues[8] = {0.5, 0.25, 0.25, 0.25, 0.5, 0.5, 0.0, 0.0};
+    for (uint32_t index = 0; index < uint32_t(kNumParameterSlots); ++index)
+        setParameter(index, index < 8 ? kInitialValues[index] : 0.0);
+    reset();
+}
+
+ZUBHarpenfoldEffect::~ZUBHarpenfoldEffect()
+{
+    if (lines != nullptr)
+        ::operator delete[](lines, kLineAlignment);
+}
+
+int32_t ZUBHarpenfoldEffect::getLatencySamples()
+{
+    return 0;
+}
+
+int32_t ZUBHarpenfoldEffect::getTailSamples()
+{
+    return truncateToInt32(sampleRate * 10.0);
+}
+
+bool ZUBHarpenfoldEffect::setSampleRate(double rate)
+{
+    bool honoured = true;
+    if (!(rate >= kMinSampleRate)) {
+        rate = kMinSampleRate;
+        honoured = false;
+    } else if (rate > kMaxSampleRate) {
+        rate = kMaxSampleRate;
+        honoured = false;
+    }
+    sampleRate = rate;
+    tapsSteady = false;
+    tapsFormulaOnly = false;
+    return honoured;
+}
+
+void ZUBHarpenfoldEffect::reset()
+{
+    resetMark = true;
+    tuneGliding = true;
+    detuneGliding = true;
+    clearStrings();
+    writeIndex = kLineMask;
+    for (int32_t i = 0; i < kStrings; ++i)
+        taps[i] = truncateToInt32(16383.0 - sampleRate / (kFrequencies[i] / 2.0));
+    detuneCurrent = detuneTarget;
+    tuneCurrent = tuneTarget;
+    tapsSteady = false;
+    tapsFormulaOnly = false;
+}
+
+void ZUBHarpenfoldEffect::clearStrings()
+{
+    std::memset(lines, 0, kLineBytes);
+    std::fill(std::begin(filterStates), std::end(filterStates), 0.0);
+}
+
+bool ZUBHarpenfoldEffect::canProcessFloat()
+{
+    return true;
+}
+
+bool ZUBHarpenfoldEffect::canProcessDouble()
+{
+    return true;
+}
+
+void ZUBHarpenfoldEffect::setParameter(uint32_t index, double value)
+{
+    if (index >= uint32_t(kNumParameters) || !std::isfinite(value))
+        return;
+    rawValues[index] = value;
+    switch (index) {
+    case kParamOutput:
+        gain = 4.0 * (value * value);
+        break;
+    case kParamMix:
+        mix = value;
+        break;
+    case kParamDecay:
+        computeFeedback();
+        break;
+    case kParamDamp:
+        damping = std::pow(1.84, 1.0 - value) / 1.845;
+        break;
+    case kParamTranspose:
+        setTranspose(value);
+        break;
+    case kParamTune:
+        tuneTarget = std::pow(1.12246, value) / 1.05946;
+        tuneGliding = true;
+        tapsSteady = false;
+        tapsFormulaOnly = false;
+        break;
+    case kParamDetune:
+        detuneTarget = value;
+        detuneGliding = true;
+        tapsSteady = false;
+        tapsFormulaOnly = false;
+        break;
+    case kParamBypass:
+        productBypass = truncateToInt32(value + 0.5);
+        break;
+    }
+}
+
+void ZUBHarpenfoldEffect::computeFeedback()
+{
+    // A negative Decay has no root; it counts as 0, the shortest decay.
+    const double decay = rawValues[kParamDecay] >= 0.0 ? rawValues[kParamDecay] : 0.0;
+    feedback = std::pow(std::pow(1.02, std::sqrt(decay)) / 1.0205, 1.0 / (transposeRatio * 0.25));
+}
+
+void ZUBHarpenfoldEffect::setTranspose(double value)
+{
+    const int32_t step = truncateToInt32(value * 48.0 + 0.5);
+    const double ratio = std::pow(16.0, double(step) / 48.0) * 0.25;
+    if (ratio == transposeRatio)
+        return;
+    transposeRatio = ratio;
+    computeFeedback();
+    // A quarter of every line falls silent, the same positions wherever the write index stands,
+    // so the old pitch does not ring on at full length under the new one.
+    for (int32_t i = 0; i < kStrings; ++i)
+        std::memset(lines + size_t(i) * kLength, 0, sizeof(double) * kTransposeClearLength);
+    computeTaps();
+    tapsSteady = false;
+    tapsFormulaOnly = false;
+}
+
+void ZUBHarpenfoldEffect::computeTaps()
+{
+    computeTapsInto(taps, writeIndex, sampleRate, tuneCurrent * transposeRatio, detuneCurrent);
+}
+
+bool ZUBHarpenfoldEffect::getReadbackValue(uint32_t, double*)
+{
+    return false;
+}
+
+bool ZUBHarpenfoldEffect::onControllerMessage(const void* data, uint32_t size)
+{
+    ParameterChange records[kParameterChangeMaxRecords];
+    const int32_t count = readParameterChangeMessage(data, size, records, kParameterChangeMaxRecords);
+    for (int32_t i = 0; i < count; ++i)
+        setParameter(records[i].index, records[i].value);
+    return true;
+}
+
+void ZUBHarpenfoldEffect::processFloat(float** inputs, float** outputs, int32_t frames)
+{
+    process(inputs, outputs, frames);
+}
+
+void ZUBHarpenfoldEffect::processDouble(double** inputs, double** outputs, int32_t frames)
+{
+    process(inputs, outputs, frames);
+}
+
+void ZUBHarpenfoldEffect::bypassFloat(float** inputs, float** outputs, int32_t frames)
+{
+    bypass(inputs, outputs, frames);
+}
+
+void ZUBHarpenfoldEffect::bypassDouble(double** inputs, double** outputs, int32_t frames)
+{
+    bypass(inputs, outputs, frames);
+}
+
+template <typename Sample>
+void ZUBHarpenfoldEffect::bypass(Sample** inputs, Sample** outputs, int32_t frames)
+{
+    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
+        outputs[0] == nullptr)
+        return;
+    const Sample* in0 = inputs[0];
+    const Sample* in1 = inputs[1] != nullptr ? inputs[1] : inputs[0];
+    Sample* out0 = outputs[0];
+    Sample* out1 = outputs[1] != nullptr ? outputs[1] : outputs[0];
+    for (int32_t n = 0; n < frames; ++n) {
+        const Sample x = in0[n];
+        const Sample y = in1[n];
+        out0[n] = x;
+        out1[n] = y;
+    }
+}
+
+template <typename Sample>
+void ZUBHarpenfoldEffect::process(Sample** inputs, Sample** outputs, int32_t frames)
+{
+    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
+        outputs[0] == nullptr)
+        return;
+    const Sample* in0 = inputs[0];
+    const Sample* in1 = inputs[1] != nullptr ? inputs[1] : inputs[0];
+    Sample* out0 = outputs[0];
+    Sample* out1 = outputs[1] != nullptr ? outputs[1] : outputs[0];
+    if (out1 == out0)
+        processSamples<Sample, true>(in0, in1, out0, out1, frames);
+    else
+        processSamples<Sample, false>(in0, in1, out0, out1, frames);
+
+    // A NaN or infinity that reached the strings would ring in them for good: clear them.
+    double sum = 0.0;
+    for (double state : filterStates)
+        sum += state;
+    if (!std::isfinite(sum))
+        clearStrings();
+}
+
+template <typename Sample, bool Mono>
+void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, Sample* out0,
+                                         Sample* out1, int32_t frames)
+{
+    const BlockValues k{feedback, damping, mix, gain, productBypass == 0};
+    double* const lineData = lines;
+    double p[kStrings];
+    int32_t t[kStrings];
+    std::copy(std::begin(filterStates), std::end(filterStates), p);
+    std::copy(std::begin(taps), std::end(taps), t);
+    int32_t w = writeIndex;
+    double offset = kDenormalOffset;
+
+    const bool skipping = tapSkipping;
+    bool steady = skipping && tapsSteady;
+    const double rate = sampleRate;
+    const double ratio = transposeRatio;
+    double tuneNow = tuneCurrent;
+    double detuneNow = detuneCurrent;
+    const double tuneGoal = tuneTarget;
+    const double detuneGoal = detuneTarget;
+    bool tuneMoving = tuneGliding;
+    bool detuneMoving = detuneGliding;
+
+    int32_t n = 0;
+    while (n < frames) {
+        if (steady) {
+            // Runs in which neither the write index nor any tap wraps: plain pointer walks.
+            while (n < frames) {
+                int32_t run = std::min(frames - n, kLength - w);
+                for (int32_t i = 0; i < kStrings; ++i)
+                    run = std::min(run, kLength - t[i]);
+                const double* tapAt[kStrings];
+                const double* mirrorAt[kStrings];
+                for (int32_t i = 0; i < kStrings; ++i) {
+                    tapAt[i] = lineData + i * kLength + t[i];
+                    mirrorAt[i] = lineData + i * kLength + t[kStrings - 1 - i];
+                }
+                double* const writeAt = lineData + w;
+                const Sample* a = in0 + n;
+                const Sample* b = in1 + n;
+                Sample* o0 = out0 + n;
+                Sample* o1 = out1 + n;
+                for (int32_t j = 0; j < run; ++j) {
+                    const RunAccess at{tapAt, mirrorAt, writeAt, j};
+                    renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j,
+                                               o1 + j);
+                }
+                n += run;
+                w = (w + run) & kMask;
+                for (int32_t i = 0; i < kStrings; ++i)
+                    t[i] = (t[i] + run) & kMask;
+            }
+            break;
+        }
+
+        const IndexedAccess at{lineData, t, w};
+        renderSample<Sample, Mono>(at, p, k, offset, double(in0[n]), double(in1[n]), out0 + n, out1 + n);
+
+        const double detuneGap = detuneGoal - detuneNow;
+        if (std::fabs(detuneGap) > kDetuneSnap) {
+            detuneNow = detuneNow + detuneGap * kDetuneGlideRate;
+        } else {
+            detuneNow = detuneGoal;
+            detuneMoving = false;
+        }
+        const double tuneGap = tuneGoal - tuneNow;
+        if (std::fabs(tuneGap) > kTuneSnap) {
+            double step = tuneGap * kTuneGlideRate;
+            if (step > kTuneGlideMaxStep)
+                step = kTuneGlideMaxStep;
+            else if (step < -kTuneGlideMaxStep)
+                step = -kTuneGlideMaxStep;
+            tuneNow = tuneNow + step;
+        } else {
+            tuneNow = tuneGoal;
+            tuneMoving = false;
+        }
+        computeTapsInto(t, w, rate, tuneNow * ratio, detuneNow);
+
+        w = (w + 1) & kMask;
+        for (int32_t i = 0; i < kStrings; ++i)
+            t[i] = (t[i] + 1) & kMask;
+        ++n;
+
+        if (skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly) {
+            steady = tapsFollowWriteIndex(rate, tuneNow * ratio, detuneNow);
+            tapsFormulaOnly = !steady;
+        }
+    }
+
+    std::copy(p, p + kStrings, filterStates);
+    std::copy(t, t + kStrings, taps);
+    writeIndex = w;
+    tuneCurrent = tuneNow;
+    detuneCurrent = detuneNow;
+    tuneGliding = tuneMoving;
+    detuneGliding = detuneMoving;
+    tapsSteady = steady;
+}
