@@ -1,0 +1,110 @@
+#pragma once
+
+// The frame: the root container of one editor window. Its rectangle is the window in window
+// pixels; its children use layout pixels, which the frame's transform (the zoom) maps to the
+// window. The transform applies to drawing and, inverted, to mouse input: points reach views
+// with the zoom undone.
+
+#include "vstgui/CViewContainer.h"
+#include "vstgui/IPlatformFrame.h"
+#include "vstgui/VSTGUIEditorInterface.h"
+
+namespace VSTGUI {
+
+class CFrame : public CViewContainer, public IPlatformFrameCallback {
+public:
+    // size: the window rectangle in window pixels (its left and top are ignored: the frame's
+    // origin is 0, 0).
+    CFrame(const CRect& size, VSTGUIEditorInterface* editor);
+
+    // Opens the window on parent (see PlatformType); the frame and its views become attached.
+    // False when already open or when the backend cannot make the window.
+    bool open(void* parent, PlatformType type = kPlatformDefault);
+    // Removes and releases every view, closes the window and releases the creator's reference
+    // (the frame is deleted unless someone else still holds it).
+    void close();
+    bool isOpen() const { return platformFrame != nullptr; }
+    IPlatformFrame* getPlatformFrame() const { return platformFrame; }
+    VSTGUIEditorInterface* getEditor() const { return editor; }
+
+    // --- zoom and transform ---
+    // The transform becomes a scale by zoomFactor and the window is redrawn; the window size is
+    // not changed. False, and nothing changes, for 0, a negative or a non-finite factor.
+    virtual bool setZoom(double zoomFactor);
+    double getZoom() const { return transform.m11; }
+    void setTransform(const CGraphicsTransform& t);
+    const CGraphicsTransform& getTransform() const { return transform; }
+    // Kept for callers that switch child autosizing around a zoom change; children are never
+    // resized automatically by this toolkit.
+    void setAutosizingEnabled(bool state) { autosizing = state; }
+    bool getAutosizingEnabled() const { return autosizing; }
+
+    // Window size in window pixels; resizes the native window.
+    bool setSize(CCoord width, CCoord height);
+    void setViewSize(const CRect& rect, bool invalid = true) override;
+
+    // --- redraw ---
+    void invalid() override;
+    // rect in frame (layout) coordinates.
+    void invalidRect(const CRect& rect) override;
+    void invalidLocalRect(const CRect& rect) override;
+    // Turns the dirty marks of the frame and all views into invalidations.
+    void idle();
+    // True during a redraw pass.
+    bool isDrawing() const { return drawing; }
+    void drawRect(CDrawContext* context, const CRect& updateRect) override;
+
+    // --- pointer, focus ---
+    // Pointer position in frame coordinates (zoom undone); false when unknown.
+    bool getCurrentMouseLocation(CPoint& where) const;
+    // Buttons and modifiers held now (platform's report), 0 without a window.
+    CButtonState getCurrentMouseButtons() const;
+    // The view under the pointer that last heard onMouseEntered, or null.
+    CView* getMouseOverView() const { return mouseOverView; }
+    // Gives the keyboard focus to view (null: to none); the old focus view hears looseFocus,
+    // the new one takeFocus.
+    void setFocusView(CView* view);
+    CView* getFocusView() const { return focusView; }
+
+    // --- input in frame coordinates (the platform's events arrive here, zoom undone) ---
+    CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons) override;
+    // The pointer left the window: the view under it hears onMouseExited, the tooltip is hidden.
+    CMouseEventResult onMouseExited(const CPoint& where, const CButtonState& buttons) override;
+    bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                 const CButtonState& buttons) override;
+    int32_t onKeyDown(const KeyCode& key) override;
+    int32_t onKeyUp(const KeyCode& key) override;
+
+    // --- IPlatformFrameCallback (the backend's side; window pixels) ---
+    void platformDrawRect(CDrawContext* context, const CRect& rect) override;
+    CMouseEventResult platformOnMouseDown(const CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult platformOnMouseUp(const CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult platformOnMouseMoved(const CPoint& where, const CButtonState& buttons) override;
+    CMouseEventResult platformOnMouseExited(const CPoint& where, const CButtonState& buttons) override;
+    bool platformOnWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
+                         const CButtonState& buttons) override;
+    int32_t platformOnKeyDown(const KeyCode& key) override;
+    int32_t platformOnKeyUp(const KeyCode& key) override;
+
+    // Called by views leaving the tree, so the frame drops its links to them.
+    void onViewRemoved(CView* view);
+
+protected:
+    ~CFrame() override;
+
+private:
+    void updateMouseOver(const CPoint& where, const CButtonState& buttons);
+    CView* findMouseOverView(const CPoint& where) const;
+
+    VSTGUIEditorInterface* editor;
+    IPlatformFrame* platformFrame = nullptr;
+    CGraphicsTransform transform;
+    CView* mouseOverView = nullptr;
+    CView* focusView = nullptr;
+    bool drawing = false;
+    bool autosizing = true;
+};
+
+} // namespace VSTGUI

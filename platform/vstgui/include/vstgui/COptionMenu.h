@@ -1,0 +1,118 @@
+#pragma once
+
+// An option menu: a list of entries (plain, title, separator, or holding a sub-menu) that pops up
+// modally; the chosen entry becomes the menu's value and current entry, and the listener hears a
+// value change. The value is the entry index (0 to the number of entries - 1).
+
+#include "vstgui/CTextLabel.h"
+
+#include <string>
+#include <vector>
+
+namespace VSTGUI {
+
+class COptionMenu;
+
+class CMenuItem : public CBaseObject {
+public:
+    enum Flags : int32_t {
+        kNoFlags = 0,
+        kDisabled = 1 << 0,
+        kTitle = 1 << 1,
+        kChecked = 1 << 2,
+        kSeparator = 1 << 3,
+    };
+
+    // A null title is empty; the title "-" makes a separator. submenu is remembered.
+    explicit CMenuItem(const char* title, int32_t flags = kNoFlags, COptionMenu* submenu = nullptr);
+    ~CMenuItem() override;
+
+    const char* getTitle() const { return title.c_str(); }
+    void setTitle(const char* newTitle) { title = newTitle ? newTitle : ""; }
+    int32_t getFlags() const { return flags; }
+    void setFlags(int32_t newFlags) { flags = newFlags; }
+    bool isSeparator() const { return (flags & kSeparator) != 0; }
+    bool isTitle() const { return (flags & kTitle) != 0; }
+    bool isEnabled() const { return (flags & kDisabled) == 0; }
+    bool isChecked() const { return (flags & kChecked) != 0; }
+    void setChecked(bool state) { flags = state ? (flags | kChecked) : (flags & ~kChecked); }
+    void setEnabled(bool state) { flags = state ? (flags & ~kDisabled) : (flags | kDisabled); }
+    // Whether the user can choose this entry in a pop-up.
+    bool isSelectable() const { return !isSeparator() && !isTitle() && isEnabled() && submenu == nullptr; }
+    COptionMenu* getSubmenu() const { return submenu; }
+    void setSubmenu(COptionMenu* menu);
+
+private:
+    std::string title;
+    int32_t flags;
+    COptionMenu* submenu = nullptr;
+};
+
+class IOptionMenuListener {
+public:
+    virtual ~IOptionMenuListener() = default;
+    virtual void onOptionMenuPrePopup(COptionMenu* menu) { (void)menu; }
+    virtual void onOptionMenuPostPopup(COptionMenu* menu) { (void)menu; }
+};
+
+class COptionMenu : public CParamDisplay {
+public:
+    COptionMenu(const CRect& size = CRect(), IControlListener* listener = nullptr, int32_t tag = -1,
+                CBitmap* background = nullptr, int32_t style = 0);
+    ~COptionMenu() override;
+
+    // Inserts item at index when 0 <= index <= number of entries, else appends; takes over the
+    // caller's reference. Returns the item (null for a null item).
+    CMenuItem* addEntry(CMenuItem* item, int32_t index = -1);
+    CMenuItem* addEntry(const char* title, int32_t index = -1, int32_t flags = CMenuItem::kNoFlags);
+    CMenuItem* addEntry(COptionMenu* submenu, const char* title);
+    CMenuItem* addSeparator(int32_t index = -1);
+    CMenuItem* getEntry(int32_t index) const;
+    int32_t getNbEntries() const { return static_cast<int32_t>(entries.size()); }
+    // Releases entry index; false when there is none. Later entries move up.
+    bool removeEntry(int32_t index);
+    bool removeAllEntry();
+
+    // Makes entry index the current one (and the value index); false, and nothing changes, when
+    // there is no such entry or it is a separator.
+    bool setCurrent(int32_t index);
+    int32_t getCurrentIndex() const { return currentIndex; }
+    CMenuItem* getCurrent() const { return getEntry(currentIndex); }
+    // Clamped to 0..number of entries - 1.
+    void setValue(float v) override;
+
+    void setNbItemsPerColumn(int32_t count) { itemsPerColumn = count; }
+    int32_t getNbItemsPerColumn() const { return itemsPerColumn; }
+
+    // Pops the menu up modally over the control (below it without kPopupStyle). A chosen entry of
+    // this menu: begin edit, current entry and value := its index, valueChanged, end edit; a
+    // chosen entry of a sub-menu does the same on the sub-menu. True when an entry was chosen.
+    // False without an open frame.
+    virtual bool popup();
+    bool isPopupOpen() const { return inPopup; }
+    // The index chosen in the last pop-up of this menu, -1 when it was cancelled.
+    int32_t getLastResult() const { return lastResult; }
+
+    // Notice before a pop-up: sub-menus first, then this menu's listeners.
+    virtual void beforePopup();
+    void registerOptionMenuListener(IOptionMenuListener* l);
+    void unregisterOptionMenuListener(IOptionMenuListener* l);
+
+    // Left button: pops up and answers kMouseEventHandledNoMoreEvents.
+    CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
+    // Background, then the current entry's title unless kNoTextStyle.
+    void draw(CDrawContext* context) override;
+
+private:
+    void updateMax();
+    void choose(int32_t index);
+
+    std::vector<CMenuItem*> entries;
+    std::vector<IOptionMenuListener*> menuListeners;
+    int32_t currentIndex = -1;
+    int32_t itemsPerColumn = -1;
+    int32_t lastResult = -1;
+    bool inPopup = false;
+};
+
+} // namespace VSTGUI
