@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace panelart {
+
+// Puts the images of folder together as the editor shows them (knobs at a few values, value
+// texts in the editor's font, the rear panel's labels, every state of the buttons) and writes
+// preview-*.png files there, to judge the art without building the plug-in.
+bool writePreviews(const std::string& folder);
+
+} // namespace panelart
