@@ -1,0 +1,251 @@
+#include "ZUBVST3ControllerWrapper.h"
+
+#include "ZUBVST3Ids.h"
+#include "ZUBVST3ParameterWrapper.h"
+#include "ZUBVST3StreamIO.h"
+
+#include "ZUBHarpenfoldController.h"
+#include "ZUBIndexSpace.h"
+#include "ZUBParameters.h"
+#include "ZUBPresetManager.h"
+#include "ZUBSettings.h"
+
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <cmath>
+#include <vector>
+
+namespace Quendra {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+bool isHostParameter(int32 index)
+{
+    const int32 flags = getParameterFlags(index);
+    return (flags & (kParamFlagHostParameter | kParamFlagHostValue)) != 0 || index == kIndexHostBypass;
+}
+
+} // namespace
+
+FUnknown* ZUBVST3ControllerWrapper::createControllerInstance(void* /*context*/)
+{
+    return static_cast<IEditController*>(new ZUBVST3ControllerWrapper());
+}
+
+ZUBVST3ControllerWrapper::ZUBVST3ControllerWrapper() = default;
+
+ZUBVST3ControllerWrapper::~ZUBVST3ControllerWrapper()
+{
+    // A host that releases without terminate still gets the product objects freed.
+    delete productController;
+    delete presetManager;
+}
+
+void ZUBVST3ControllerWrapper::registerParameters()
+{
+    for (int32 index = 0; index < kNumParameterSlots; ++index)
+        if (getParameterFlags(index) != 0)
+            parameters.addParameter(new ZUBVST3ParameterWrapper(index));
+    parameters.addParameter(STR16("Bypass"), nullptr, 1, 0.0,
+                            ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass, kIndexHostBypass);
+    parameters.addParameter(STR16("Processing"), nullptr, 0, 0.0, ParameterInfo::kIsReadOnly,
+                            kIndexProcessingHeartbeat);
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::initialize(FUnknown* context)
+{
+    if (getHostContext())
+        return kResultFalse;
+    const tresult result = EditControllerEx1::initialize(context);
+    if (result != kResultOk)
+        return result;
+    registerParameters();
+    heartbeat = 0.0;
+    heartbeatSeen = 0.0;
+    unchangedTicks = 0;
+    productController = new ZUBHarpenfoldController(this);
+    presetManager = new ZUBPresetManager(this);
+    return kResultOk;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::terminate()
+{
+    // Cleared before deletion: whatever the deletions call back into sees them gone.
+    ZUBHarpenfoldController* controller = productController;
+    ZUBPresetManager* manager = presetManager;
+    productController = nullptr;
+    presetManager = nullptr;
+    delete controller;
+    delete manager;
+    return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::setComponentState(IBStream* state)
+{
+    if (!state)
+        return kResultOk;
+    setParamNormalized(kIndexGroupBegin, 1.0);
+    static constexpr int32 kIndexes[] = {0, 1, 2, 3, 4, 5, 6, 7, kIndexHostBypass};
+    for (int32 index : kIndexes) {
+        double value = -1.0;
+        if (readLittleEndianDouble(state, &value) && value >= 0.0 && value <= 1.0)
+            setParamNormalized(static_cast<ParamID>(index), value);
+    }
+    setParamNormalized(kIndexGroupEnd, 1.0);
+    return kResultOk;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::setState(IBStream* state)
+{
+    if (!state)
+        return kResultFalse;
+    // Read from where the host's stream stands, in pieces, up to a size no real state reaches:
+    // the length a stream claims is never trusted with an allocation.
+    std::vector<unsigned char> bytes;
+    unsigned char piece[4096];
+    for (;;) {
+        int32 got = 0;
+        if (state->read(piece, sizeof piece, &got) != kResultOk)
+            return kResultFalse;
+        if (got <= 0)
+            break;
+        if (got > int32(sizeof piece) || bytes.size() + size_t(got) > size_t(kMaxStateBytes))
+            return kResultFalse;
+        bytes.insert(bytes.end(), piece, piece + got);
+    }
+    if (productController)
+        productController->setChunk(bytes.data(), static_cast<int32_t>(bytes.size()));
+    return kResultOk;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::getState(IBStream* state)
+{
+    if (!state)
+        return kResultFalse;
+    void* data = nullptr;
+    const int32_t size = productController ? productController->getChunk(&data) : 0;
+    if (size <= 0 || !data)
+        return kResultFalse;
+    int32 written = 0;
+    const tresult result = state->write(data, size, &written);
+    if (result == kResultOk && written != size)
+        return kResultFalse;
+    return result;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (!std::isfinite(value))
+        return kInvalidArgument;
+    const int32 index = static_cast<int32>(id);
+    tresult result = kResultOk;
+    if (isHostParameter(index)) {
+        Parameter* parameter = getParameterObject(id);
+        if (parameter)
+            parameter->setNormalized(value);
+        else
+            result = kResultFalse;
+    }
+    if (index == kIndexProcessingHeartbeat) {
+        heartbeat = value;
+        return result;
+    }
+    if (productController)
+        productController->onParameterChanged(static_cast<uint32_t>(index), value);
+    if (presetManager) {
+        if (getParameterFlags(index) & kParamFlagInPreset)
+            presetManager->trackParameterChange(index, value);
+        if (index == kIndexHostBypass)
+            presetManager->hostBypass = isSwitchOn(value) ? 1 : 0;
+    }
+    broadcastToEditors(index, value);
+    return result;
+}
+
+IPlugView* PLUGIN_API ZUBVST3ControllerWrapper::createView(FIDString /*name*/)
+{
+    return nullptr;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::notify(IMessage* message)
+{
+    if (!message)
+        return kInvalidArgument;
+    if (FIDStringsEqual(message->getMessageID(), kMessageProcessorToController)) {
+        IAttributeList* attributes = message->getAttributes();
+        const void* data = nullptr;
+        uint32 size = 0;
+        if (attributes && attributes->getBinary(kAttributeProcessorData, data, size) == kResultOk) {
+            if (!productController)
+                return kResultFalse;
+            return productController->onProcessorMessage(data, size) ? kResultOk : kResultFalse;
+        }
+    }
+    return EditControllerEx1::notify(message);
+}
+
+void ZUBVST3ControllerWrapper::broadcastToEditors(int32_t /*index*/, double /*value*/)
+{
+}
+
+void ZUBVST3ControllerWrapper::setParameter(int32_t index, double value)
+{
+    if (inSetParameter || !std::isfinite(value))
+        return;
+    inSetParameter = true;
+    const ParamID id = static_cast<ParamID>(index);
+    if ((getParameterFlags(index) & kParamFlagHostParameter) || index == kIndexHostBypass) {
+        beginEdit(id);
+        setParamNormalized(id, value);
+        performEdit(id, getParamNormalized(id));
+        endEdit(id);
+    } else {
+        setParamNormalized(id, value);
+    }
+    inSetParameter = false;
+}
+
+int32_t ZUBVST3ControllerWrapper::writeSetting(uint32_t index, double value)
+{
+    return writeRegistrySetting(index, value);
+}
+
+int32_t ZUBVST3ControllerWrapper::readSetting(int32_t index, double* value)
+{
+    return readRegistrySetting(static_cast<uint32_t>(index), value);
+}
+
+bool ZUBVST3ControllerWrapper::sendMessageToProcessor(const void* data, uint32_t size)
+{
+    if (!data && size > 0)
+        return false;
+    IPtr<IMessage> message = owned(allocateMessage());
+    if (!message)
+        return false;
+    message->setMessageID(kMessageControllerToProcessor);
+    if (IAttributeList* attributes = message->getAttributes())
+        attributes->setBinary(kAttributeControllerData, data, size < kMaxMessageBytes ? size : kMaxMessageBytes);
+    sendMessage(message);
+    return true;
+}
+
+ZUBPresetManager* ZUBVST3ControllerWrapper::getPresetManager()
+{
+    return presetManager;
+}
+
+ZUBBaseParametersController* ZUBVST3ControllerWrapper::getParametersController()
+{
+    return productController;
+}
+
+ZUBBaseEditor* ZUBVST3ControllerWrapper::getEditor()
+{
+    return nullptr;
+}
+
+} // namespace Quendra

@@ -1,0 +1,78 @@
+#pragma once
+
+// The VST3 edit controller: registers the host parameters, keeps the controller state (the
+// preset manager's bank image), applies the processor state, owns the instance's product
+// controller and preset manager, and is the binding's ZUBMasterController.
+//
+// Threads: everything runs on the host's UI thread (host calls, editor calls); notify comes on
+// the host's message thread, which is the UI thread in VST3 hosts.
+
+#include "ZUBMasterController.h"
+
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+class ZUBHarpenfoldController;
+class ZUBPresetManager;
+
+namespace Quendra {
+
+class ZUBVST3ControllerWrapper : public Steinberg::Vst::EditControllerEx1, public ZUBMasterController
+{
+public:
+    // [UI thread] What the factory calls: a new controller with one reference.
+    static Steinberg::FUnknown* createControllerInstance(void* context);
+
+    ZUBVST3ControllerWrapper();
+    ~ZUBVST3ControllerWrapper() override;
+
+    // Largest controller state taken from a host stream, in bytes (the bank image is 1321).
+    static constexpr Steinberg::int32 kMaxStateBytes = 64 * 1024;
+
+    // [UI thread] Registers the parameters, creates the product controller and the preset
+    // manager. A second call while initialized is refused.
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
+    // [UI thread] Deletes the product controller and the preset manager.
+    Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+    // [UI thread] The processor's nine doubles, passed to the parameters between 58 and 59.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // [UI thread] The bank image.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // [UI thread] The hub of every change under any index; see the source.
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    // [UI thread] No editor view yet: always null.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
+    // [message thread] "ProcToCntr" messages for the product controller.
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
+
+    // ZUBMasterController, all on the UI thread.
+    void setParameter(int32_t index, double value) override;
+    int32_t writeSetting(uint32_t index, double value) override;
+    int32_t readSetting(int32_t index, double* value) override;
+    bool sendMessageToProcessor(const void* data, uint32_t size) override;
+    ZUBPresetManager* getPresetManager() override;
+    ZUBBaseParametersController* getParametersController() override;
+    ZUBBaseEditor* getEditor() override;
+
+    // [UI thread] The last "Processing" value (index 61) and the editor idle watch on it.
+    double getHeartbeat() const { return heartbeat; }
+
+    OBJ_METHODS(ZUBVST3ControllerWrapper, EditControllerEx1)
+
+protected:
+    // [UI thread] Calls updateParameter(index, value) of every open editor.
+    void broadcastToEditors(int32_t index, double value);
+
+private:
+    void registerParameters();
+
+    ZUBHarpenfoldController* productController = nullptr;
+    ZUBPresetManager* presetManager = nullptr;
+    bool inSetParameter = false; // re-entry mark of setParameter
+    double heartbeat = 0.0;
+    double heartbeatSeen = 0.0;
+    int32_t unchangedTicks = 0;
+};
+
+} // namespace Quendra
