@@ -1,0 +1,319 @@
+#pragma once
+
+// A small AAX host for tests and the aax-host driver: loads a plug-in bundle with dlopen, records
+// the whole effect description its registration gives (with optional fault injection), and runs
+// instances of its components: parameters object, direct data, GUI object, private data, packets,
+// automation, transport, meters and chunks.
+//
+// Threads: one instance may be rendered on one thread while its direct-data timer runs on a
+// second and parameters change on a third; the host serialises each private-data access with the
+// instance's processing, as the stand-in's contract asks.
+
+#include "AAX.h"
+#include "AAX_Exports.h"
+#include "AAX_IDescription.h"
+#include "AAX_IEffect.h"
+#include "AAX_IHost.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace aaxhost
+{
+
+std::string fourCCText(AAX_CTypeID id);
+
+struct Property
+{
+    int32_t id = 0;
+    int32_t value = 0;
+};
+
+struct PrivateDataDecl
+{
+    int32_t field = 0;
+    int32_t size = 0;
+    int32_t options = 0;
+};
+
+struct DataPortDecl
+{
+    int32_t field = 0;
+    uint32_t packetSize = 0;
+    int32_t type = 0;
+};
+
+struct MIDINodeDecl
+{
+    int32_t field = 0;
+    int32_t type = 0;
+    std::string name;
+    uint32_t mask = 0;
+};
+
+struct ComponentRecord
+{
+    int32_t audioIn = -1;
+    int32_t audioOut = -1;
+    int32_t bufferLength = -1;
+    int32_t sampleRate = -1;
+    int32_t meters = -1;
+    std::vector<AAX_CTypeID> meterIDs;
+    std::vector<MIDINodeDecl> midiNodes;
+    std::vector<DataPortDecl> dataPorts;
+    std::vector<PrivateDataDecl> privateData;
+    bool hasPropertyMap = false;
+    std::vector<Property> properties;
+    AAX_CProcessProc processProc = nullptr;
+
+    int32_t property(int32_t id, int32_t fallback = -1) const;
+};
+
+struct MeterRecord
+{
+    AAX_CTypeID id = 0;
+    std::string name;
+    std::vector<Property> properties;
+};
+
+struct EffectRecord
+{
+    std::string identifier; // empty until AddEffect
+    std::vector<std::string> names;
+    std::vector<uint32_t> categories;
+    std::vector<ComponentRecord> components;
+    std::map<int32_t, void*> procs;
+    std::vector<std::pair<int32_t, std::string>> resources;
+    std::vector<MeterRecord> meters;
+};
+
+struct AssertReport
+{
+    std::string file;
+    int32_t line = 0;
+    std::string note;
+    int32_t flags = 0;
+};
+
+// Fault injection for the registration: which host calls give nothing or refuse.
+struct FaultPlan
+{
+    bool noEffectDescriptor = false;
+    bool noComponentDescriptor = false;
+    int32_t refuseAddComponent = -1;     // the n-th AddComponent (from 0) fails
+    int32_t noComponentPropertyMap = -1; // the n-th component NewPropertyMap gives null
+    int32_t noMeterPropertyMap = -1;     // the n-th effect NewPropertyMap gives null
+    bool refuseAddEffect = false;
+    int32_t refuseProcPtrID = -1;        // AddProcPtr with this id fails
+};
+
+struct Description
+{
+    AAX_Result result = AAX_SUCCESS;
+    bool descriptorCreated = false;
+    EffectRecord effect; // what the one effect descriptor received
+    bool effectAdded = false;
+    std::string manufacturer;
+    std::vector<std::string> packageNames;
+    uint32_t packageVersion = 0;
+    std::vector<AssertReport> asserts;
+};
+
+// A loaded plug-in library.
+class Bundle final : public AAX_IHostServices
+{
+public:
+    // Loads "<bundle>/Contents/x86_64-linux/<name>.so" (or a .so path), starts it and registers
+    // it. Null with *error set when that fails.
+    static std::unique_ptr<Bundle> load(const std::string& path, std::string* error);
+    ~Bundle() override;
+
+    // The registration result and description (recorded at load).
+    const Description& description() const { return recorded; }
+    // Registers again, recording into a fresh description with the faults of `plan`.
+    Description registerWith(const FaultPlan& plan);
+
+    AAX_Result HandleAssertFailure(const char* file, int32_t line, const char* note, int32_t flags) override;
+
+    ACFCanUnloadNowProc canUnloadNow = nullptr;
+    ACFGetSDKVersionProc getSDKVersion = nullptr;
+    ACFRegisterComponentProc registerComponent = nullptr;
+    ACFGetClassFactoryProc getClassFactory = nullptr;
+
+private:
+    Bundle() = default;
+    void* handle = nullptr;
+    ACFStartupProc startup = nullptr;
+    ACFRegisterPluginProc registerPlugin = nullptr;
+    ACFShutdownProc shutdown = nullptr;
+    Description recorded;
+    std::mutex assertLock;
+    std::vector<AssertReport>* assertSink = nullptr;
+    std::vector<AssertReport> lateAsserts;
+};
+
+enum class Component : int32_t
+{
+    Mono = 0,
+    Stereo = 1,
+    MonoToStereo = 2,
+};
+
+struct AutomationEvent
+{
+    enum Kind
+    {
+        Touch,
+        Set,
+        Release,
+    } kind;
+    std::string id;
+    double value = 0;
+};
+
+struct InstanceOptions
+{
+    bool answerAtOnce = true; // answer set requests inside PostSetValueRequest
+    bool createGUI = true;
+    float sampleRate = 44100.0f;
+};
+
+// One instance of one component, with the host's controller, automation and private data.
+class Instance final : public AAX_IController,
+                       public AAX_IAutomationDelegate,
+                       public AAX_IPrivateDataAccess,
+                       public AAX_ITransport
+{
+public:
+    Instance(const Bundle& bundle, Component component, const InstanceOptions& options = {});
+    ~Instance() override;
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool ok() const { return parameters != nullptr && process != nullptr; }
+    AAX_IEffectParameters* params() const { return parameters; }
+    AAX_IEffectDirectData* direct() const { return directData; }
+    AAX_IEffectGUI* gui() const { return guiObject; }
+    int32_t inputChannels() const { return inChannels; }
+    int32_t outputChannels() const { return outChannels; }
+
+    // --- the host's user and automation [GUI thread]
+    // The user moves a host control: touch, update (the host's report), release.
+    AAX_Result userEdit(const char* id, double value);
+    // Automation playback or a value set without a touch.
+    AAX_Result automate(const char* id, double value, AAX_EUpdateSource source = AAX_eUpdateSource_Unspecified);
+    // Answers the set requests kept while answerAtOnce is off.
+    void answerPendingRequests();
+    bool touched(const char* id) const;
+    std::vector<AutomationEvent> automationLog() const;
+    void clearAutomationLog();
+    // How deep host updates were nested inside plug-in calls at most.
+    int32_t maxUpdateDepth() const { return deepestUpdate; }
+    std::vector<std::string> guiUpdates; // identifiers the GUI object was told of
+
+    // --- processing [audio thread]
+    void setSampleRate(float rate) { sampleRate = rate; }
+    void setTransport(bool present, double tempo = 120.0, int64_t samplePos = 0, int64_t ticks = 0,
+                      bool playing = false);
+    // Delivers posted packets and runs one block; in/out hold inputChannels()/outputChannels().
+    void render(float* const* in, float* const* out, int32_t frames);
+    // Meter values of the last block (reset to 0 before every block).
+    float meter(int32_t index) const;
+
+    // --- direct data [timer thread]
+    AAX_Result timerTick();
+    void failNextRead(int32_t field) { failReadField.store(field); }
+
+    // --- chunks [GUI thread]: whole records (header + data)
+    std::vector<uint8_t> getChunk(AAX_CTypeID id, AAX_Result* result, int32_t roomOverride = -1);
+    AAX_Result setChunk(AAX_CTypeID id, const std::vector<uint8_t>& data);
+    AAX_Result setChunkRecord(AAX_CTypeID id, std::vector<uint8_t> record);
+    static std::vector<uint8_t> chunkData(const std::vector<uint8_t>& record);
+
+    // --- private data, for inspection between blocks
+    void* privateData(int32_t field) const;
+    uint32_t privateDataSize(int32_t field) const;
+    int32_t latency() const { return signalLatency.load(); }
+
+    // AAX_IController
+    AAX_Result GetSignalLatency(int32_t* samples) const override;
+    AAX_Result SetSignalLatency(int32_t samples) override;
+    AAX_Result GetCurrentMeterValue(AAX_CTypeID meterID, float* value) const override;
+    AAX_Result PostPacket(AAX_CFieldIndex port, const void* data, uint32_t size) override;
+    // AAX_IAutomationDelegate
+    AAX_Result RegisterParameter(AAX_CParamID id) override;
+    AAX_Result PostTouchRequest(AAX_CParamID id) override;
+    AAX_Result PostSetValueRequest(AAX_CParamID id, double value) override;
+    AAX_Result PostReleaseRequest(AAX_CParamID id) override;
+    AAX_Result GetTouchState(AAX_CParamID id, bool* touched) override;
+    // AAX_IPrivateDataAccess
+    AAX_Result ReadPortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, void* buffer) override;
+    AAX_Result WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, const void* buffer) override;
+    // AAX_ITransport
+    AAX_Result GetCurrentTempo(double* bpm) const override;
+    AAX_Result GetCurrentNativeSampleLocation(int64_t* samples) const override;
+    AAX_Result GetCurrentTickPosition(int64_t* ticks) const override;
+    AAX_Result IsTransportPlaying(bool* playing) const override;
+
+private:
+    struct Node final : AAX_IMIDINode
+    {
+        Instance* owner = nullptr;
+        bool transport = false;
+        AAX_ITransport* GetTransport() override;
+    };
+    struct Block
+    {
+        void* data = nullptr;
+        uint32_t size = 0;
+    };
+
+    void applyUpdate(const char* id, double value, AAX_EUpdateSource source);
+
+    const ComponentRecord* record = nullptr;
+    AAX_IEffectParameters* parameters = nullptr;
+    AAX_IEffectDirectData* directData = nullptr;
+    AAX_IEffectGUI* guiObject = nullptr;
+    AAX_CProcessProc process = nullptr;
+    InstanceOptions options;
+    int32_t inChannels = 0;
+    int32_t outChannels = 0;
+
+    std::vector<void*> context;
+    std::map<int32_t, Block> blocks;
+    std::map<int32_t, std::vector<uint8_t>> ports; // 4-byte aligned storage through vector<uint8_t>
+    std::vector<float*> inputPointers;
+    std::vector<float*> outputPointers;
+    int32_t bufferLength = 0;
+    float sampleRate = 44100.0f;
+    float contextSampleRate = 44100.0f;
+    std::vector<float> meterValues;
+    std::vector<float> lastMeters;
+    Node localNode;
+    Node transportNode;
+
+    bool transportPresent = false;
+    double tempo = 120.0;
+    int64_t samplePos = 0;
+    int64_t ticks = 0;
+    bool playing = false;
+
+    mutable std::mutex processLock; // serialises processing and private-data access
+    mutable std::mutex packetLock;
+    std::map<int32_t, std::vector<uint8_t>> postedPackets;
+    mutable std::mutex automationLock;
+    std::vector<AutomationEvent> log;
+    std::map<std::string, int32_t> touchCounts;
+    std::vector<std::pair<std::string, double>> heldRequests;
+    int32_t updateDepth = 0;
+    int32_t deepestUpdate = 0;
+    std::atomic<int32_t> signalLatency{0};
+    std::atomic<int32_t> failReadField{-1};
+};
+
+} // namespace aaxhost
