@@ -201,6 +201,33 @@ void drawSoftShadow(cairo_t* cr, ShapeFn shape, const void* data, double dx, dou
     cairo_surface_destroy(mask);
 }
 
+void addGrain(cairo_surface_t* surface, double amount, uint64_t seed)
+{
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    ArtRandom random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            const int delta = static_cast<int>(std::lround((random.uniform() * 2 - 1) * amount));
+            if (a != 255 || delta == 0)
+                continue;
+            uint32_t out = p & 0xff000000u;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                const int c = std::clamp(static_cast<int>((p >> shift) & 0xff) + delta, 0, 255);
+                out |= static_cast<uint32_t>(c) << shift;
+            }
+            row[x] = out;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
 uint64_t ArtRandom::next()
 {
     // splitmix64

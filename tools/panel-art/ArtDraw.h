@@ -43,6 +43,10 @@ void drawSoftShadow(cairo_t* cr, ShapeFn shape, const void* data, double dx, dou
 // the given radius in pixels).
 void blurSurface(cairo_surface_t* surface, int radius);
 
+// Adds a fine, even grain to every opaque pixel of an ARGB32 surface: each pixel's colour
+// moves by up to +-amount levels (the same for red, green and blue), repeatably for a seed.
+void addGrain(cairo_surface_t* surface, double amount, uint64_t seed);
+
 // A small, repeatable random source (the art never depends on the C library's generator).
 class ArtRandom {
 public:

@@ -57,18 +57,27 @@ bool writeDesignerPicture(const std::string& path)
     setColour(cr, 0x000000, 0.6);
     cairo_stroke(cr);
 
-    // twelve strings behind the letter, clipped to the field
+    // twelve strings behind the letter, fading out towards their ends
     cairo_save(cr);
     cairo_arc(cr, c, c, inner - 1, 0, 2 * M_PI);
     cairo_clip(cr);
+    cairo_push_group(cr);
     for (int i = 0; i < 12; ++i) {
         const double x = c - 27.5 + i * 5.0;
-        cairo_move_to(cr, x, c - 40);
-        cairo_line_to(cr, x, c + 40);
-        cairo_set_line_width(cr, 0.9 - 0.03 * i);
-        setColour(cr, i == 0 ? 0xc23a26 : 0xc9a866, 0.55);
+        cairo_move_to(cr, x, c - 44);
+        cairo_line_to(cr, x, c + 30);
+        cairo_set_line_width(cr, 0.95 - 0.035 * i);
+        setColour(cr, i == 0 ? 0xd0432c : 0xc9a866, 0.7);
         cairo_stroke(cr);
     }
+    cairo_pop_group_to_source(cr);
+    cairo_pattern_t* fade = cairo_pattern_create_linear(0, c - 44, 0, c + 30);
+    addStop(fade, 0, 0x000000, 0);
+    addStop(fade, 0.3, 0x000000, 1);
+    addStop(fade, 0.75, 0x000000, 1);
+    addStop(fade, 1, 0x000000, 0);
+    cairo_mask(cr, fade);
+    cairo_pattern_destroy(fade);
     cairo_restore(cr);
 
     const TextStyle letter{Typeface::SerifBoldItalic, 74, 0};

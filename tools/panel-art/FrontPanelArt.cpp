@@ -230,6 +230,40 @@ void drawValueWindow(cairo_t* cr, const Rect& rect)
     cairo_pattern_destroy(field);
 }
 
+// Tune and Detune act on the string system: an engraved rule joins them, captioned.
+void drawStringsRule(cairo_t* cr)
+{
+    const KnobPlace* tune = nullptr;
+    const KnobPlace* detune = nullptr;
+    for (const KnobPlace& knob : kKnobs) {
+        if (std::string(knob.name) == "TUNE")
+            tune = &knob;
+        else if (std::string(knob.name) == "DETUNE")
+            detune = &knob;
+    }
+    const double reach = knobGeometry(false).skirtRadius + 9.5;
+    const double left = tune->x + kSmallKnobCell / 2 + reach, right = detune->x + kSmallKnobCell / 2 - reach;
+    const double y = tune->y + kSmallKnobCell / 2;
+    const double mid = (left + right) / 2;
+    const TextStyle caption{Typeface::SansBold, 6.0, 1.6};
+    const double gap = textWidth(cr, caption, "STRINGS") / 2 + 5;
+    cairo_save(cr);
+    cairo_set_line_width(cr, 0.7);
+    for (int pass = 0; pass < 2; ++pass) {
+        const double dy = pass == 0 ? 0.6 : 0;
+        setColour(cr, pass == 0 ? 0xffffff : 0x5a5046, pass == 0 ? 0.7 : 0.8);
+        cairo_move_to(cr, left, y - 4 + dy);
+        cairo_line_to(cr, left, y + dy);
+        cairo_line_to(cr, mid - gap, y + dy);
+        cairo_move_to(cr, mid + gap, y + dy);
+        cairo_line_to(cr, right, y + dy);
+        cairo_line_to(cr, right, y - 4 + dy);
+        cairo_stroke(cr);
+    }
+    drawEngravedText(cr, caption, "STRINGS", mid + 0.8, y + 2.2, Align::Centre, 0x5a5046, 0.6, 0);
+    cairo_restore(cr);
+}
+
 void drawKnobName(cairo_t* cr, const KnobPlace& knob)
 {
     const double cell = knobGeometry(knob.large).cell;
@@ -244,7 +278,9 @@ bool writeFrontPanel(const std::string& path)
     ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale), static_cast<int>(kPanelHeight * kArtScale));
     cairo_t* cr = canvas.cr();
     drawBody(cr);
+    addGrain(canvas.surface(), 2.2, 5);
     drawStringBed(cr);
+    drawStringsRule(cr);
     for (const KnobPlace& knob : kKnobs) {
         if (std::string(knob.name) == "TRANSPOSE")
             drawKnobPlate(cr, knob.x + kLargeKnobCell / 2, knob.y + kLargeKnobCell / 2, 34.5);

@@ -47,7 +47,7 @@ inline constexpr KnobPlace kKnobs[] = {
     {"DECAY", 38, 69, true, {45, 139, 108, 153}, "0", "100", Scale::Unipolar},
     {"DAMP", 323, 69, true, {329, 139, 392, 153}, "0", "100", Scale::Unipolar},
     {"TRANSPOSE", 181, 69, true, {186, 139, 249, 153}, "-24", "+24", Scale::Bipolar},
-    {"TUNE", 118, 151, false, {115, 204, 178, 218}, "-", "+", Scale::Bipolar},
+    {"TUNE", 118, 151, false, {115, 204, 178, 218}, "-100", "+100", Scale::Bipolar},
     {"DETUNE", 261, 151, false, {258, 204, 321, 218}, "0", "100", Scale::Unipolar},
 };
 

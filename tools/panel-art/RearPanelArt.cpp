@@ -86,7 +86,7 @@ void drawVents(cairo_t* cr, double left, double top, int count, double height)
 // number itself at kVersionLabel).
 void drawRatingPlate(cairo_t* cr)
 {
-    const Slot plate{68, 56, 312, 80};
+    const Slot plate{60, 56, 316, 80};
     drawSoftShadow(cr, plateShape, &plate, 0, 1.5, 2.5, 0x000000, 0.7);
     cairo_pattern_t* face = cairo_pattern_create_linear(0, plate.y, 0, plate.y + plate.h);
     addStop(face, 0, 0x232427);
@@ -184,8 +184,8 @@ bool writeRearPanel(const std::string& path)
     ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale), static_cast<int>(kPanelHeight * kArtScale));
     cairo_t* cr = canvas.cr();
     drawBody(cr);
-    drawVents(cr, 22, 60, 6, 200);
-    drawVents(cr, kPanelWidth - 22 - 5 * 7.0 - 3.2, 60, 6, 200);
+    drawVents(cr, 20, 72, 5, 172);
+    drawVents(cr, kPanelWidth - 20 - 4 * 7.0 - 3.2, 72, 5, 172);
     drawRatingPlate(cr);
     drawStringChart(cr);
 

@@ -127,13 +127,16 @@ void drawState(cairo_t* cr, double top, bool on)
 {
     cairo_save(cr);
     cairo_translate(cr, 0, top);
+    // each state keeps to its own cell, shadows included
+    cairo_rectangle(cr, 0, 0, kStateWidth, kStateHeight);
+    cairo_clip(cr);
     const double cx = kStateWidth / 2;
     const TextStyle caption{Typeface::SansBold, 7.4, 1.5};
     drawEngravedText(cr, caption, "BYPASS", cx + 0.75, 8.5, Align::Centre, 0x3a332b, 0.6, 0);
     drawLed(cr, cx, 18.5, on);
 
     // housing
-    const Box housing{cx - 22, 27.5, 44, 86, 7};
+    const Box housing{cx - 22, 27, 44, 83, 7};
     drawSoftShadow(cr, boxShape, &housing, 0, 1.8, 2.6, 0x000000, 0.5);
     cairo_pattern_t* face = cairo_pattern_create_linear(0, housing.y, 0, housing.y + housing.h);
     addStop(face, 0, 0x34353a);
