@@ -33,6 +33,11 @@ struct PresetEntry
     int32_t kind = kUserEntryKind; // 0 or more: factory preset number; -1: a user preset file
     char* name = nullptr;          // user file name without ".zub" (64-byte buffer); null for factory
     int32_t folder = -1;           // user entries: the folder that holds the file; 0 = main folder
+
+    PresetEntry() = default;
+    PresetEntry(const PresetEntry&) = delete;
+    PresetEntry& operator=(const PresetEntry&) = delete;
+    ~PresetEntry();
 };
 
 struct PresetFolder
@@ -42,7 +47,11 @@ struct PresetFolder
     char name[kPresetFolderNameBytes] = {};
     bool ownsEntries = true;                // false for the user tree's "All": it only refers
 
+    PresetFolder() = default;
+    PresetFolder(const PresetFolder&) = delete;
+    PresetFolder& operator=(const PresetFolder&) = delete;
     ~PresetFolder();
+    void clear(); // frees owned entries; entryCount 0
 };
 
 struct PresetTree
@@ -50,8 +59,11 @@ struct PresetTree
     PresetFolder* folders[kMaxPresetFolders] = {}; // empty slots null
     int32_t folderCount = 0;                       // listed folders 0 .. folderCount-1
 
+    PresetTree() = default;
+    PresetTree(const PresetTree&) = delete;
+    PresetTree& operator=(const PresetTree&) = delete;
     ~PresetTree();
-    void clear();
+    void clear(); // frees every folder; folderCount 0
 };
 
 // One row of the factory preset table.

@@ -84,7 +84,7 @@ public:
     // rejected (nothing changed).
     bool restoreHostState(const uint8_t* header, const uint8_t* chunks, int32_t chunkBytes, bool swapped);
 
-    // The entry count of the selected folder, -1 when it does not exist.
+    // The entry count of the selected folder, 0 when it does not exist.
     int32_t selectedFolderEntryCount() const;
     // Whether the current record's eight values differ (bit for bit) from the reference's.
     bool currentDiffersFromReference() const;

@@ -1,0 +1,360 @@
+// The Win32 stand-in: registry file store, text conversion, folder listing and the shell.
+
+#include "TempHome.h"
+#include "ZUBWin32.h"
+#include "ZUBWin32Hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char16_t kKey[] = u"SOFTWARE\\Quendra\\ZUBHarpenfold";
+
+std::string narrow(const char16_t* wide)
+{
+    char out[1024];
+    EXPECT_GT(WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, sizeof out, nullptr, nullptr), 0);
+    return out;
+}
+
+std::u16string wide(const std::string& text)
+{
+    char16_t out[1024];
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out, 1024), 0);
+    return out;
+}
+
+std::string storeFolder()
+{
+    char folder[4096];
+    EXPECT_TRUE(zubwin32::registryStoreFolder(folder, sizeof folder));
+    return folder;
+}
+
+std::string keyFolder()
+{
+    return storeFolder() + "/HKEY_CURRENT_USER/SOFTWARE/Quendra/ZUBHarpenfold";
+}
+
+LSTATUS setValue(const char16_t* name, const void* data, DWORD size, DWORD type = REG_BINARY)
+{
+    HKEY key = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    if (status != ERROR_SUCCESS)
+        return status;
+    status = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+    return status;
+}
+
+class RegistryStore : public testing::Test
+{
+protected:
+    void SetUp() override { zubtest::useTemporaryHome(); }
+};
+
+TEST_F(RegistryStore, MissingKeyFailsToOpen)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+}
+
+TEST_F(RegistryStore, ValuesRoundTripWithTypeAndSize)
+{
+    const uint8_t image[5] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(setValue(u"MemoA", image, sizeof image), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+
+    DWORD type = 0;
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"MemoA", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(size, 5u);
+
+    uint8_t small[4] = {9, 9, 9, 9};
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, u"MemoA", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(small[0], 9) << "a buffer too small stays untouched";
+
+    uint8_t big[16] = {};
+    size = sizeof big;
+    EXPECT_EQ(RegQueryValueExW(key, u"MemoA", nullptr, nullptr, big, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::memcmp(big, image, 5), 0);
+
+    EXPECT_EQ(RegQueryValueExW(key, u"Missing", nullptr, nullptr, big, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegSetValueExW(key, u"MemoA", 0, REG_BINARY, image, 5), ERROR_ACCESS_DENIED)
+        << "opened for querying only";
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryStore, LastWriteWinsAndEmptyValuesExist)
+{
+    const uint32_t first = 1, second = 2;
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 45", &first, 4), ERROR_SUCCESS);
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 45", &second, 4), ERROR_SUCCESS);
+    ASSERT_EQ(setValue(u"Empty", nullptr, 0), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+    uint32_t read = 0;
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 45", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read, second);
+    size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"Empty", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)
+{
+    const uint32_t value = 0x3F800000;
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 47", &value, 4), ERROR_SUCCESS);
+    const std::string file = keyFolder() + "/ZUBHarpenfold: 47.value";
+    ASSERT_EQ(access(file.c_str(), F_OK), 0) << "value names stay readable in the store";
+
+    const char* damages[] = {"", "ZUBv", "garbage that is not a value file at all"};
+    for (const char* damage : damages) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damage;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        DWORD size = 4;
+        uint32_t read = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+                  ERROR_FILE_NOT_FOUND)
+            << "damage: '" << damage << "'";
+        RegCloseKey(key);
+    }
+
+    // A flipped data byte fails the checksum.
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 47", &value, 4), ERROR_SUCCESS);
+    {
+        std::fstream patch(file, std::ios::binary | std::ios::in | std::ios::out);
+        patch.seekp(13);
+        patch.put('\x55');
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryStore, AFileWhereTheKeyShouldBeIsAMissingKey)
+{
+    const std::string parent = storeFolder() + "/HKEY_CURRENT_USER/SOFTWARE/Quendra";
+    ASSERT_EQ(system(("mkdir -p '" + parent + "'").c_str()), 0);
+    std::ofstream(parent + "/ZUBHarpenfold") << "not a folder";
+    HKEY key = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(key, nullptr);
+}
+
+TEST_F(RegistryStore, NamesCannotClimbOutOfTheStore)
+{
+    const uint32_t value = 7;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"..\\..\\escape", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"../../../outside", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string root = storeFolder();
+    struct stat info{};
+    EXPECT_NE(stat((root + "/escape").c_str(), &info), 0);
+    EXPECT_NE(stat((root + "/HKEY_CURRENT_USER/escape").c_str(), &info), 0);
+    EXPECT_EQ(stat((root + "/HKEY_CURRENT_USER/%2E./%2E./escape").c_str(), &info), 0);
+
+    // The value reads back under the same name.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"..\\..\\escape", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    uint32_t read = 0;
+    DWORD size = 4;
+    EXPECT_EQ(RegQueryValueExW(key, u"../../../outside", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(read, value);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryStore, FollowsXdgConfigHome)
+{
+    const std::string other = zubtest::makeTempDir("xdg");
+    setenv("XDG_CONFIG_HOME", other.c_str(), 1);
+    EXPECT_EQ(storeFolder(), other + "/zub-registry");
+    setenv("XDG_CONFIG_HOME", "relative/path", 1); // not absolute: ignored
+    EXPECT_EQ(storeFolder(), zubtest::temporaryHome() + "/.config/zub-registry");
+}
+
+TEST_F(RegistryStore, BadHandlesAreRefused)
+{
+    EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(nullptr, u"x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+TEST(TextConversion, RoundTripsUnicodeAndRawBytes)
+{
+    const std::string texts[] = {"plain", "Grüße ünd ß", "\xF0\x9F\x8E\xB8 strings", "raw \xFF\xFE bytes \xC3",
+                                 "\xED\xA0\x80 encoded surrogate"};
+    for (const std::string& text : texts)
+        EXPECT_EQ(narrow(wide(text).c_str()), text);
+    EXPECT_EQ(wide("\xF0\x9F\x8E\xB8").size(), 2u) << "a surrogate pair";
+    EXPECT_EQ(wide("\xFF")[0], u'\xDCFF');
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, nullptr, 0), 4) << "size query counts the terminator";
+    char16_t tiny[2];
+    EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abc", -1, tiny, 2), 0);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST(FolderListing, SystemOrderWithDotsAttributesAndMasks)
+{
+    const std::string folder = zubtest::makeTempDir("listing");
+    std::ofstream(folder + "/a.zub") << "x";
+    std::ofstream(folder + "/B.ZUB") << "yy";
+    std::ofstream(folder + "/c.txt") << "";
+    mkdir((folder + "/Sub").c_str(), 0755);
+
+    auto list = [&](const std::string& mask) {
+        std::set<std::string> names;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(wide(folder + "/" + mask).c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            std::string name = narrow(data.cFileName);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                name += "/";
+            names.insert(name);
+        } while (FindNextFileW(find, &data));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_FILES));
+        EXPECT_TRUE(FindClose(find));
+        return names;
+    };
+    EXPECT_EQ(list("*"), (std::set<std::string>{"./", "../", "a.zub", "B.ZUB", "c.txt", "Sub/"}));
+    EXPECT_EQ(list("*.zub"), (std::set<std::string>{"a.zub", "B.ZUB"}));
+    EXPECT_EQ(list("?.txt"), (std::set<std::string>{"c.txt"}));
+    EXPECT_TRUE(list("*.wav").empty());
+
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileW(wide(folder + "/missing/*").c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFileW(wide(folder + "\\*.zub").c_str(), &data) != INVALID_HANDLE_VALUE, true)
+        << "a backslash separates too";
+}
+
+TEST(FolderCreation, ReportsWindowsErrors)
+{
+    const std::string folder = zubtest::makeTempDir("create");
+    EXPECT_TRUE(CreateDirectoryW(wide(folder + "/new").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectoryW(wide(folder + "/new").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectoryW(wide(folder + "/no/such/parent").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+// A stand-in "xdg-open" on PATH records its arguments and answers with a chosen exit code.
+class DesktopOpener : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bin = zubtest::makeTempDir("bin");
+        record = bin + "/record";
+        const std::string script = bin + "/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "printf '%s\\n' \"$#\" > \"" + record + "\"\n"
+                                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"" + record + "\"; done\n"
+                                 "exit \"${FAKE_EXIT:-0}\"\n";
+        chmod(script.c_str(), 0755);
+        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        unsetenv("FAKE_EXIT");
+    }
+    intptr_t open(const std::string& target)
+    {
+        return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", wide(target).c_str(), nullptr, nullptr, SW_SHOW));
+    }
+    std::string recorded()
+    {
+        std::ifstream in(record);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string bin, record, savedPath;
+};
+
+TEST_F(DesktopOpener, PassesTheTargetAsOneArgumentWithoutAShell)
+{
+    const std::string target = "/tmp/a b/it's \"$(touch pwned)\"; rm -rf x `id` | cat";
+    EXPECT_GT(open(target), 32);
+    EXPECT_EQ(recorded(), "1\n[" + target + "]\n");
+    EXPECT_NE(access("pwned", F_OK), 0);
+}
+
+TEST_F(DesktopOpener, ExitCodesMapToShellResults)
+{
+    const struct
+    {
+        const char* exitCode;
+        intptr_t result;
+    } cases[] = {{"0", 42}, {"2", SE_ERR_FNF}, {"3", SE_ERR_NOASSOC}, {"4", SE_ERR_NOASSOC}, {"5", SE_ERR_ACCESSDENIED}};
+    for (const auto& c : cases) {
+        setenv("FAKE_EXIT", c.exitCode, 1);
+        EXPECT_EQ(open("https://example.org/"), c.result) << "exit " << c.exitCode;
+    }
+    setenv("PATH", zubtest::makeTempDir("empty").c_str(), 1);
+    EXPECT_EQ(open("https://example.org/"), SE_ERR_NOASSOC) << "no opener installed";
+    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"", nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
+    EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"print", u"x", nullptr, nullptr, SW_SHOW)), 32);
+}
+
+TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)
+{
+    const DWORD first = GetTickCount();
+    EXPECT_GE(GetTickCount() - first, 0u);
+
+    static uint32_t now = 1234;
+    zubwin32::setTickSource([](void*) { return now; }, nullptr);
+    EXPECT_EQ(GetTickCount(), 1234u);
+    zubwin32::setTickSource(nullptr, nullptr);
+    EXPECT_NE(GetTickCount(), 1234u);
+
+    std::string shown;
+    zubwin32::setMessageBoxHandler(
+        [](void* context, const char* text, const char* caption, uint32_t) {
+            *static_cast<std::string*>(context) = std::string(caption) + "|" + text;
+            return 7;
+        },
+        &shown);
+    EXPECT_EQ(MessageBoxW(nullptr, u"Text ü", u"Caption", MB_OK), 7);
+    EXPECT_EQ(shown, "Caption|Text ü");
+    zubwin32::setMessageBoxHandler(nullptr, nullptr);
+
+    std::string debug;
+    zubwin32::setDebugOutputHandler([](void* context, const char* text) { *static_cast<std::string*>(context) += text; },
+                                    &debug);
+    OutputDebugStringW(u"one ");
+    OutputDebugStringW(u"two");
+    EXPECT_EQ(debug, "one two");
+    zubwin32::setDebugOutputHandler([](void*, const char*) {}, nullptr);
+}
+
+} // namespace
