@@ -1,0 +1,164 @@
+#pragma once
+
+#include "AudioEffectX.h"
+#include "ZUBIndexSpace.h"
+#include "ZUBVST24MessageQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+class ZUBBaseAudioProcessor;
+class ZUBBaseParametersController;
+class ZUBPresetManager;
+class ZUBVST24EditorLink;
+class ZUBVST24MasterAudioEffect;
+class ZUBVST24MasterController;
+
+// The VST 2.4 effect: owns the engine, the product controller, the master controller (with the
+// preset manager), the master audio effect and the editor, and maps the host's calls onto them.
+//
+// Values of indexes 0..16 cross from the threads that set them to the audio thread and to the
+// editor through two value tables and per-index change marks, all atomic: a writer stores the
+// value before it sets the mark (release), a reader clears the mark before it reads the value
+// (acquire), so a value that arrives during a read is seen at the next block or idle.
+//
+// The GUI thread is the thread that created the effect, opened it (effOpen) or last opened its
+// editor (effEditOpen). A parameter change that the host makes on another thread reaches the
+// product controller and the preset manager's change tracking at the next dispatcher call on the
+// GUI thread (the editor's idle among them), never on the host's thread.
+//
+// Values handed to the engine are limited to 0..1 and a NaN is not handed on (the engine keeps
+// its previous value); the tables still report what the host sent.
+class ZUBVST24EffectWrapper final : public AudioEffectX
+{
+public:
+    using EditorFactory = ZUBVST24EditorLink* (*)(ZUBVST24EffectWrapper* effect);
+
+    // Indexes 0..kHostIndexLimit-1 are those setParameter acts on (17 and above mark a refresh).
+    static constexpr int32_t kHostIndexLimit = 96;
+    static constexpr uint32_t kMessageQueueSlots = 8;
+    static constexpr uint32_t kMaxMessageBytes = 1024;
+
+    // [GUI thread] A new effect on the host's callback, with the editor from editorFactory (none
+    // when it or its result is null). Null when a part cannot be created.
+    static ZUBVST24EffectWrapper* create(audioMasterCallback audioMaster,
+                                         EditorFactory editorFactory);
+
+    // [GUI thread] Deletes the editor first (its view may still reach the rest), then the engine,
+    // the product controller, the master controller with the preset manager and the master audio
+    // effect, clearing every link to them on the way.
+    ~ZUBVST24EffectWrapper() override;
+
+    // [GUI thread] Runs the GUI-thread work that other threads left (see above) before the call.
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                        float opt) override;
+
+    // AudioEffect
+    void open() override;                  // [GUI thread]
+    void suspend() override;               // [GUI thread, not processing] engine reset
+    void resume() override;                // [GUI thread, not processing] engine reset
+    void setSampleRate(float rate) override; // [GUI thread, not processing]
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override; // [audio thread]
+    void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override; // [audio thread]
+    void setParameter(int32_t index, float value) override; // [any thread]
+    float getParameter(int32_t index) override;              // [any thread]
+    void setProgramName(char* name) override;                // [GUI thread]
+    void getProgramName(char* name) override;                // [GUI thread]
+    void getParameterLabel(int32_t index, char* label) override;  // [GUI thread]
+    void getParameterDisplay(int32_t index, char* text) override; // [GUI thread]
+    void getParameterName(int32_t index, char* text) override;    // [GUI thread]
+    int32_t getChunk(void** data, bool isPreset) override;        // [GUI thread]
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override; // [GUI thread]
+
+    // AudioEffectX, all [GUI thread]
+    bool canParameterBeAutomated(int32_t index) override;
+    bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t getPlugCategory() override;
+
+    // The binding's own operations.
+    // Whether the calling thread is the GUI thread.
+    bool isGuiThread() const;
+    // [GUI thread] Host changes from other threads reach the product controller and the preset
+    // manager; messages of the engine reach the product controller. Not re-entered.
+    void runGuiThreadWork();
+    // [GUI thread] A change made by the product controller while it is being notified: for
+    // indexes 0..16 the value for the engine and the editor (the host's table stays), for 17..57
+    // a refresh mark.
+    void storeProductSideValue(int32_t index, double value);
+    // [GUI thread] The work on the product side for a change of index: the product controller's
+    // notification (unless the master controller is automating or notifying), the preset
+    // manager's change tracking and the open view. NaN values of indexes 0..16 are dropped, the
+    // others limited to 0..1.
+    void notifyProductSide(int32_t index, double value);
+    // [GUI thread] Queues a message for the engine (before the next block).
+    bool queueMessageToEngine(const void* data, uint32_t size);
+    // [audio thread] Queues a message for the product controller (GUI thread).
+    bool queueMessageToController(const void* data, uint32_t size);
+
+    // [GUI thread] For the editor's idle: takes the change mark of index (0..16) and gives the
+    // value to show (limited to 0..1); false when unmarked or when the value is NaN.
+    bool takeGuiChange(int32_t index, double* value);
+    // [GUI thread] Takes the refresh mark (an index of 17 or more arrived).
+    bool takeRefreshPending();
+    // [GUI thread] Shows a value in the open view, if any.
+    void updateView(int32_t index, double value);
+
+    ZUBBaseAudioProcessor* getEngine() { return engine; }
+    ZUBVST24MasterController* getMasterController() { return masterController; }
+    ZUBBaseParametersController* getProductController() { return productController; }
+    ZUBPresetManager* getPresetManager() { return presetManager; }
+    ZUBVST24EditorLink* getEditorLink() { return editorLink; }
+    // The channel counts of the last accepted speaker arrangement (2 and 2 until one arrives).
+    int32_t getInputChannels() const;
+    int32_t getOutputChannels() const;
+
+private:
+    ZUBVST24EffectWrapper(audioMasterCallback audioMaster, EditorFactory editorFactory);
+    bool build();
+    void rememberGuiThread();
+    // [audio thread] Messages, then the changed values, to the engine.
+    void applyChangesToEngine();
+    template <typename Sample>
+    void processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames);
+
+    EditorFactory editorFactory = nullptr;
+    // Channel counts of the last accepted arrangement: inputs in the low byte, outputs above.
+    std::atomic<uint32_t> speakerLayout{kVST24StereoLayout};
+
+    ZUBBaseAudioProcessor* engine = nullptr;
+    ZUBVST24MasterAudioEffect* masterAudio = nullptr;
+    ZUBBaseParametersController* productController = nullptr;
+    ZUBVST24MasterController* masterController = nullptr;
+    ZUBPresetManager* presetManager = nullptr; // the master controller's
+    ZUBVST24EditorLink* editorLink = nullptr;  // the editor, also the base's editor
+
+    // The value tables of indexes 0..16 and their marks.
+    std::atomic<float> floatValues[kNumParameterSlots];
+    std::atomic<double> doubleValues[kNumParameterSlots];
+    std::atomic<bool> dspChanged[kNumParameterSlots];
+    std::atomic<bool> dspChangedAny{false};
+    std::atomic<bool> guiChanged[kNumParameterSlots];
+    std::atomic<bool> refreshPending{false};
+
+    // Host changes made on other threads, waiting for the GUI thread.
+    std::atomic<float> productSideValues[kHostIndexLimit];
+    std::atomic<bool> productSidePending[kHostIndexLimit];
+    std::atomic<bool> productSidePendingAny{false};
+
+    std::atomic<std::thread::id> guiThread;
+    bool runningGuiWork = false; // GUI thread only
+
+    ZUBVST24MessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
+    ZUBVST24MessageQueue<kMessageQueueSlots, kMaxMessageBytes> controllerMessages; // audio -> GUI
+    uint8_t audioMessageBuffer[kMaxMessageBytes] = {}; // audio thread only
+    uint8_t guiMessageBuffer[kMaxMessageBytes] = {};   // GUI thread only
+
+    static constexpr uint32_t kVST24StereoLayout = 2u | (2u << 8);
+};

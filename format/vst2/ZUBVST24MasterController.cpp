@@ -1,0 +1,80 @@
+#include "ZUBVST24MasterController.h"
+
+#include "ZUBParameters.h"
+#include "ZUBPresetManager.h"
+#include "ZUBSettings.h"
+#include "ZUBVST24EffectWrapper.h"
+
+#include <new>
+
+ZUBVST24MasterController::ZUBVST24MasterController(ZUBVST24EffectWrapper* effect) : effect(effect)
+{
+    presetManager = new (std::nothrow) ZUBPresetManager(this);
+}
+
+ZUBVST24MasterController::~ZUBVST24MasterController()
+{
+    delete presetManager;
+    presetManager = nullptr;
+}
+
+void ZUBVST24MasterController::setParameter(int32_t index, double value)
+{
+    if (viewEditNotifying)
+    {
+        viewEditNotifying = false;
+        automateHostParameter(index, value);
+        return;
+    }
+    if (effect == nullptr)
+        return;
+    if (!notifying)
+    {
+        sendToHost(index, value);
+        return;
+    }
+    // The product controller changes a value while it hears of another: store and show it, but
+    // do not notify it again.
+    effect->storeProductSideValue(index, value);
+    if ((getParameterFlags(index) & kParamFlagInPreset) != 0 && presetManager != nullptr)
+        presetManager->trackParameterChange(index, value);
+    effect->updateView(index, value);
+}
+
+void ZUBVST24MasterController::automateHostParameter(int32_t index, double value)
+{
+    if (effect == nullptr)
+        return;
+    automating = true;
+    sendToHost(index, value);
+    automating = false;
+}
+
+void ZUBVST24MasterController::sendToHost(int32_t index, double value)
+{
+    if ((getParameterFlags(index) & kParamFlagHostParameter) != 0)
+    {
+        effect->beginEdit(index);
+        effect->setParameterAutomated(index, float(value));
+        effect->endEdit(index);
+    }
+    else
+    {
+        effect->setParameter(index, float(value));
+    }
+}
+
+int32_t ZUBVST24MasterController::writeSetting(uint32_t index, double value)
+{
+    return writeRegistrySetting(index, value);
+}
+
+int32_t ZUBVST24MasterController::readSetting(int32_t index, double* value)
+{
+    return readRegistrySetting(uint32_t(index), value);
+}
+
+bool ZUBVST24MasterController::sendMessageToProcessor(const void* data, uint32_t size)
+{
+    return effect != nullptr && effect->queueMessageToEngine(data, size);
+}
