@@ -252,8 +252,9 @@ TEST(FolderListing, SystemOrderWithDotsAttributesAndMasks)
 
     WIN32_FIND_DATAW data;
     EXPECT_EQ(FindFirstFileW(wide(folder + "/missing/*").c_str(), &data), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(FindFirstFileW(wide(folder + "\\*.zub").c_str(), &data) != INVALID_HANDLE_VALUE, true)
-        << "a backslash separates too";
+    HANDLE backslash = FindFirstFileW(wide(folder + "\\*.zub").c_str(), &data);
+    ASSERT_NE(backslash, INVALID_HANDLE_VALUE) << "a backslash separates too";
+    FindClose(backslash);
 }
 
 TEST(FolderCreation, ReportsWindowsErrors)
