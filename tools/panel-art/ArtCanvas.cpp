@@ -70,25 +70,24 @@ bool ArtCanvas::writePng(const std::string& path) const
     cairo_surface_flush(surface_);
     const unsigned char* pixels = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
-    if (pixels == nullptr)
-        return false;
-
-    std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
-    std::vector<png_bytep> rows(static_cast<size_t>(height_));
-    for (int y = 0; y < height_; ++y) {
-        uint8_t* row = rgba.data() + static_cast<size_t>(y) * width_ * 4;
-        unpremultiplyRow(reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride), row, width_);
-        rows[static_cast<size_t>(y)] = row;
+    bool ok = false;
+    FILE* file = pixels != nullptr ? std::fopen(path.c_str(), "wb") : nullptr;
+    if (file != nullptr) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
+        std::vector<png_bytep> rows(static_cast<size_t>(height_));
+        for (int y = 0; y < height_; ++y) {
+            uint8_t* row = rgba.data() + static_cast<size_t>(y) * width_ * 4;
+            unpremultiplyRow(reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride), row, width_);
+            rows[static_cast<size_t>(y)] = row;
+        }
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        ok = png != nullptr && info != nullptr && encodePng(png, info, file, width_, height_, rows.data());
+        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+        ok = (std::fclose(file) == 0) && ok;
     }
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr && encodePng(png, info, file, width_, height_, rows.data());
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    ok = (std::fclose(file) == 0) && ok;
+    if (!ok)
+        std::fprintf(stderr, "panel-art: cannot write %s\n", path.c_str());
     return ok;
 }
 

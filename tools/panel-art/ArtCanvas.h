@@ -23,7 +23,8 @@ public:
     int pixelHeight() const { return height_; }
 
     // Writes the image as a non-interlaced 8-bit RGBA PNG (straight alpha, best compression,
-    // no time stamp, so the same drawing always gives the same bytes). False on any failure.
+    // no time stamp, so the same drawing always gives the same bytes). False, with a message
+    // on stderr, on any failure.
     bool writePng(const std::string& path) const;
 
 private:

@@ -13,10 +13,82 @@ void setColour(cairo_t* cr, uint32_t rgb, double alpha)
                           alpha);
 }
 
-void addStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha)
+namespace {
+
+cairo_pattern_t* withStops(cairo_pattern_t* pattern, std::initializer_list<Stop> stops)
 {
-    cairo_pattern_add_color_stop_rgba(pattern, offset, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
-                                      (rgb & 0xff) / 255.0, alpha);
+    for (const Stop& stop : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.offset, ((stop.rgb >> 16) & 0xff) / 255.0,
+                                          ((stop.rgb >> 8) & 0xff) / 255.0, (stop.rgb & 0xff) / 255.0, stop.alpha);
+    return pattern;
+}
+
+} // namespace
+
+cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops)
+{
+    return withStops(cairo_pattern_create_linear(x0, y0, x1, y1), stops);
+}
+
+cairo_pattern_t* vertical(double top, double bottom, std::initializer_list<Stop> stops)
+{
+    return linear(0, top, 0, bottom, stops);
+}
+
+cairo_pattern_t* radial(double x0, double y0, double r0, double x1, double y1, double r1,
+                        std::initializer_list<Stop> stops)
+{
+    return withStops(cairo_pattern_create_radial(x0, y0, r0, x1, y1, r1), stops);
+}
+
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern)
+{
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void strokeWith(cairo_t* cr, cairo_pattern_t* pattern, double lineWidth)
+{
+    cairo_set_line_width(cr, lineWidth);
+    cairo_set_source(cr, pattern);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+void circle(cairo_t* cr, double x, double y, double r)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+}
+
+void polar(double cx, double cy, double r, double a, double& x, double& y)
+{
+    x = cx + r * std::sin(a);
+    y = cy - r * std::cos(a);
+}
+
+void radialLine(cairo_t* cr, double cx, double cy, double r0, double r1, double a)
+{
+    double x0, y0, x1, y1;
+    polar(cx, cy, r0, a, x0, y0);
+    polar(cx, cy, r1, a, x1, y1);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+}
+
+void roundBoxShape(cairo_t* cr, const void* roundBox)
+{
+    const auto* b = static_cast<const RoundBox*>(roundBox);
+    roundedRect(cr, b->x, b->y, b->w, b->h, b->r);
+    cairo_fill(cr);
+}
+
+void discShape(cairo_t* cr, const void* disc)
+{
+    const auto* d = static_cast<const Disc*>(disc);
+    circle(cr, d->x, d->y, d->r);
+    cairo_fill(cr);
 }
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -245,28 +317,20 @@ double ArtRandom::uniform()
 void drawScrew(cairo_t* cr, double x, double y, double r, double angle)
 {
     cairo_save(cr);
-    // recess
-    cairo_arc(cr, x, y + 0.3, r + 0.8, 0, 2 * M_PI);
+    circle(cr, x, y + 0.3, r + 0.8); // recess
     setColour(cr, 0x000000, 0.35);
     cairo_fill(cr);
-    // head
-    cairo_pattern_t* head = cairo_pattern_create_linear(x - r, y - r, x + r, y + r);
-    addStop(head, 0, 0xd9d9d6);
-    addStop(head, 0.5, 0x8e8e8b);
-    addStop(head, 1, 0x4d4d4b);
-    cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-    cairo_set_source(cr, head);
-    cairo_fill(cr);
-    cairo_pattern_destroy(head);
-    // cross slot
+    circle(cr, x, y, r);
+    fillWith(cr, linear(x - r, y - r, x + r, y + r, {{0, 0xd9d9d6}, {0.5, 0x8e8e8b}, {1, 0x4d4d4b}}));
+    // cross slot, with a lit lower lip
     cairo_translate(cr, x, y);
     cairo_rotate(cr, angle);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, r * 0.3);
     for (int i = 0; i < 2; ++i) {
         cairo_move_to(cr, -r * 0.6, 0.25);
         cairo_line_to(cr, r * 0.6, 0.25);
         setColour(cr, 0xffffff, 0.35);
-        cairo_set_line_width(cr, r * 0.3);
         cairo_stroke(cr);
         cairo_move_to(cr, -r * 0.6, 0);
         cairo_line_to(cr, r * 0.6, 0);

@@ -5,14 +5,35 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace panelart {
 
 // Colours are written 0xRRGGBB; alpha is given apart.
 void setColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
-void addStop(cairo_pattern_t* pattern, double offset, uint32_t rgb, double alpha = 1.0);
 
+// Gradients, made and used in one go: fillWith and strokeWith paint the current path with the
+// pattern and release it.
+struct Stop {
+    double offset;
+    uint32_t rgb;
+    double alpha = 1.0;
+};
+cairo_pattern_t* linear(double x0, double y0, double x1, double y1, std::initializer_list<Stop> stops);
+// Top to bottom, the usual light.
+cairo_pattern_t* vertical(double top, double bottom, std::initializer_list<Stop> stops);
+cairo_pattern_t* radial(double x0, double y0, double r0, double x1, double y1, double r1,
+                        std::initializer_list<Stop> stops);
+void fillWith(cairo_t* cr, cairo_pattern_t* pattern);
+void strokeWith(cairo_t* cr, cairo_pattern_t* pattern, double lineWidth);
+
+// Paths.
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+void circle(cairo_t* cr, double x, double y, double r);
+// A line from radius r0 to r1 at angle a (radians from straight up, clockwise) around (cx, cy).
+void radialLine(cairo_t* cr, double cx, double cy, double r0, double r1, double a);
+// The point at radius r and angle a (from straight up, clockwise) around (cx, cy).
+void polar(double cx, double cy, double r, double a, double& x, double& y);
 
 // Text. Sizes are in logical pixels; tracking is extra space after every character (logical
 // pixels). Text is turned into a path, so it can be filled with any source.
@@ -32,6 +53,16 @@ void drawText(cairo_t* cr, const TextStyle& style, const char* text, double x, d
 // Text pressed into a surface: a dark copy above and a light copy below the face colour.
 void drawEngravedText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y,
                       Align align, uint32_t rgb, double lightAlpha, double darkAlpha);
+
+// Shapes for drawSoftShadow: the data is the struct beside each.
+struct RoundBox {
+    double x, y, w, h, r;
+};
+void roundBoxShape(cairo_t* cr, const void* roundBox);
+struct Disc {
+    double x, y, r;
+};
+void discShape(cairo_t* cr, const void* disc);
 
 // A soft shadow of whatever path-drawing callback paints, blurred by radius logical pixels
 // and painted with colour and alpha at (dx, dy). Works in the context's user space.

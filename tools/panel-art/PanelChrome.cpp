@@ -7,31 +7,41 @@
 
 namespace panelart {
 
-double drawProductName(cairo_t* cr, double x, double y, double scale)
+cairo_pattern_t* brass(double x0, double y0, double x1, double y1)
+{
+    return linear(x0, y0, x1, y1, {{0, 0xf6dea4}, {0.5, 0xb98d48}, {1, 0x5e4420}});
+}
+
+void drawPanelBody(cairo_t* cr, const PanelFinish& finish, void (*texture)(cairo_t* cr))
+{
+    cairo_rectangle(cr, 0, 0, kPanelWidth, kPanelHeight);
+    fillWith(cr, vertical(kTopStrip.bottom, kPanelHeight, {{0, finish.top}, {1, finish.bottom}}));
+    if (texture != nullptr)
+        texture(cr);
+    cairo_rectangle(cr, 0, 0, kPanelWidth, kPanelHeight);
+    fillWith(cr, radial(finish.lightX, finish.lightY, 10, finish.lightX, finish.lightY, 420,
+                        {{0, 0xffffff, finish.lightAlpha}, {1, 0xffffff, 0}}));
+
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, 0.5, 0.5, kPanelWidth - 1, kPanelHeight - 1);
+    setColour(cr, finish.edge, finish.edgeAlpha);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 1.5, kTopStrip.bottom + 1, kPanelWidth - 3, kPanelHeight - kTopStrip.bottom - 2.5);
+    setColour(cr, 0xffffff, finish.innerHighlightAlpha);
+    cairo_stroke(cr);
+}
+
+void drawProductName(cairo_t* cr, double x, double y, double scale)
 {
     const TextStyle zub{Typeface::SansBold, 17 * scale, 0.6 * scale};
     const TextStyle name{Typeface::SerifItalic, 22 * scale, 0.2 * scale};
-    const double zubWidth = textWidth(cr, zub, "ZUB");
-    const double gap = 6 * scale;
-
-    cairo_save(cr);
-    // "ZUB": brushed brass.
     cairo_new_path(cr);
     textPath(cr, zub, "ZUB", x, y, Align::Left);
-    cairo_pattern_t* brass = cairo_pattern_create_linear(0, y - 13 * scale, 0, y + 1);
-    addStop(brass, 0, 0xf1d9a0);
-    addStop(brass, 0.55, 0xc79b52);
-    addStop(brass, 1, 0x8f6a33);
-    cairo_set_source(cr, brass);
-    cairo_fill(cr);
-    cairo_pattern_destroy(brass);
-    // "Harpenfold": cream serif italic.
-    drawText(cr, name, "Harpenfold", x + zubWidth + gap, y, Align::Left, 0xf1e8d3);
-    cairo_restore(cr);
-    return zubWidth + gap + textWidth(cr, name, "Harpenfold");
+    fillWith(cr, vertical(y - 13 * scale, y + 1, {{0, 0xf1d9a0}, {0.55, 0xc79b52}, {1, 0x8f6a33}}));
+    drawText(cr, name, "Harpenfold", x + textWidth(cr, zub, "ZUB") + 6 * scale, y, Align::Left, 0xf1e8d3);
 }
 
-void drawTurnOverMark(cairo_t* cr, double x, double y, double r, unsigned rgb, double alpha)
+void drawTurnOverMark(cairo_t* cr, double x, double y, double r, uint32_t rgb, double alpha)
 {
     cairo_save(cr);
     setColour(cr, rgb, alpha);
@@ -45,8 +55,8 @@ void drawTurnOverMark(cairo_t* cr, double x, double y, double r, unsigned rgb, d
         cairo_stroke(cr);
         // arrow head at the end of the arc, pointing along it
         const double hx = x + r * std::cos(end), hy = y + r * std::sin(end);
-        const double tx = -std::sin(end), ty = std::cos(end); // tangent (direction of travel)
-        const double nx = std::cos(end), ny = std::sin(end);  // outward normal
+        const double tx = -std::sin(end), ty = std::cos(end); // direction of travel
+        const double nx = std::cos(end), ny = std::sin(end);  // outward
         const double s = r * 0.5;
         cairo_move_to(cr, hx + tx * s, hy + ty * s);
         cairo_line_to(cr, hx + nx * s * 0.75, hy + ny * s * 0.75);
@@ -60,51 +70,30 @@ void drawTurnOverMark(cairo_t* cr, double x, double y, double r, unsigned rgb, d
 void drawHeaderBand(cairo_t* cr, const char* caption)
 {
     const Rect band = kTopStrip;
-    cairo_save(cr);
-    // Shadow the band casts on the panel below it.
-    cairo_pattern_t* drop = cairo_pattern_create_linear(0, band.bottom, 0, band.bottom + 7);
-    addStop(drop, 0, 0x000000, 0.30);
-    addStop(drop, 1, 0x000000, 0);
+    // The shadow the band casts on the panel below it.
     cairo_rectangle(cr, 0, band.bottom, kPanelWidth, 7);
-    cairo_set_source(cr, drop);
-    cairo_fill(cr);
-    cairo_pattern_destroy(drop);
+    fillWith(cr, vertical(band.bottom, band.bottom + 7, {{0, 0x000000, 0.30}, {1, 0x000000, 0}}));
 
-    cairo_pattern_t* face = cairo_pattern_create_linear(0, band.top, 0, band.bottom);
-    addStop(face, 0, 0x2f3034);
-    addStop(face, 0.08, 0x27282c);
-    addStop(face, 1, 0x17181b);
     cairo_rectangle(cr, band.left, band.top, band.width(), band.height());
-    cairo_set_source(cr, face);
-    cairo_fill(cr);
-    cairo_pattern_destroy(face);
-    // top highlight and brass edge
+    fillWith(cr, vertical(band.top, band.bottom, {{0, 0x2f3034}, {0.08, 0x27282c}, {1, 0x17181b}}));
+    // top highlight, brass edge, dark seam
     cairo_rectangle(cr, 0, 0, kPanelWidth, 0.5);
     setColour(cr, 0xffffff, 0.12);
     cairo_fill(cr);
-    cairo_pattern_t* edge = cairo_pattern_create_linear(0, 0, kPanelWidth, 0);
-    addStop(edge, 0, 0x8a6a36);
-    addStop(edge, 0.3, 0xd7b171);
-    addStop(edge, 0.7, 0xb48a48);
-    addStop(edge, 1, 0x7a5c2e);
     cairo_rectangle(cr, 0, band.bottom - 1.5, kPanelWidth, 1.0);
-    cairo_set_source(cr, edge);
-    cairo_fill(cr);
-    cairo_pattern_destroy(edge);
+    fillWith(cr, linear(0, 0, kPanelWidth, 0, {{0, 0x8a6a36}, {0.3, 0xd7b171}, {0.7, 0xb48a48}, {1, 0x7a5c2e}}));
     cairo_rectangle(cr, 0, band.bottom - 0.5, kPanelWidth, 0.5);
     setColour(cr, 0x000000, 0.6);
     cairo_fill(cr);
 
     drawProductName(cr, 16, 28.5, 1.0);
 
-    // Maker and turn-over mark on the right.
     const double markX = 417, markY = 20.5;
     drawTurnOverMark(cr, markX, markY, 6.2, 0xc9a866, 0.9);
     const TextStyle maker{Typeface::SansBold, 8.5, 2.4};
     drawText(cr, maker, "QUENDRA", markX - 14, 19.5, Align::Right, 0xd8d0c0);
-    const TextStyle small{Typeface::Sans, 5.6, 0.9};
+    const TextStyle small{Typeface::Sans, 5.8, 0.9};
     drawText(cr, small, caption, markX - 14, 29.0, Align::Right, 0x8d877c);
-    cairo_restore(cr);
 }
 
 void drawCornerScrews(cairo_t* cr, double left, double top, double right, double bottom, double r)
