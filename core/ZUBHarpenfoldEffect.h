@@ -102,6 +102,8 @@ public:
     // on every sample (the reference form the fast form is checked against). On by default.
     void setTapSkipping(bool enabled) { tapSkipping = enabled; }
     bool isTapSkipping() const { return tapSkipping; }
+    // Whether the next block starts by advancing the taps instead of evaluating the formula.
+    bool areTapsAdvancing() const { return tapsSteady; }
 
 private:
     ZUBHarpenfoldEffect();
