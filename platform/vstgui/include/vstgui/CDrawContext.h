@@ -128,6 +128,11 @@ public:
     // Size of the surface in layout pixels.
     CRect getSurfaceRect() const { return surfaceRect; }
 
+    // Everything drawn between these two calls is composed first and then laid over the surface
+    // at the given opacity (used for views with an alpha value below 1). Calls must pair up.
+    void beginTransparencyLayer(float alpha);
+    void endTransparencyLayer();
+
     // For the toolkit's containers: the area (in current coordinates) that the next view may draw
     // into; it becomes both the clip and the limit of setClipRect and resetClipRect.
     void setDrawArea(const CRect& rect);
@@ -152,11 +157,12 @@ protected:
     };
 
 private:
-    void beginShape() const;
-    void endShape(int32_t style, bool strokeAlign) const;
+    friend struct DrawContextAccess;
+
+    // Sets up cr for one drawing call (clip, transform, antialias); false when nothing can be drawn.
+    bool beginDrawing() const;
+    void endDrawing() const;
     void setSourceColor(const CColor& colour) const;
-    void applyClip() const;
-    double strokeAlignOffset() const;
 
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
@@ -164,7 +170,8 @@ private:
     CRect surfaceRect;
     State state;
     std::vector<State> savedStates;
-    std::vector<State> transformStates;
+    std::vector<CGraphicsTransform> transformStack;
+    std::vector<float> layerAlphas;
 };
 
 } // namespace VSTGUI

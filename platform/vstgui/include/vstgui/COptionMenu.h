@@ -74,7 +74,8 @@ public:
     bool removeAllEntry();
 
     // Makes entry index the current one (and the value index); false, and nothing changes, when
-    // there is no such entry or it is a separator.
+    // there is no such entry or it is a separator. The current index is a position: inserting or
+    // removing entries does not move it (an index beyond the last entry becomes -1).
     bool setCurrent(int32_t index);
     int32_t getCurrentIndex() const { return currentIndex; }
     CMenuItem* getCurrent() const { return getEntry(currentIndex); }

@@ -4,6 +4,7 @@
 // CTextLabel (a text, shortened to fit when a truncation mode is chosen).
 
 #include "vstgui/CControl.h"
+#include "vstgui/CDrawContext.h"
 #include "vstgui/CFontDesc.h"
 
 #include <string>
@@ -56,6 +57,9 @@ public:
     void draw(CDrawContext* context) override;
 
 protected:
+    // For subclasses that are edited by the user: with a listener and a tag from the start.
+    CParamDisplay(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background, int32_t style);
+
     // Draws text in the view's rectangle (minus the text inset) with the view's font, colour and
     // alignment.
     void drawPlatformText(CDrawContext* context, const char* text);
@@ -88,22 +92,27 @@ public:
 
     void setTextTruncateMode(TextTruncateMode mode);
     TextTruncateMode getTextTruncateMode() const { return truncateMode; }
-    // The shortened text made by the truncation mode; empty when the text fits or no mode is on.
+    // Whether the truncation mode shortened the text (it did not fit the view's width).
+    bool isTruncated() const { return truncated; }
+    // The shortened text; empty when the text was not shortened, or when not even "..." fits.
     const std::string& getTruncatedText() const { return truncatedText; }
-    // The text that is drawn: the shortened text when there is one, else the text.
-    const std::string& getDrawnText() const { return truncatedText.empty() ? text : truncatedText; }
+    // The text that is drawn: the shortened text when the text was shortened, else the text.
+    const std::string& getDrawnText() const { return truncated ? truncatedText : text; }
 
     void setViewSize(const CRect& rect, bool invalid = true) override;
     void drawStyleChanged() override;
     void draw(CDrawContext* context) override;
 
 protected:
+    CTextLabel(const CRect& size, IControlListener* listener, int32_t tag, const char* text, CBitmap* background,
+               int32_t style);
     void calculateTruncatedText();
 
 private:
     std::string text;
     std::string truncatedText;
     TextTruncateMode truncateMode = kTruncateNone;
+    bool truncated = false;
 };
 
 // Shortens utf8 with "..." at the head or tail so that its width in the font at that size is at

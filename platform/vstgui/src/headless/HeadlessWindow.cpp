@@ -1,0 +1,362 @@
+#include "vstgui/Headless.h"
+
+#include "../FontSystem.h"
+#include "../PlatformBackend.h"
+#include "vstgui/CDrawContext.h"
+#include "vstgui/CFrame.h"
+#include "vstgui/COptionMenu.h"
+#include "vstgui/CVSTGUITimer.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace VSTGUI {
+
+namespace {
+
+struct Script {
+    bool forced = true;
+    std::deque<std::vector<int32_t>> popupAnswers;
+    std::vector<Headless::PopupRecord> popups;
+    std::deque<std::pair<bool, std::vector<std::string>>> fileAnswers;
+    std::vector<Headless::FileSelectorRecord> fileSelectors;
+};
+
+Script& script()
+{
+    static Script s;
+    return s;
+}
+
+CRect windowRect(const CRect& size)
+{
+    return CRect(0, 0, std::max<CCoord>(0, std::floor(size.getWidth())), std::max<CCoord>(0, std::floor(size.getHeight())));
+}
+
+} // namespace
+
+// --- HeadlessWindow ---
+
+HeadlessWindow::HeadlessWindow(IPlatformFrameCallback* f, const CRect& size) : frame(f)
+{
+    setSize(size);
+}
+
+HeadlessWindow::~HeadlessWindow() = default;
+
+int32_t HeadlessWindow::redraw()
+{
+    if (pending.empty() || !image)
+        return 0;
+    // One pass draws the bounding box of everything invalid, so each view is drawn at most once
+    // per pass; invalidations made meanwhile go to the next pass.
+    CRect area;
+    for (const CRect& r : pending)
+        area.unite(r);
+    pending.clear();
+    CDrawContext context(image->getSurface(), 1.0);
+    frame->platformDrawRect(&context, area);
+    context.endDraw();
+    ++redrawCount;
+    return 1;
+}
+
+CRect HeadlessWindow::getPendingRect() const
+{
+    CRect area;
+    for (const CRect& r : pending)
+        area.unite(r);
+    return area;
+}
+
+CColor HeadlessWindow::getPixel(int32_t x, int32_t y) const
+{
+    if (!image || x < 0 || y < 0 || x >= image->getPixelWidth() || y >= image->getPixelHeight())
+        return kTransparentCColor;
+    cairo_surface_t* s = image->getSurface();
+    cairo_surface_flush(s);
+    const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * size_t(cairo_image_surface_get_stride(s));
+    uint32_t p;
+    std::memcpy(&p, row + size_t(x) * 4, 4);
+    const uint32_t a = p >> 24;
+    const auto straight = [a](uint32_t v) { return uint8_t(a ? std::min(255u, (v * 255u + a / 2) / a) : 0u); };
+    return CColor(straight((p >> 16) & 255), straight((p >> 8) & 255), straight(p & 255), uint8_t(a));
+}
+
+bool HeadlessWindow::writePNG(const char* path) const
+{
+    return image && image->writePNG(path);
+}
+
+CMouseEventResult HeadlessWindow::mouseDown(const CPoint& where, CButtonState buttons)
+{
+    mousePosition = where;
+    mouseKnown = true;
+    systemButtons = buttons & (kMouseButtonBits | kModifierBits);
+    return frame->platformOnMouseDown(where, buttons);
+}
+
+CMouseEventResult HeadlessWindow::mouseUp(const CPoint& where, CButtonState buttons)
+{
+    mousePosition = where;
+    mouseKnown = true;
+    systemButtons = buttons & kModifierBits;
+    return frame->platformOnMouseUp(where, buttons);
+}
+
+CMouseEventResult HeadlessWindow::mouseMoved(const CPoint& where, CButtonState buttons)
+{
+    mousePosition = where;
+    mouseKnown = true;
+    systemButtons = buttons & (kMouseButtonBits | kModifierBits);
+    return frame->platformOnMouseMoved(where, buttons);
+}
+
+CMouseEventResult HeadlessWindow::click(const CPoint& where, CButtonState buttons)
+{
+    const CMouseEventResult result = mouseDown(where, buttons);
+    mouseUp(where, buttons);
+    return result;
+}
+
+CMouseEventResult HeadlessWindow::doubleClick(const CPoint& where, CButtonState buttons)
+{
+    click(where, buttons);
+    const CMouseEventResult result = mouseDown(where, CButtonState(buttons.state | kDoubleClick));
+    mouseUp(where, buttons);
+    return result;
+}
+
+CMouseEventResult HeadlessWindow::mouseExited()
+{
+    systemButtons = 0;
+    return frame->platformOnMouseExited(mousePosition, 0);
+}
+
+bool HeadlessWindow::wheel(const CPoint& where, float distance, CMouseWheelAxis axis, CButtonState buttons)
+{
+    mousePosition = where;
+    mouseKnown = true;
+    return frame->platformOnWheel(where, axis, distance, buttons);
+}
+
+int32_t HeadlessWindow::keyDown(const KeyCode& key)
+{
+    return frame->platformOnKeyDown(key);
+}
+
+int32_t HeadlessWindow::keyUp(const KeyCode& key)
+{
+    return frame->platformOnKeyUp(key);
+}
+
+void HeadlessWindow::typeText(const char* utf8)
+{
+    if (!utf8)
+        return;
+    const std::string text(utf8);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        KeyCode key;
+        key.character = FontSystem::nextCodePoint(text, pos);
+        frame->platformOnKeyDown(key);
+        frame->platformOnKeyUp(key);
+    }
+}
+
+bool HeadlessWindow::getCurrentMousePosition(CPoint& where) const
+{
+    if (!mouseKnown)
+        return false;
+    where = mousePosition;
+    return true;
+}
+
+void HeadlessWindow::showTooltip(const CRect& rect, const char* text)
+{
+    tooltipRect = rect;
+    tooltipText = text ? text : "";
+    tooltipVisible = true;
+    ++tooltipShowCount;
+}
+
+void HeadlessWindow::hideTooltip()
+{
+    tooltipVisible = false;
+}
+
+void HeadlessWindow::invalidRect(const CRect& rect)
+{
+    if (!image)
+        return;
+    CRect r = rect;
+    r.normalize();
+    r.makeIntegral();
+    r.bound(CRect(0, 0, image->getPixelWidth(), image->getPixelHeight()));
+    if (r.isEmpty())
+        return;
+    for (const CRect& p : pending)
+        if (p.left <= r.left && p.top <= r.top && p.right >= r.right && p.bottom >= r.bottom)
+            return;
+    pending.push_back(r);
+}
+
+bool HeadlessWindow::setSize(const CRect& size)
+{
+    const CRect r = windowRect(size);
+    if (image && r.getWidth() == image->getPixelWidth() && r.getHeight() == image->getPixelHeight())
+        return true;
+    pending.clear();
+    image = CPlatformBitmap::create(int32_t(r.getWidth()), int32_t(r.getHeight()));
+    if (image)
+        pending.push_back(CRect(0, 0, image->getPixelWidth(), image->getPixelHeight()));
+    return image != nullptr || r.isEmpty();
+}
+
+CRect HeadlessWindow::getSize() const
+{
+    return image ? CRect(0, 0, image->getPixelWidth(), image->getPixelHeight()) : CRect();
+}
+
+std::vector<int32_t> HeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where)
+{
+    Script& s = script();
+    Headless::PopupRecord record;
+    if (menu) {
+        for (int32_t i = 0; i < menu->getNbEntries(); ++i) {
+            record.titles.emplace_back(menu->getEntry(i)->getTitle());
+            record.flags.push_back(menu->getEntry(i)->getFlags());
+        }
+        record.currentIndex = menu->getCurrentIndex();
+        record.itemsPerColumn = menu->getNbItemsPerColumn();
+        record.style = menu->getStyle();
+    }
+    record.where = where;
+    if (!s.popupAnswers.empty()) {
+        record.chosen = s.popupAnswers.front();
+        s.popupAnswers.pop_front();
+    }
+    s.popups.push_back(record);
+    return record.chosen;
+}
+
+bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, std::vector<std::string>& paths)
+{
+    Script& s = script();
+    Headless::FileSelectorRecord record;
+    record.style = selector.getStyle();
+    record.title = selector.getTitle();
+    record.initialDirectory = selector.getInitialDirectory();
+    record.defaultSaveName = selector.getDefaultSaveName();
+    record.extensions = selector.getExtensions();
+    record.defaultExtension = selector.getDefaultExtensionIndex();
+    record.allowMultiple = selector.getAllowMultiFileSelection();
+    if (!s.fileAnswers.empty()) {
+        auto answer = s.fileAnswers.front();
+        s.fileAnswers.pop_front();
+        if (answer.first) {
+            paths = answer.second;
+            record.confirmed = true;
+        }
+    }
+    s.fileSelectors.push_back(record);
+    return record.confirmed;
+}
+
+// --- backend selection ---
+
+namespace Backend {
+
+IPlatformFrame* createHeadlessFrame(IPlatformFrameCallback* frame, const CRect& size)
+{
+    return new HeadlessWindow(frame, size);
+}
+
+IPlatformFrame* createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type)
+{
+    (void)parent;
+    if (type == kPlatformHeadless || script().forced)
+        return createHeadlessFrame(frame, size);
+    return nullptr;
+}
+
+} // namespace Backend
+
+// --- scripting ---
+
+namespace Headless {
+
+HeadlessWindow* windowOf(const CFrame* frame)
+{
+    return frame ? dynamic_cast<HeadlessWindow*>(frame->getPlatformFrame()) : nullptr;
+}
+
+void setForced(bool state)
+{
+    script().forced = state;
+}
+
+bool isForced()
+{
+    return script().forced;
+}
+
+void queuePopupChoice(int32_t index)
+{
+    script().popupAnswers.push_back({index});
+}
+
+void queuePopupChoice(const std::vector<int32_t>& path)
+{
+    script().popupAnswers.push_back(path);
+}
+
+void queuePopupCancel()
+{
+    script().popupAnswers.push_back({});
+}
+
+const std::vector<PopupRecord>& popups()
+{
+    return script().popups;
+}
+
+void queueFileSelection(const std::vector<std::string>& paths)
+{
+    script().fileAnswers.emplace_back(true, paths);
+}
+
+void queueFileSelectionCancel()
+{
+    script().fileAnswers.emplace_back(false, std::vector<std::string>());
+}
+
+const std::vector<FileSelectorRecord>& fileSelectors()
+{
+    return script().fileSelectors;
+}
+
+void advanceTime(uint32_t ms)
+{
+    processTimers(getTimerClock() + ms, true);
+}
+
+uint64_t currentTime()
+{
+    return getTimerClock();
+}
+
+void reset()
+{
+    Script& s = script();
+    s.popupAnswers.clear();
+    s.popups.clear();
+    s.fileAnswers.clear();
+    s.fileSelectors.clear();
+}
+
+} // namespace Headless
+} // namespace VSTGUI
