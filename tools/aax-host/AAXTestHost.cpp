@@ -255,26 +255,48 @@ std::unique_ptr<Bundle> Bundle::load(const std::string& path, std::string* error
             name = name.substr(0, dot);
         library = path + "/Contents/x86_64-linux/" + name + ".so";
     }
-    std::unique_ptr<Bundle> bundle(new Bundle());
-    bundle->handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!bundle->handle)
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
     {
         if (error)
             *error = std::string("cannot load ") + library + ": " + dlerror();
         return nullptr;
     }
-    bundle->startup = symbol<ACFStartupProc>(bundle->handle, "ACFStartup");
-    bundle->registerPlugin = symbol<ACFRegisterPluginProc>(bundle->handle, "ACFRegisterPlugin");
-    bundle->registerComponent = symbol<ACFRegisterComponentProc>(bundle->handle, "ACFRegisterComponent");
-    bundle->getClassFactory = symbol<ACFGetClassFactoryProc>(bundle->handle, "ACFGetClassFactory");
-    bundle->canUnloadNow = symbol<ACFCanUnloadNowProc>(bundle->handle, "ACFCanUnloadNow");
-    bundle->shutdown = symbol<ACFShutdownProc>(bundle->handle, "ACFShutdown");
-    bundle->getSDKVersion = symbol<ACFGetSDKVersionProc>(bundle->handle, "ACFGetSDKVersion");
+    EntryPoints entry;
+    entry.startup = symbol<ACFStartupProc>(handle, "ACFStartup");
+    entry.registerPlugin = symbol<ACFRegisterPluginProc>(handle, "ACFRegisterPlugin");
+    entry.registerComponent = symbol<ACFRegisterComponentProc>(handle, "ACFRegisterComponent");
+    entry.getClassFactory = symbol<ACFGetClassFactoryProc>(handle, "ACFGetClassFactory");
+    entry.canUnloadNow = symbol<ACFCanUnloadNowProc>(handle, "ACFCanUnloadNow");
+    entry.shutdown = symbol<ACFShutdownProc>(handle, "ACFShutdown");
+    entry.getSDKVersion = symbol<ACFGetSDKVersionProc>(handle, "ACFGetSDKVersion");
+    auto bundle = attach(entry, error);
+    if (!bundle)
+    {
+        dlclose(handle);
+        if (error)
+            *error += " (" + library + ")";
+        return nullptr;
+    }
+    bundle->handle = handle;
+    return bundle;
+}
+
+std::unique_ptr<Bundle> Bundle::attach(const EntryPoints& entry, std::string* error)
+{
+    std::unique_ptr<Bundle> bundle(new Bundle());
+    bundle->startup = entry.startup;
+    bundle->registerPlugin = entry.registerPlugin;
+    bundle->registerComponent = entry.registerComponent;
+    bundle->getClassFactory = entry.getClassFactory;
+    bundle->canUnloadNow = entry.canUnloadNow;
+    bundle->shutdown = entry.shutdown;
+    bundle->getSDKVersion = entry.getSDKVersion;
     if (!bundle->startup || !bundle->registerPlugin || !bundle->registerComponent || !bundle->getClassFactory ||
         !bundle->canUnloadNow || !bundle->shutdown || !bundle->getSDKVersion)
     {
         if (error)
-            *error = "missing entry point in " + library;
+            *error = "missing entry point";
         return nullptr;
     }
     if (const AAX_Result started = bundle->startup(bundle.get()); started != AAX_SUCCESS)
@@ -289,12 +311,10 @@ std::unique_ptr<Bundle> Bundle::load(const std::string& path, std::string* error
 
 Bundle::~Bundle()
 {
+    if (shutdown)
+        shutdown(this);
     if (handle)
-    {
-        if (shutdown)
-            shutdown(this);
         dlclose(handle);
-    }
 }
 
 Description Bundle::registerWith(const FaultPlan& plan)
@@ -538,6 +558,14 @@ float Instance::meter(int32_t index) const
 {
     std::lock_guard<std::mutex> guard(processLock);
     return index >= 0 && size_t(index) < lastMeters.size() ? lastMeters[size_t(index)] : 0.0f;
+}
+
+void Instance::pokePort(int32_t field, const void* data, uint32_t size)
+{
+    std::lock_guard<std::mutex> guard(processLock);
+    auto found = ports.find(field);
+    if (found != ports.end() && data)
+        std::memcpy(found->second.data(), data, std::min<size_t>(size, found->second.size()));
 }
 
 AAX_Result Instance::timerTick()

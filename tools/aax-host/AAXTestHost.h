@@ -131,6 +131,18 @@ public:
     // Loads "<bundle>/Contents/x86_64-linux/<name>.so" (or a .so path), starts it and registers
     // it. Null with *error set when that fails.
     static std::unique_ptr<Bundle> load(const std::string& path, std::string* error);
+    // The same for a plug-in linked into this program: its entry points by address.
+    struct EntryPoints
+    {
+        ACFStartupProc startup = nullptr;
+        ACFRegisterPluginProc registerPlugin = nullptr;
+        ACFRegisterComponentProc registerComponent = nullptr;
+        ACFGetClassFactoryProc getClassFactory = nullptr;
+        ACFCanUnloadNowProc canUnloadNow = nullptr;
+        ACFShutdownProc shutdown = nullptr;
+        ACFGetSDKVersionProc getSDKVersion = nullptr;
+    };
+    static std::unique_ptr<Bundle> attach(const EntryPoints& entry, std::string* error);
     ~Bundle() override;
 
     // The registration result and description (recorded at load).
@@ -224,6 +236,8 @@ public:
     void render(float* const* in, float* const* out, int32_t frames);
     // Meter values of the last block (reset to 0 before every block).
     float meter(int32_t index) const;
+    // Writes a data-in port directly, as a host that posts its own values would.
+    void pokePort(int32_t field, const void* data, uint32_t size);
 
     // --- direct data [timer thread]
     AAX_Result timerTick();

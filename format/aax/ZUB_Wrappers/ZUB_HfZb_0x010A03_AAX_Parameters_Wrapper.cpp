@@ -256,7 +256,8 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::SetChunk(AAX_CTypeID id, co
 
 AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::resetEngineBlock(void* data, uint32_t size) const
 {
-    if (!data || size != sizeof(ZUB_AAX_EngineBlock))
+    if (!data || size != sizeof(ZUB_AAX_EngineBlock) ||
+        reinterpret_cast<uintptr_t>(data) % alignof(ZUB_AAX_EngineBlock) != 0)
         return AAX_ERROR_PORT_ID_OUT_OF_RANGE;
     auto* block = static_cast<ZUB_AAX_EngineBlock*>(data);
     const auto known = std::find(builtEngines.begin(), builtEngines.end(), block);

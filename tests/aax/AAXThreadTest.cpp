@@ -1,0 +1,135 @@
+// The hand-over between the host's threads: blocks on an audio thread, the direct-data timer on a
+// second thread and parameter changes and messages on the GUI thread, all at once. Run under
+// ThreadSanitizer in the TSan build.
+
+#include "AAXTestSupport.h"
+
+#include "ParameterChangeMessage.h"
+#include "ZUB_AAX_Layout.h"
+#include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace aaxtest;
+
+namespace
+{
+constexpr int32_t kBlocks = 400;
+
+std::unique_ptr<Bundle> linkedPlugin()
+{
+    Bundle::EntryPoints entry;
+    entry.startup = &ACFStartup;
+    entry.registerPlugin = &ACFRegisterPlugin;
+    entry.registerComponent = &ACFRegisterComponent;
+    entry.getClassFactory = &ACFGetClassFactory;
+    entry.canUnloadNow = &ACFCanUnloadNow;
+    entry.shutdown = &ACFShutdown;
+    entry.getSDKVersion = &ACFGetSDKVersion;
+    std::string error;
+    auto plugin = Bundle::attach(entry, &error);
+    EXPECT_NE(plugin, nullptr) << error;
+    return plugin;
+}
+
+// Runs blocks on one thread and the timer on another until `blocks` blocks are done.
+template <typename Gui>
+void runConcurrently(Instance& instance, Gui&& gui, const std::function<void()>& betweenBlocks = {})
+{
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        std::vector<float> in(64, 0.0f), outL(64), outR(64);
+        in[0] = 1.0f;
+        float* inPtr[] = {in.data(), in.data()};
+        float* outPtr[] = {outL.data(), outR.data()};
+        for (int32_t b = 0; b < kBlocks; ++b)
+        {
+            instance.render(inPtr, outPtr, 64);
+            if (betweenBlocks)
+                betweenBlocks();
+        }
+        done.store(true);
+    });
+    std::thread timer([&] {
+        while (!done.load())
+        {
+            instance.timerTick();
+            std::this_thread::yield();
+        }
+    });
+    gui(done);
+    audio.join();
+    timer.join();
+}
+} // namespace
+
+TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
+{
+    auto plugin = linkedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    Instance instance(*plugin, Component::Stereo);
+    ASSERT_TRUE(instance.ok());
+    auto& wrapper = dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(instance.params())->getControllerWrapper();
+    auto& shared = *static_cast<SharedStateBlock*>(instance.privateData(kFieldSharedState));
+    auto* engine = static_cast<ZUB_AAX_EngineBlock*>(instance.privateData(kFieldEngine))->engine();
+    ASSERT_NE(engine, nullptr);
+
+    double lastMix = 0;
+    int32_t engineMessages = 0;
+    runConcurrently(
+        instance,
+        [&](std::atomic<bool>& done) {
+            for (int32_t i = 0; !done.load(); ++i)
+            {
+                wrapper.setParameter(8 + i % 9, (i % 100) / 100.0);
+                lastMix = (i % 97) / 97.0;
+                const ParameterChange change{1, lastMix};
+                unsigned char message[64];
+                const uint32_t size = buildParameterChangeMessage(&change, 1, message, sizeof message);
+                wrapper.sendMessageToProcessor(message, size);
+                if (i % 7 == 0)
+                    wrapper.setParameter(2, (i % 50) / 50.0);
+            }
+        },
+        [&] {
+            // The engine side sends now and then (on the audio thread, as the engine would).
+            if (++engineMessages % 5 == 0)
+            {
+                const unsigned char note[4] = {1, 2, 3, 4};
+                shared.master.sendMessageToController(note, sizeof note);
+            }
+        });
+
+    // The last message is never lost: it arrives within two rounds of timer and block.
+    for (int round = 0; round < 3; ++round)
+    {
+        instance.timerTick();
+        std::vector<float> in(8, 0.0f), out0(8), out1(8);
+        float* inPtr[] = {in.data(), in.data()};
+        float* outPtr[] = {out0.data(), out1.data()};
+        instance.render(inPtr, outPtr, 8);
+    }
+    EXPECT_NEAR(engine->getMix(), lastMix, 1e-12);
+    for (int32_t index = 8; index < 17; ++index)
+        EXPECT_FLOAT_EQ(shared.values[index], -1.0f) << index;
+}
+
+TEST(AAXThreads, HostParameterChangesWhileTheBundleProcesses)
+{
+    Instance instance(bundle(), Component::MonoToStereo);
+    ASSERT_TRUE(instance.ok());
+    runConcurrently(instance, [&](std::atomic<bool>& done) {
+        for (int32_t i = 0; !done.load(); ++i)
+        {
+            instance.userEdit("1: Mix", (i % 10) / 10.0);
+            instance.automate("2: Decay", (i % 20) / 20.0);
+            AAX_Result result = 0;
+            instance.getChunk(kAll, &result);
+            EXPECT_EQ(result, AAX_SUCCESS);
+        }
+    });
+    instance.userEdit("1: Mix", 1.0);
+    const Rendered r = renderImpulse(instance, 512);
+    EXPECT_TRUE(std::isfinite(r.out[0][300]));
+}
