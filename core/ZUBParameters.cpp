@@ -54,8 +54,9 @@ void getParameterShortName(int32_t index, char* out)
         std::strcpy(out, "-");
         return;
     }
-    std::strncpy(out, parameter->name, kShortNameLength);
-    out[kShortNameLength] = 0;
+    const size_t length = strnlen(parameter->name, kShortNameLength);
+    std::memcpy(out, parameter->name, length);
+    out[length] = 0;
 }
 
 void getParameterUnit(int32_t index, char* out)

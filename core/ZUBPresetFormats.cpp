@@ -136,6 +136,17 @@ void takeName(const Chunk& chunk, PresetRecord* record)
     record->name[kPresetNameBytes - 1] = 0;
 }
 
+struct ParameterValue
+{
+    int32_t index;
+    float value;
+};
+
+ParameterValue parameterOf(const Chunk& chunk, bool swapped)
+{
+    return {readInt(chunk.data + kParamIndexAt, swapped), readFloat(chunk.data + kParamValueAt, swapped)};
+}
+
 bool isPresetParameter(int32_t index)
 {
     return index >= 0 && index < kPresetValueCount;
@@ -237,8 +248,7 @@ BankChunkResult readBankChunk(const uint8_t* header, const uint8_t* chunks, int3
             if (chunk.data[0] != 0)
                 takeName(chunk, &record);
         } else if (isParameterChunk(chunk)) {
-            const int32_t index = readInt(chunk.data + kParamIndexAt, swapped);
-            float value = readFloat(chunk.data + kParamValueAt, swapped);
+            auto [index, value] = parameterOf(chunk, swapped);
             if (std::isnan(value) || value < 0.0f)
                 value = 0.0f;
             else if (value > 1.0f)
@@ -261,8 +271,7 @@ void readPresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t* 
         if (isNameChunk(chunk)) {
             takeName(chunk, inOut);
         } else if (isParameterChunk(chunk)) {
-            const int32_t index = readInt(chunk.data + kParamIndexAt, swapped);
-            float value = readFloat(chunk.data + kParamValueAt, swapped);
+            auto [index, value] = parameterOf(chunk, swapped);
             if (std::isnan(value))
                 value = 0.0f;
             if (!isPresetParameter(index))
@@ -286,8 +295,7 @@ void parsePresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t*
         if (isNameChunk(chunk)) {
             takeName(chunk, inOut);
         } else if (isParameterChunk(chunk)) {
-            const int32_t index = readInt(chunk.data + kParamIndexAt, swapped);
-            float value = readFloat(chunk.data + kParamValueAt, swapped);
+            auto [index, value] = parameterOf(chunk, swapped);
             if (std::isnan(value) || value < 0.0f || value > 1.0f)
                 value = float(getDefaultParameterValue(index));
             if (isPresetParameter(index))

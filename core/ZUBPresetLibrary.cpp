@@ -45,10 +45,12 @@ bool toWide(const char* narrow, WidePath& wide)
     return MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, kWidePathUnits + 1) > 0;
 }
 
+// Copies at most capacity - 1 bytes and terminates.
 void copyCut(char* out, size_t capacity, const char* in)
 {
-    std::strncpy(out, in, capacity - 1);
-    out[capacity - 1] = 0;
+    const size_t length = strnlen(in, capacity - 1);
+    std::memcpy(out, in, length);
+    out[length] = 0;
 }
 
 bool endsWithExtension(const char* name, size_t length)

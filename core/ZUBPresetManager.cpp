@@ -28,7 +28,7 @@ int32_t ringPrevious(int32_t index)
 void setRecordName(PresetRecord* record, const char* name)
 {
     std::memset(record->name, 0, sizeof record->name);
-    std::strncpy(record->name, name, kMaxNameLength);
+    std::memcpy(record->name, name, strnlen(name, kMaxNameLength));
 }
 
 // Rounded to 0.0001, the resolution below which a change makes no undo step.

@@ -1,4 +1,5 @@
 #include "FakeMasterController.h"
+#include "PresetImageBytes.h"
 #include "TempHome.h"
 #include "ZUBHarpenfoldController.h"
 #include "ZUBIndexSpace.h"
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -131,24 +131,7 @@ TEST_F(HarpenfoldController, TruncatedAndByteSwappedImages)
     EXPECT_FLOAT_EQ(cut.manager->setupA.current.values[kParamDetune], 0.0f);
 
     // Every 32-bit field reversed: the magic reads swapped and the image restores the same.
-    std::vector<uint8_t> swapped = image;
-    auto flip = [&](size_t at) { std::reverse(swapped.begin() + long(at), swapped.begin() + long(at) + 4); };
-    flip(0);
-    flip(4);
-    flip(8);
-    for (size_t at = 8 + 5; at < 49; at += 4)
-        flip(at);
-    for (size_t chunk = 49; chunk < swapped.size();) {
-        const int32_t size = chunk < 49 + 424 * 3 && ((chunk - 49) % 424) == 0 ? 156 : 20;
-        flip(chunk);
-        flip(chunk + 4);
-        flip(chunk + 8);
-        if (size == 20) {
-            flip(chunk + 12);
-            flip(chunk + 24);
-        }
-        chunk += 12 + size_t(size);
-    }
+    const std::vector<uint8_t> swapped = reverseImageFields(image, 8);
     Instance target;
     target.controller->setChunk(swapped.data(), int32_t(swapped.size()));
     EXPECT_EQ(target.master.sentIndexes().size(), 10u);

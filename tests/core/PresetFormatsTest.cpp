@@ -1,3 +1,4 @@
+#include "PresetImageBytes.h"
 #include "ZUBPresetFormats.h"
 
 #include <gtest/gtest.h>
@@ -57,26 +58,9 @@ void putFloat(std::vector<uint8_t>& bytes, size_t at, float value)
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-// Every 32-bit field reversed, as a writer of the other byte order would have produced it.
-std::vector<uint8_t> reversedSingle(std::vector<uint8_t> bytes)
+std::vector<uint8_t> reversedSingle(const std::vector<uint8_t>& bytes)
 {
-    auto flip = [&](size_t at) { std::reverse(bytes.begin() + long(at), bytes.begin() + long(at) + 4); };
-    flip(0);
-    for (size_t at = 5; at < 41; at += 4)
-        flip(at);
-    for (size_t chunk = 41; chunk < bytes.size();) {
-        int32_t size = 0;
-        std::memcpy(&size, bytes.data() + chunk + 4, 4);
-        flip(chunk);
-        flip(chunk + 4);
-        flip(chunk + 8);
-        if (size == 20) {
-            flip(chunk + 12);
-            flip(chunk + 24);
-        }
-        chunk += 12 + size_t(size);
-    }
-    return bytes;
+    return reverseImageFields(bytes, 0);
 }
 
 // The bytes in a heap block of exactly their size, so a read past the end is caught.
@@ -321,11 +305,7 @@ TEST_F(BankImage, WritesCurrentAsProgramZeroAndReadsBack)
 
 TEST_F(BankImage, ReversedByteOrderReadsTheSame)
 {
-    auto image = bankImage(source, kOther, 1, 180);
-    std::vector<uint8_t> single(image.begin() + 8, image.end());
-    single = reversedSingle(single);
-    std::copy(single.begin(), single.end(), image.begin() + 8);
-    std::reverse(image.begin() + 4, image.begin() + 8);
+    const auto image = reverseImageFields(bankImage(source, kOther, 1, 180), 8);
     const BankChunkResult result = read(image, true);
     ASSERT_TRUE(result.valid);
     EXPECT_EQ(result.hostBypass, 1);
