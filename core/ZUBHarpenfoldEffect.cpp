@@ -40,6 +40,7 @@ constexpr double kDetuneSnap = 0.002;
 constexpr double kTuneGlideRate = 0.00025;
 constexpr double kTuneGlideMaxStep = 0.00002;
 constexpr double kTuneSnap = 0.0015;
+constexpr int32_t kGlideChunk = 16; // samples whose taps are computed ahead while gliding
 
 // Truncation toward zero as the processor's conversion does it: a NaN or a value outside the
 // int32 range gives the lowest int32 instead of being undefined. Values inside the range
@@ -484,36 +485,53 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
             break;
         }
 
-        const IndexedAccess at{lineData, t, w};
-        renderSample<Sample, Mono>(at, p, k, offset, double(in0[n]), double(in1[n]), out0 + n, out1 + n);
-
-        const double detuneGap = detuneGoal - detuneNow;
-        if (std::fabs(detuneGap) > kDetuneSnap) {
-            detuneNow = detuneNow + detuneGap * kDetuneGlideRate;
-        } else {
-            detuneNow = detuneGoal;
-            detuneMoving = false;
+        // While the taps move: first the glides and the tap formula for a few samples ahead,
+        // then those samples' sound. The sound of a sample reads the taps its predecessor
+        // computed, so the order of the results is the same as sample by sample, while the
+        // divisions no longer wait for the strings nor the strings for the divisions.
+        const int32_t chunk = std::min(frames - n, kGlideChunk);
+        int32_t ahead[kGlideChunk + 1][kStrings];
+        std::copy(t, t + kStrings, ahead[0]);
+        int32_t count = 0;
+        bool settled = false;
+        while (count < chunk && !settled) {
+            const double detuneGap = detuneGoal - detuneNow;
+            if (std::fabs(detuneGap) > kDetuneSnap) {
+                detuneNow = detuneNow + detuneGap * kDetuneGlideRate;
+            } else {
+                detuneNow = detuneGoal;
+                detuneMoving = false;
+            }
+            const double tuneGap = tuneGoal - tuneNow;
+            if (std::fabs(tuneGap) > kTuneSnap) {
+                double step = tuneGap * kTuneGlideRate;
+                if (step > kTuneGlideMaxStep)
+                    step = kTuneGlideMaxStep;
+                else if (step < -kTuneGlideMaxStep)
+                    step = -kTuneGlideMaxStep;
+                tuneNow = tuneNow + step;
+            } else {
+                tuneNow = tuneGoal;
+                tuneMoving = false;
+            }
+            int32_t* next = ahead[count + 1];
+            computeTapsInto(next, (w + count) & kMask, rate, tuneNow * ratio, detuneNow);
+            for (int32_t i = 0; i < kStrings; ++i)
+                next[i] = (next[i] + 1) & kMask;
+            ++count;
+            // Once both glides have stopped, advancing may take over from the next sample on.
+            settled = skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly;
         }
-        const double tuneGap = tuneGoal - tuneNow;
-        if (std::fabs(tuneGap) > kTuneSnap) {
-            double step = tuneGap * kTuneGlideRate;
-            if (step > kTuneGlideMaxStep)
-                step = kTuneGlideMaxStep;
-            else if (step < -kTuneGlideMaxStep)
-                step = -kTuneGlideMaxStep;
-            tuneNow = tuneNow + step;
-        } else {
-            tuneNow = tuneGoal;
-            tuneMoving = false;
+        for (int32_t j = 0; j < count; ++j) {
+            const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
+            renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]),
+                                       out0 + n + j, out1 + n + j);
         }
-        computeTapsInto(t, w, rate, tuneNow * ratio, detuneNow);
+        std::copy(ahead[count], ahead[count] + kStrings, t);
+        w = (w + count) & kMask;
+        n += count;
 
-        w = (w + 1) & kMask;
-        for (int32_t i = 0; i < kStrings; ++i)
-            t[i] = (t[i] + 1) & kMask;
-        ++n;
-
-        if (skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly) {
+        if (settled) {
             steady = tapsFollowWriteIndex(rate, tuneNow * ratio, detuneNow);
             tapsFormulaOnly = !steady;
         }

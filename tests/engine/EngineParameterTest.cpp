@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -353,9 +354,10 @@ TEST(EngineGlide, TuneAndDetuneGlideAtTheirRatesAndTheTapsFollow)
 // A ParameterChangeMessage of `records` records in a buffer of `bytes` bytes.
 std::vector<uint8_t> message(int32_t records, size_t bytes, uint32_t firstIndex = 0)
 {
-    std::vector<uint8_t> data(bytes, 0);
+    std::vector<uint8_t> data(std::max<size_t>(bytes, 10), 0);
     data[8] = 9;
     data[9] = uint8_t(int8_t(records));
+    data.resize(bytes);
     for (int32_t r = 0; r < 63 && size_t(10 + 16 * (r + 1)) <= bytes; ++r) {
         const uint32_t index = (firstIndex + uint32_t(r)) % 8;
         const double value = 0.01 * double(r + 1);

@@ -76,7 +76,8 @@ Stereo renderFloat(ZUBHarpenfoldEffect& engine, const Stereo& input, int32_t blo
 
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 int32_t formulaTap(int32_t string, int32_t w, double rate, double tune, double transposeRatio,
