@@ -66,14 +66,14 @@ bool save(ArtCanvas& canvas, const std::string& path)
 
 } // namespace
 
-bool writePreviews(const std::string& folder)
+bool writePreviews(const std::string& artFolder, const std::string& previewFolder)
 {
-    const Image front(folder + "/FrontPanel.png"), rear(folder + "/RearPanel.png");
-    const Image large(folder + "/LargeKnob.png"), small(folder + "/SmallKnob.png");
-    const Image bypass(folder + "/BypassSwitch.png"), web(folder + "/WebButton.png");
-    const Image designer(folder + "/DesignerPicture.png");
+    const Image front(artFolder + "/FrontPanel.png"), rear(artFolder + "/RearPanel.png");
+    const Image large(artFolder + "/LargeKnob.png"), small(artFolder + "/SmallKnob.png");
+    const Image bypass(artFolder + "/BypassSwitch.png"), web(artFolder + "/WebButton.png");
+    const Image designer(artFolder + "/DesignerPicture.png");
     if (!front.ok() || !rear.ok() || !large.ok() || !small.ok() || !bypass.ok() || !web.ok() || !designer.ok()) {
-        std::fprintf(stderr, "panel-art: the images are not all in %s\n", folder.c_str());
+        std::fprintf(stderr, "panel-art: the images are not all in %s\n", artFolder.c_str());
         return false;
     }
     bool ok = true;
@@ -97,7 +97,7 @@ bool writePreviews(const std::string& folder)
             drawLabel(cr, knob.valueLabel, settings[i].text, 11, 0x000000, Align::Centre);
             ++i;
         }
-        ok = save(canvas, folder + (bypassed ? "/preview-front-bypassed.png" : "/preview-front.png")) && ok;
+        ok = save(canvas, previewFolder + (bypassed ? "/preview-front-bypassed.png" : "/preview-front.png")) && ok;
     }
     {
         ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale), static_cast<int>(kPanelHeight * kArtScale));
@@ -106,7 +106,7 @@ bool writePreviews(const std::string& folder)
         blit(cr, web, 0, 0, kWebButton.left, kWebButton.top, kWebButton.width(), kWebButton.height());
         drawLabel(cr, kVersionLabel, "v.1.10.3", 10, 0xf0f0f0, Align::Left);
         drawLabel(cr, kCreditLabel, "VST PlugIn Technology by Steinberg", 13, 0xf0f0f0, Align::Centre);
-        ok = save(canvas, folder + "/preview-rear.png") && ok;
+        ok = save(canvas, previewFolder + "/preview-rear.png") && ok;
     }
     {
         // Knob frames at five values, both strips, at 200 %, then the button states and the
@@ -133,7 +133,7 @@ bool writePreviews(const std::string& folder)
         setColour(cr, 0x1e1e1e);
         cairo_fill(cr);
         blit(cr, designer, 0, 0, 5 * kLargeKnobCell + 30, 10, 120, 120);
-        ok = save(canvas, folder + "/preview-parts.png") && ok;
+        ok = save(canvas, previewFolder + "/preview-parts.png") && ok;
     }
     return ok;
 }

@@ -1,7 +1,7 @@
 // Draws the seven panel images of the editor into a folder:
-//   zub_panel_art <output folder> [--fonts <folder>] [--preview]
-// --preview also puts the images together as the editor shows them (preview-*.png), to look
-// at; those files are not part of the art.
+//   zub_panel_art <output folder> [--fonts <folder>] [--preview <folder>]
+// --preview also puts the images together as the editor shows them and writes the result
+// (preview-*.png) into another folder, to look at; those files are not part of the art.
 // The result is committed under resources/; see resources/CMakeLists.txt for how the build
 // embeds it.
 
@@ -19,7 +19,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] [--preview]\n");
+                 "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] [--preview <folder>]\n");
     return 2;
 }
 
@@ -29,12 +29,12 @@ int main(int argc, char** argv)
 {
     std::string out;
     std::string fonts = panelart::kDefaultFontFolder;
-    bool preview = false;
+    std::string preview;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fonts") == 0 && i + 1 < argc)
             fonts = argv[++i];
-        else if (std::strcmp(argv[i], "--preview") == 0)
-            preview = true;
+        else if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc)
+            preview = argv[++i];
         else if (argv[i][0] != '-' && out.empty())
             out = argv[i];
         else
@@ -66,8 +66,8 @@ int main(int argc, char** argv)
         else
             ok = false;
     }
-    if (ok && preview)
-        ok = panelart::writePreviews(out);
+    if (ok && !preview.empty())
+        ok = panelart::writePreviews(out, preview);
     panelart::releaseTypefaces();
     return ok ? 0 : 1;
 }
