@@ -181,7 +181,7 @@ void drawKnobScale(cairo_t* cr, const KnobPlace& knob)
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int i = 0; i < kTicks; ++i) {
         const double a = knobFrameAngle((kKnobFrames - 1) * i / (kTicks - 1));
-        const bool major = i == 0 || i == kTicks - 1 || (knob.scale == Scale::Bipolar && i == kTicks / 2);
+        const bool major = i == 0 || i == kTicks - 1 || (knob.scale == Scale::CentreMarked && i == kTicks / 2);
         cairo_set_line_width(cr, major ? 1.2 : 0.8);
         // A hairline of light under each tick reads as print on a matt surface.
         radialLine(cr, cx, cy + 0.45, r0, major ? rMajor : r1, a);

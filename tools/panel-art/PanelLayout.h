@@ -29,7 +29,9 @@ inline constexpr double kSmallKnobCell = 55;
 // lower right (the knob's own angle-to-value mapping uses the same arc).
 inline constexpr double kKnobSweepDegrees = 270;
 
-enum class Scale { Unipolar, Bipolar };
+// CentreMarked: the middle of the sweep means something (no transposition, strings at
+// pitch, unity gain) and gets a long tick.
+enum class Scale { Plain, CentreMarked };
 
 struct KnobPlace {
     const char* name;
@@ -42,13 +44,13 @@ struct KnobPlace {
 };
 
 inline constexpr KnobPlace kKnobs[] = {
-    {"OUTPUT", 323, 217, true, {329, 287, 392, 301}, "-\u221e", "+12", Scale::Unipolar},
-    {"MIX", 38, 217, true, {46, 287, 109, 301}, "DRY", "WET", Scale::Unipolar},
-    {"DECAY", 38, 69, true, {45, 139, 108, 153}, "0", "100", Scale::Unipolar},
-    {"DAMP", 323, 69, true, {329, 139, 392, 153}, "0", "100", Scale::Unipolar},
-    {"TRANSPOSE", 181, 69, true, {186, 139, 249, 153}, "-24", "+24", Scale::Bipolar},
-    {"TUNE", 118, 151, false, {115, 204, 178, 218}, "-100", "+100", Scale::Bipolar},
-    {"DETUNE", 261, 151, false, {258, 204, 321, 218}, "0", "100", Scale::Unipolar},
+    {"OUTPUT", 323, 217, true, {329, 287, 392, 301}, "-\u221e", "+12", Scale::CentreMarked},
+    {"MIX", 38, 217, true, {46, 287, 109, 301}, "DRY", "WET", Scale::Plain},
+    {"DECAY", 38, 69, true, {45, 139, 108, 153}, "0", "100", Scale::Plain},
+    {"DAMP", 323, 69, true, {329, 139, 392, 153}, "0", "100", Scale::Plain},
+    {"TRANSPOSE", 181, 69, true, {186, 139, 249, 153}, "-24", "+24", Scale::CentreMarked},
+    {"TUNE", 118, 151, false, {115, 204, 178, 218}, "-100", "+100", Scale::CentreMarked},
+    {"DETUNE", 261, 151, false, {258, 204, 321, 218}, "0", "100", Scale::Plain},
 };
 
 // The bypass switch: two states of 64 x 116 stacked (off above, on below).
