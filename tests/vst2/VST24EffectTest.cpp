@@ -273,9 +273,13 @@ TEST_F(VST24Effect, EngineGetsValuesLimitedToTheRangeAndNoNaN)
         // The table still reports what the host sent.
         float reported = effect->getAeffect()->getParameter(effect->getAeffect(), c.index);
         if (std::isnan(c.sent))
+        {
             EXPECT_TRUE(std::isnan(reported));
+        }
         else
+        {
             EXPECT_EQ(reported, c.sent);
+        }
     }
 }
 
@@ -316,9 +320,13 @@ TEST_F(VST24Effect, ValueMarksFollowTheIndexRanges)
         double shown = -1.0;
         EXPECT_EQ(effect->takeGuiChange(c.index, &shown), c.tableChange) << c.index;
         if (c.tableChange)
+        {
             EXPECT_EQ(shown, 0.625);
+        }
         else
+        {
             EXPECT_EQ(effect->getAeffect()->getParameter(effect->getAeffect(), c.index), 0.0f);
+        }
         EXPECT_EQ(effect->takeRefreshPending(), c.refresh) << c.index;
     }
 }
@@ -926,9 +934,13 @@ TEST(VST24MessageQueue, CarriesMessagesInOrderWithinItsCapacity)
             ASSERT_TRUE(queue.pop(out, &size));
             EXPECT_EQ(size, i);
             if (size > 0)
+            {
                 EXPECT_EQ(out[0], i);
+            }
             if (size > 1)
+            {
                 EXPECT_EQ(out[1], round);
+            }
         }
         EXPECT_FALSE(queue.pop(out, &size));
     }
