@@ -23,6 +23,14 @@ using namespace Steinberg::Vst;
 
 namespace {
 
+// Sets a flag for the lifetime of the scope.
+struct RestoreScope
+{
+    explicit RestoreScope(bool& flag_) : flag(flag_) { flag = true; }
+    ~RestoreScope() { flag = false; }
+    bool& flag;
+};
+
 bool isHostParameter(int32 index)
 {
     const int32 flags = getParameterFlags(index);
@@ -88,6 +96,7 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setComponentState(IBStream* state)
 {
     if (!state)
         return kResultOk;
+    const RestoreScope restoring(restoringState);
     setParamNormalized(kIndexGroupBegin, 1.0);
     static constexpr int32 kIndexes[] = {0, 1, 2, 3, 4, 5, 6, 7, kIndexHostBypass};
     for (int32 index : kIndexes) {
@@ -117,8 +126,10 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setState(IBStream* state)
             return kResultFalse;
         bytes.insert(bytes.end(), piece, piece + got);
     }
-    if (productController)
+    if (productController) {
+        const RestoreScope restoring(restoringState);
         productController->setChunk(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
     return kResultOk;
 }
 
@@ -135,6 +146,22 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::getState(IBStream* state)
     if (result == kResultOk && written != size)
         return kResultFalse;
     return result;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    // The SDK's container would throw for an index out of range.
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    // Also the SDK's unit list would throw for an index out of range.
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API ZUBVST3ControllerWrapper::setParamNormalized(ParamID id, ParamValue value)
@@ -192,13 +219,17 @@ void ZUBVST3ControllerWrapper::broadcastToEditors(int32_t /*index*/, double /*va
 {
 }
 
+// While the host restores a state it restores the processor too, and it reads the controller's
+// parameters afterwards: the values go to the parameters, the preset manager and the editors,
+// but not back to the host as edits, which a host takes for the user's gestures.
 void ZUBVST3ControllerWrapper::setParameter(int32_t index, double value)
 {
     if (inSetParameter || !std::isfinite(value))
         return;
     inSetParameter = true;
     const ParamID id = static_cast<ParamID>(index);
-    if ((getParameterFlags(index) & kParamFlagHostParameter) || index == kIndexHostBypass) {
+    const bool hostParameter = (getParameterFlags(index) & kParamFlagHostParameter) || index == kIndexHostBypass;
+    if (hostParameter && !restoringState) {
         beginEdit(id);
         setParamNormalized(id, value);
         performEdit(id, getParamNormalized(id));

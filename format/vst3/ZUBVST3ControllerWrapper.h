@@ -34,10 +34,17 @@ public:
     // [UI thread] Deletes the product controller and the preset manager.
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
     // [UI thread] The processor's nine doubles, passed to the parameters between 58 and 59.
+    // Neither this nor setState sends edits to the host: the host restores the processor itself.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     // [UI thread] The bank image.
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // [UI thread] Parameter information by index; kResultFalse outside the registered ones.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
+    // [UI thread] Unit information by index; kResultFalse outside the units there are.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                              Steinberg::Vst::UnitInfo& info) SMTG_OVERRIDE;
     // [UI thread] The hub of every change under any index; see the source.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
@@ -70,6 +77,7 @@ private:
     ZUBHarpenfoldController* productController = nullptr;
     ZUBPresetManager* presetManager = nullptr;
     bool inSetParameter = false; // re-entry mark of setParameter
+    bool restoringState = false; // set while setState or setComponentState applies a host state
     double heartbeat = 0.0;
     double heartbeatSeen = 0.0;
     int32_t unchangedTicks = 0;

@@ -102,6 +102,9 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::setActive(TBool state)
 {
     master->setProcessContext(nullptr);
     if (engine) {
+        // Nothing processes now: a state restored before activation reaches the engine before
+        // the reset, so its glides start settled, as they were when the state was saved.
+        applyPendingChanges();
         engine->setSampleRate(processSetup.sampleRate);
         engine->reset();
     }

@@ -36,7 +36,8 @@ public:
     // [UI thread] Adds the stereo buses "AudioInput" and "AudioOutput"; a second call, or a
     // processor whose engine could not be made, is refused.
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) SMTG_OVERRIDE;
-    // [UI thread, not processing] Sets the engine's sample rate and resets it.
+    // [UI thread, not processing] Hands waiting state values and messages to the engine, sets
+    // its sample rate and resets it.
     Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) SMTG_OVERRIDE;
     // [UI thread, not processing]
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) SMTG_OVERRIDE;
@@ -73,7 +74,8 @@ private:
     void resetProcessingState();
     // [UI thread, not processing] Channel counts follow the buses' arrangements.
     void updateChannelCounts();
-    // [audio thread] Hands restored state values and waiting messages to the engine.
+    // [audio thread, or UI thread while not processing] Hands restored state values and waiting
+    // messages to the engine.
     void applyPendingChanges();
     // [audio thread]
     void applyInputParameterChanges(Steinberg::Vst::IParameterChanges* changes);

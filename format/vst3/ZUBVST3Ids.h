@@ -9,8 +9,8 @@
 namespace Quendra {
 
 inline constexpr const char* kVST3Vendor = "Quendra";
-inline constexpr const char* kVST3VendorURL = "https://www.quendra.com";
-inline constexpr const char* kVST3VendorEmail = "support@quendra.com";
+// The factory's web address is the maker's home page (kMakerHomePage).
+inline constexpr const char* kVST3VendorEmail = "support@quendra-audio.com";
 
 inline constexpr const char* kVST3EffectName = "ZUB Harpenfold";
 inline constexpr const char* kVST3ControllerName = "ZUB HarpenfoldController";

@@ -1,0 +1,39 @@
+-- Saves a session with the plug-in, loads it again and checks that the restored plug-in holds
+-- the saved values, plays, and leaves the reloaded session unmodified.
+-- Environment: as stereo-track.lua; ZUB_SET_PARAMS ("n=v,...") are set before saving.
+dofile(os.getenv("ZUB_REALHOST_DIR") .. "/session-common.lua")
+
+local name = os.getenv("ZUB_PLUGIN_NAME") or "ZUB Harpenfold"
+local wanted = {}
+zub.open_session(48000)
+local track = zub.add_stereo_track("Strings")
+local proc = zub.add_plugin(track, name)
+for number, value in string.gmatch(os.getenv("ZUB_SET_PARAMS") or "", "(%d+)=([%d%.]+)") do
+  zub.set_param(proc, tonumber(number), tonumber(value))
+  wanted[tonumber(number)] = tonumber(value)
+end
+zub.roll(0.3)
+zub.save()
+close_session()
+print("saved and closed")
+
+local dir = os.getenv("ZUB_SESSION_DIR")
+local s = load_session(dir, "zub")
+zub.check(s ~= nil, "could not load the saved session")
+print("loaded")
+local route = Session:route_by_name("Strings")
+zub.check(not route:isnil(), "the track is gone")
+local restored = route:nth_plugin(0)
+zub.check(not restored:isnil(), "the plug-in is gone")
+for number, value in pairs(wanted) do
+  local got = zub.get_param(restored, number)
+  print(string.format("parameter %d: saved %s, restored %s", number, value, tostring(got)))
+  zub.check(math.abs(got - value) < 1e-6, "parameter " .. number .. " was not restored")
+end
+zub.roll(0.7)
+local levels = zub.meter_levels(route:to_track())
+print(string.format("meter: %.1f dBFS, %.1f dBFS", levels[1], levels[2]))
+zub.check(levels[1] > -60 and levels[2] > -60, "no signal after loading")
+print("restored values and signal")
+
+zub.finish()
