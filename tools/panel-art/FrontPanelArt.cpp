@@ -25,10 +25,12 @@ const KnobPlace& knobNamed(std::string_view name)
 }
 
 // The string bed: twelve strings, a semitone apart over one octave, strung between the
-// Decay and Damp knobs under the Transpose knob's plate. As on a harp, the C string is red;
-// the lower six are wound bronze, the upper six plain steel, thinner as the pitch rises.
+// Decay and Damp knobs under the Transpose knob's plate, from A up to G sharp. As on a harp,
+// the C string (the fourth) is red; the lower six are wound bronze, the upper six plain steel,
+// thinner as the pitch rises.
 constexpr RoundBox kBed{112, 80, 207, 48, 5};
 constexpr int kStrings = 12;
+constexpr int kRedString = 3; // C
 
 double stringY(int i)
 {
@@ -37,7 +39,7 @@ double stringY(int i)
 
 cairo_pattern_t* stringMetal(int i, double y, double w)
 {
-    if (i == 0)
+    if (i == kRedString)
         return vertical(y - w / 2, y + w / 2, {{0, 0xf4a48c}, {0.45, 0xc23a26}, {1, 0x5e130a}});
     if (i < 6)
         return vertical(y - w / 2, y + w / 2, {{0, 0xfbe3ad}, {0.45, 0xc0904a}, {1, 0x5d4220}});

@@ -64,7 +64,7 @@ void drawRatingPlate(cairo_t* cr)
     drawProductName(cr, text, 82, 0.95);
     const TextStyle line{Typeface::Sans, 7.2, 0.3};
     drawText(cr, line, "Sympathetic string reverberator", text, 96, Align::Left, 0xb9b2a5);
-    drawText(cr, line, "Twelve tuned strings, one octave from C to B", text, 105.5, Align::Left, 0x8f897e);
+    drawText(cr, line, "Twelve tuned strings, one octave from A to G#", text, 105.5, Align::Left, 0x8f897e);
 
     cairo_rectangle(cr, text, 111.25, plate.x + plate.w - 16 - text, 0.5);
     setColour(cr, 0xc9a866, 0.45);
@@ -76,10 +76,11 @@ void drawRatingPlate(cairo_t* cr)
     drawText(cr, caption, "VERSION", kVersionLabel.left - 5, baseline, Align::Right, 0xc9a866);
 }
 
-// The back ends of the twelve strings, with their notes; C in red as on the front.
+// The back ends of the twelve strings (A to G sharp), with their notes; C in red as on the front.
 void drawStringChart(cairo_t* cr)
 {
-    static const char* const kNotes[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    constexpr int kRedString = 3; // C
+    static const char* const kNotes[12] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
     const double pitch = 18, centre = kPanelWidth / 2 + 0.5, y = 158;
     const TextStyle note{Typeface::SansBold, 6.2, 0.2};
     for (int i = 0; i < 12; ++i) {
@@ -87,8 +88,8 @@ void drawStringChart(cairo_t* cr)
         // the string's end, coming through from above
         cairo_move_to(cr, x, y - 14);
         cairo_line_to(cr, x, y);
-        const uint32_t light = i == 0 ? 0xf4a48c : i < 6 ? 0xfbe3ad : 0xffffff;
-        const uint32_t dark = i == 0 ? 0x7e1b0e : i < 6 ? 0x6d4e25 : 0x5d6164;
+        const uint32_t light = i == kRedString ? 0xf4a48c : i < 6 ? 0xfbe3ad : 0xffffff;
+        const uint32_t dark = i == kRedString ? 0x7e1b0e : i < 6 ? 0x6d4e25 : 0x5d6164;
         strokeWith(cr, linear(x - 0.7, 0, x + 0.7, 0, {{0, light}, {1, dark}}), 1.4 - 0.06 * i);
         // brass eyelet
         circle(cr, x + 0.3, y + 0.6, 3.6);
@@ -99,7 +100,7 @@ void drawStringChart(cairo_t* cr)
         circle(cr, x, y, 1.3);
         setColour(cr, 0x0b0b0c);
         cairo_fill(cr);
-        drawText(cr, note, kNotes[i], x, y + 12.5, Align::Centre, i == 0 ? 0xd86a52 : 0xb9b2a5);
+        drawText(cr, note, kNotes[i], x, y + 12.5, Align::Centre, i == kRedString ? 0xd86a52 : 0xb9b2a5);
     }
 }
 
