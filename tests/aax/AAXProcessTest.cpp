@@ -122,7 +122,7 @@ TEST(AAXProcess, EngineBlockLifecycle)
 
     // A block the engine cannot live in is refused and left alone.
     const uint32_t size = instance.privateDataSize(kFieldEngine);
-    auto* raw = static_cast<unsigned char*>(std::aligned_alloc(64, size + 64));
+    auto* raw = static_cast<unsigned char*>(std::aligned_alloc(64, (size + 64 + 63) / 64 * 64));
     std::memset(raw, 0x5A, size + 64);
     EXPECT_EQ(p.ResetFieldData(kFieldEngine, raw + 4, size), AAX_ERROR_PORT_ID_OUT_OF_RANGE);
     EXPECT_EQ(raw[4], 0x5A);
