@@ -179,11 +179,6 @@ void ZUBVST24EffectWrapper::runGuiThreadWork()
     runningGuiWork = false;
 }
 
-void ZUBVST24EffectWrapper::open()
-{
-    rememberGuiThread();
-}
-
 // ---- processing ----------------------------------------------------------------------------
 
 void ZUBVST24EffectWrapper::suspend()

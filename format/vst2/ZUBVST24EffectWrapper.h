@@ -55,7 +55,6 @@ public:
                         float opt) override;
 
     // AudioEffect
-    void open() override;                  // [GUI thread]
     void suspend() override;               // [GUI thread, not processing] engine reset
     void resume() override;                // [GUI thread, not processing] engine reset
     void setSampleRate(float rate) override; // [GUI thread, not processing]
