@@ -1,0 +1,258 @@
+#include "ToolkitTestSupport.h"
+
+#include <cmath>
+
+using namespace VSTGUI;
+using zubtest::OpenFrame;
+using zubtest::ProbeView;
+
+namespace {
+
+class RecordingEditor : public VSTGUIEditorInterface {
+public:
+    void beginEdit(int32_t index) override { log.push_back("begin " + std::to_string(index)); }
+    void endEdit(int32_t index) override { log.push_back("end " + std::to_string(index)); }
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST(FrameTest, ZoomScalesDrawingAndUndoesItForInput)
+{
+    OpenFrame f(200, 100);
+    auto* view = new ProbeView(CRect(10, 10, 20, 20), kRedCColor);
+    f.frame->addView(view);
+    f.window->redraw();
+    EXPECT_EQ(f.window->getPixel(15, 15), kRedCColor);
+
+    ASSERT_TRUE(f.frame->setZoom(2.0));
+    EXPECT_TRUE(f.window->hasPendingRedraw());
+    f.window->redraw();
+    // The view now covers window pixels 20 to 39.
+    EXPECT_EQ(f.window->getPixel(15, 15).alpha, 0);
+    EXPECT_EQ(f.window->getPixel(20, 20), kRedCColor);
+    EXPECT_EQ(f.window->getPixel(39, 39), kRedCColor);
+    EXPECT_EQ(f.window->getPixel(40, 40).alpha, 0);
+
+    // Window (30, 24) reaches the view as (15, 12); the pointer location reads the same way.
+    f.window->mouseDown(CPoint(30, 24));
+    ASSERT_FALSE(view->points.empty());
+    EXPECT_EQ(view->points.back(), CPoint(15, 12));
+    CPoint where;
+    ASSERT_TRUE(f.frame->getCurrentMouseLocation(where));
+    EXPECT_EQ(where, CPoint(15, 12));
+    f.window->mouseUp(CPoint(30, 24));
+
+    // Invalidating the view at zoom 2 asks for its zoomed area.
+    f.window->redraw();
+    view->invalid();
+    EXPECT_EQ(f.window->getPendingRect(), CRect(20, 20, 40, 40));
+}
+
+TEST(FrameTest, ZoomRejectsFactorsThatCannotScale)
+{
+    OpenFrame f;
+    ASSERT_TRUE(f.frame->setZoom(1.5));
+    for (double z : {0.0, -1.0, double(NAN), double(INFINITY)}) {
+        EXPECT_FALSE(f.frame->setZoom(z)) << z;
+        EXPECT_EQ(f.frame->getTransform(), CGraphicsTransform::scaling(1.5, 1.5));
+    }
+}
+
+TEST(FrameTest, FractionalZoomLeavesNoGapBetweenNeighbours)
+{
+    OpenFrame f(300, 100);
+    f.frame->addView(new ProbeView(CRect(0, 0, 33, 50), kRedCColor));
+    f.frame->addView(new ProbeView(CRect(33, 0, 66, 50), kBlueCColor));
+    f.frame->setZoom(1.4987);
+    f.window->redraw();
+    for (int x = 0; x < 98; ++x) {
+        const CColor c = f.window->getPixel(x, 20);
+        EXPECT_TRUE(c == kRedCColor || c == kBlueCColor) << x << " " << zubtest::describe(c);
+    }
+}
+
+TEST(FrameTest, RedrawPassesDrawWhatWasInvalidated)
+{
+    OpenFrame f(100, 100);
+    auto* a = new ProbeView(CRect(0, 0, 10, 10));
+    auto* b = new ProbeView(CRect(50, 50, 60, 60));
+    f.frame->addView(a);
+    f.frame->addView(b);
+    EXPECT_EQ(f.window->redraw(), 1);
+    EXPECT_EQ(a->drawCount, 1);
+    EXPECT_EQ(b->drawCount, 1);
+    EXPECT_EQ(f.window->redraw(), 0);
+
+    a->invalid();
+    f.window->redraw();
+    EXPECT_EQ(a->drawCount, 2);
+    EXPECT_EQ(b->drawCount, 1);
+
+    // An invisible view asks for nothing and is not drawn.
+    b->setVisible(false);
+    f.window->redraw();
+    b->invalid();
+    EXPECT_FALSE(f.window->hasPendingRedraw());
+}
+
+TEST(FrameTest, DirtyMarksWaitForIdleUnlessRedrawIsImmediate)
+{
+    OpenFrame f(100, 100);
+    auto* view = new ProbeView(CRect(0, 0, 10, 10));
+    f.frame->addView(view);
+    f.window->redraw();
+
+    CView::setImmediateDirtyRedraw(false);
+    view->setDirty(true);
+    EXPECT_FALSE(f.window->hasPendingRedraw());
+    f.frame->idle();
+    EXPECT_EQ(f.window->getPendingRect(), CRect(0, 0, 10, 10));
+    EXPECT_FALSE(view->isDirty());
+    f.window->redraw();
+    EXPECT_EQ(view->drawCount, 2);
+
+    CView::setImmediateDirtyRedraw(true);
+    view->setDirty(true);
+    EXPECT_TRUE(f.window->hasPendingRedraw());
+    f.window->redraw();
+    EXPECT_EQ(view->drawCount, 3);
+    EXPECT_FALSE(view->isDirty());
+    CView::setImmediateDirtyRedraw(false);
+}
+
+TEST(FrameTest, DirtyMarksSetWhileDrawingBelongToTheNextPass)
+{
+    for (bool immediate : {false, true}) {
+        CView::setImmediateDirtyRedraw(immediate);
+        OpenFrame f(100, 100);
+        auto* view = new ProbeView(CRect(0, 0, 10, 10));
+        view->redirtyWhileDrawing = true;
+        f.frame->addView(view);
+        EXPECT_EQ(f.window->redraw(), 1);
+        EXPECT_EQ(view->drawCount, 1) << "drawn once per pass";
+        EXPECT_TRUE(f.window->hasPendingRedraw()) << "the mark made while drawing waits";
+        EXPECT_EQ(f.window->redraw(), 1);
+        EXPECT_EQ(view->drawCount, 2);
+        view->redirtyWhileDrawing = false;
+        f.window->redraw();
+        EXPECT_EQ(view->drawCount, 3);
+        EXPECT_FALSE(f.window->hasPendingRedraw());
+    }
+    CView::setImmediateDirtyRedraw(false);
+}
+
+TEST(FrameTest, ContainersClipTheirChildrenAndApplyOpacity)
+{
+    OpenFrame f(100, 100);
+    auto* container = new CViewContainer(CRect(10, 10, 30, 30));
+    container->setBackgroundColor(kBlueCColor);
+    container->addView(new ProbeView(CRect(10, 10, 60, 60), kRedCColor)); // reaches beyond the container
+    f.frame->addView(container);
+    f.frame->setBackgroundColor(kBlackCColor);
+    f.window->redraw();
+    EXPECT_EQ(f.window->getPixel(15, 15), kBlueCColor);
+    EXPECT_EQ(f.window->getPixel(25, 25), kRedCColor);
+    EXPECT_EQ(f.window->getPixel(35, 35), kBlackCColor);
+
+    container->setAlphaValue(0.5f);
+    f.window->redraw();
+    const CColor mixed = f.window->getPixel(25, 25);
+    EXPECT_NEAR(mixed.red, 128, 2);
+    EXPECT_EQ(mixed.alpha, 255);
+}
+
+TEST(FrameTest, CloseReleasesEveryViewAndTheFrame)
+{
+    int deaths = 0;
+    struct Counted : CView {
+        Counted(int* d) : CView(CRect(0, 0, 5, 5)), d(d) {}
+        ~Counted() override { ++*d; }
+        int* d;
+    };
+    auto* frame = new CFrame(CRect(0, 0, 50, 50), nullptr);
+    ASSERT_TRUE(frame->open(nullptr, kPlatformHeadless));
+    EXPECT_FALSE(frame->open(nullptr, kPlatformHeadless)) << "already open";
+    auto* container = new CViewContainer(CRect(0, 0, 20, 20));
+    container->addView(new Counted(&deaths));
+    frame->addView(container);
+    frame->addView(new Counted(&deaths));
+    frame->remember(); // someone else still holds the frame
+    frame->close();
+    EXPECT_EQ(deaths, 2);
+    EXPECT_FALSE(frame->isOpen());
+    EXPECT_EQ(frame->getNbReference(), 1);
+    frame->forget();
+}
+
+TEST(FrameTest, PlatformSideReportsButtonsAndShowsTooltips)
+{
+    OpenFrame f(100, 100);
+    IPlatformFrame* platform = f.frame->getPlatformFrame();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(platform->getPlatformRepresentation(), f.window);
+
+    f.window->mouseDown(CPoint(5, 5), CButtonState(kLButton | kShift));
+    EXPECT_EQ(f.frame->getCurrentMouseButtons().state, uint32_t(kLButton | kShift));
+    f.window->mouseUp(CPoint(5, 5), CButtonState(kLButton | kShift));
+    EXPECT_EQ(f.frame->getCurrentMouseButtons().state, uint32_t(kShift));
+    f.window->setSystemButtons(kRButton); // held while coming in from outside
+    EXPECT_EQ(f.frame->getCurrentMouseButtons().state, uint32_t(kRButton));
+
+    platform->showTooltip(CRect(10, 20, 35, 35), "Hint");
+    EXPECT_TRUE(f.window->isTooltipVisible());
+    EXPECT_EQ(f.window->getTooltipText(), "Hint");
+    EXPECT_EQ(f.window->getTooltipRect(), CRect(10, 20, 35, 35));
+    f.window->mouseExited(); // leaving the window hides it
+    EXPECT_FALSE(f.window->isTooltipVisible());
+    EXPECT_EQ(f.frame->getCurrentMouseButtons().state, 0u);
+}
+
+TEST(FrameTest, ResizingTheWindowRedrawsItWhole)
+{
+    OpenFrame f(100, 50);
+    f.window->redraw();
+    ASSERT_TRUE(f.frame->setSize(150, 80));
+    EXPECT_EQ(f.frame->getViewSize(), CRect(0, 0, 150, 80));
+    EXPECT_EQ(f.window->getWidth(), 150);
+    EXPECT_EQ(f.window->getPendingRect(), CRect(0, 0, 150, 80));
+}
+
+TEST(FrameTest, ControlEditsReachTheEditorAndTheListener)
+{
+    struct Listener : IControlListener {
+        void valueChanged(CControl* c) override { log.push_back("value " + std::to_string(c->getValue())); }
+        void controlBeginEdit(CControl*) override { log.push_back("begin"); }
+        void controlEndEdit(CControl*) override { log.push_back("end"); }
+        void controlTagWillChange(CControl* c) override { log.push_back("will " + std::to_string(c->getTag())); }
+        void controlTagDidChange(CControl* c) override { log.push_back("did " + std::to_string(c->getTag())); }
+        std::vector<std::string> log;
+    } listener;
+    RecordingEditor editor;
+    OpenFrame f(100, 100, &editor);
+    auto* control = new CControl(CRect(0, 0, 10, 10), &listener, 4);
+    f.frame->addView(control);
+    control->beginEdit();
+    control->setValue(1.7f);
+    control->valueChanged();
+    control->endEdit();
+    control->setTag(9);
+    EXPECT_EQ(listener.log, std::vector<std::string>({"begin", "value 1.000000", "end", "will 4", "did 9"}));
+    EXPECT_EQ(editor.log, std::vector<std::string>({"begin 4", "end 4"}));
+    EXPECT_FALSE(control->isEditing());
+}
+
+TEST(ControlTest, ValueIsClampedToItsRange)
+{
+    CControl control(CRect(0, 0, 1, 1));
+    control.remember();
+    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {1.7f, 1.f}, {-3.f, 0.f}, {NAN, 0.f}, {INFINITY, 1.f}};
+    for (auto [in, out] : cases) {
+        control.setValue(in);
+        EXPECT_EQ(control.getValue(), out) << in;
+    }
+    control.setMin(-1.f);
+    control.setMax(3.f);
+    control.setValueNormalized(0.5f);
+    EXPECT_FLOAT_EQ(control.getValue(), 1.f);
+}

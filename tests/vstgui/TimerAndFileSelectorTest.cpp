@@ -1,0 +1,154 @@
+#include "ToolkitTestSupport.h"
+
+using namespace VSTGUI;
+using zubtest::OpenFrame;
+
+namespace {
+
+struct Target : CBaseObject {
+    CMessageResult notify(CBaseObject* sender, const char* message) override
+    {
+        if (message != kMsgTimer)
+            return kMessageUnknown;
+        senders.push_back(sender);
+        times.push_back(Headless::currentTime());
+        return kMessageNotified;
+    }
+    std::vector<CBaseObject*> senders;
+    std::vector<uint64_t> times;
+};
+
+} // namespace
+
+TEST(TimerTest, FiresEveryPeriodWhileRunning)
+{
+    Target target;
+    auto timer = owned(new CVSTGUITimer(&target, 30));
+    Headless::advanceTime(100);
+    EXPECT_TRUE(target.times.empty()) << "not started";
+
+    const uint64_t start = Headless::currentTime();
+    timer->start();
+    Headless::advanceTime(100);
+    ASSERT_EQ(target.times.size(), 3u);
+    EXPECT_EQ(target.times[0], start + 30);
+    EXPECT_EQ(target.times[2], start + 90);
+    EXPECT_EQ(target.senders[0], timer.get());
+
+    timer->setFireTime(50); // restarts at the new period
+    Headless::advanceTime(49);
+    EXPECT_EQ(target.times.size(), 3u);
+    Headless::advanceTime(1);
+    EXPECT_EQ(target.times.size(), 4u);
+
+    EXPECT_TRUE(timer->stop());
+    EXPECT_FALSE(timer->stop());
+    Headless::advanceTime(500);
+    EXPECT_EQ(target.times.size(), 4u);
+}
+
+TEST(TimerTest, TimersInterleaveInTimeOrder)
+{
+    std::vector<std::string> log;
+    auto fast = owned(new CVSTGUITimer([&](CVSTGUITimer*) { log.push_back("30"); }, 30));
+    auto slow = owned(new CVSTGUITimer([&](CVSTGUITimer*) { log.push_back("33"); }, 33));
+    Headless::advanceTime(100);
+    EXPECT_EQ(log, std::vector<std::string>({"30", "33", "30", "33", "30", "33"}));
+
+    // Without catching up, a late run fires each due timer once.
+    log.clear();
+    processTimers(getTimerClock() + 1000);
+    EXPECT_EQ(log, std::vector<std::string>({"30", "33"}));
+}
+
+TEST(TimerTest, CallbacksMayStopRestartOrReleaseTheirTimer)
+{
+    int stops = 0;
+    auto stopper = owned(new CVSTGUITimer(
+        [&](CVSTGUITimer* t) {
+            ++stops;
+            t->stop();
+        },
+        10));
+    int restarts = 0;
+    auto restarter = owned(new CVSTGUITimer(
+        [&](CVSTGUITimer* t) {
+            ++restarts;
+            t->start();
+        },
+        10));
+    int releases = 0;
+    auto* released = new CVSTGUITimer(
+        [&](CVSTGUITimer* t) {
+            ++releases;
+            t->forget();
+        },
+        10);
+    (void)released;
+    Headless::advanceTime(35);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(restarts, 3);
+    EXPECT_EQ(releases, 1);
+    EXPECT_FALSE(stopper->isRunning());
+    EXPECT_TRUE(restarter->isRunning());
+}
+
+TEST(FileSelectorTest, NeedsAnOpenFrame)
+{
+    EXPECT_EQ(CNewFileSelector::create(nullptr), nullptr);
+    auto* frame = new CFrame(CRect(0, 0, 10, 10), nullptr);
+    EXPECT_EQ(CNewFileSelector::create(frame), nullptr);
+    frame->forget();
+}
+
+TEST(FileSelectorTest, SaveDialogAnswersTheScriptedPath)
+{
+    OpenFrame f;
+    CNewFileSelector* selector = CNewFileSelector::create(f.frame, CNewFileSelector::kSelectSaveFile);
+    ASSERT_NE(selector, nullptr);
+    selector->setTitle("Save preset");
+    selector->setInitialDirectory("/home/me/Presets");
+    selector->setDefaultSaveName("Default.zub");
+    selector->addFileExtension(CFileExtension("Other", "txt"));
+    selector->setDefaultExtension(CFileExtension("ZUB Preset", "zub"));
+    selector->setDefaultExtension(CFileExtension("ZUB Preset", "zub")); // already listed: not added twice
+
+    Headless::queueFileSelection({"/home/me/Presets/Warm.zub", "/second"});
+    ASSERT_TRUE(selector->runModal());
+    EXPECT_EQ(selector->getNumSelectedFiles(), 1u) << "one file unless several are allowed";
+    EXPECT_STREQ(selector->getSelectedFile(0), "/home/me/Presets/Warm.zub");
+    EXPECT_EQ(selector->getSelectedFile(1), nullptr);
+
+    ASSERT_EQ(Headless::fileSelectors().size(), 1u);
+    const Headless::FileSelectorRecord& record = Headless::fileSelectors()[0];
+    EXPECT_EQ(record.style, CNewFileSelector::kSelectSaveFile);
+    EXPECT_EQ(record.title, "Save preset");
+    EXPECT_EQ(record.initialDirectory, "/home/me/Presets");
+    EXPECT_EQ(record.defaultSaveName, "Default.zub");
+    ASSERT_EQ(record.extensions.size(), 2u);
+    EXPECT_EQ(record.defaultExtension, 1);
+    EXPECT_EQ(record.extensions[1].extension, "zub");
+    EXPECT_TRUE(record.confirmed);
+
+    // Cancelled, or nothing scripted: false and no file.
+    Headless::queueFileSelectionCancel();
+    EXPECT_FALSE(selector->runModal());
+    EXPECT_EQ(selector->getNumSelectedFiles(), 0u);
+    EXPECT_FALSE(selector->runModal());
+    Headless::queueFileSelection({""});
+    EXPECT_FALSE(selector->runModal()) << "an empty path is no choice";
+    selector->forget();
+}
+
+TEST(FileSelectorTest, OpenDialogMayReturnSeveralFiles)
+{
+    OpenFrame f;
+    CNewFileSelector* selector = CNewFileSelector::create(f.frame, CNewFileSelector::kSelectFile);
+    selector->setAllowMultiFileSelection(true);
+    selector->setTitle(nullptr);
+    Headless::queueFileSelection({"/a", "/b"});
+    ASSERT_TRUE(selector->runModal());
+    EXPECT_EQ(selector->getNumSelectedFiles(), 2u);
+    EXPECT_EQ(Headless::fileSelectors().back().title, "");
+    selector->forget();
+}
