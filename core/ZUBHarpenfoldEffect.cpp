@@ -130,6 +130,30 @@ struct RunAccess
     void write(int32_t i, double value) const { write0[i * kLength + offset] = value; }
 };
 
+template <typename Sample>
+struct BlockChannels
+{
+    const Sample* in0;
+    const Sample* in1;
+    Sample* out0;
+    Sample* out1;
+};
+
+// The channels of a block, a null second pointer standing for the first. False when the block
+// has nothing to do: no frames, or no channel arrays or first channels.
+template <typename Sample>
+bool resolveChannels(Sample** inputs, Sample** outputs, int32_t frames, BlockChannels<Sample>& c)
+{
+    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
+        outputs[0] == nullptr)
+        return false;
+    c.in0 = inputs[0];
+    c.in1 = inputs[1] != nullptr ? inputs[1] : inputs[0];
+    c.out0 = outputs[0];
+    c.out1 = outputs[1] != nullptr ? outputs[1] : outputs[0];
+    return true;
+}
+
 struct BlockValues
 {
     double feedback;
@@ -391,35 +415,27 @@ void ZUBHarpenfoldEffect::bypassDouble(double** inputs, double** outputs, int32_
 template <typename Sample>
 void ZUBHarpenfoldEffect::bypass(Sample** inputs, Sample** outputs, int32_t frames)
 {
-    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
-        outputs[0] == nullptr)
+    BlockChannels<Sample> c;
+    if (!resolveChannels(inputs, outputs, frames, c))
         return;
-    const Sample* in0 = inputs[0];
-    const Sample* in1 = inputs[1] != nullptr ? inputs[1] : inputs[0];
-    Sample* out0 = outputs[0];
-    Sample* out1 = outputs[1] != nullptr ? outputs[1] : outputs[0];
     for (int32_t n = 0; n < frames; ++n) {
-        const Sample x = in0[n];
-        const Sample y = in1[n];
-        out0[n] = x;
-        out1[n] = y;
+        const Sample x = c.in0[n];
+        const Sample y = c.in1[n];
+        c.out0[n] = x;
+        c.out1[n] = y;
     }
 }
 
 template <typename Sample>
 void ZUBHarpenfoldEffect::process(Sample** inputs, Sample** outputs, int32_t frames)
 {
-    if (frames <= 0 || inputs == nullptr || outputs == nullptr || inputs[0] == nullptr ||
-        outputs[0] == nullptr)
+    BlockChannels<Sample> c;
+    if (!resolveChannels(inputs, outputs, frames, c))
         return;
-    const Sample* in0 = inputs[0];
-    const Sample* in1 = inputs[1] != nullptr ? inputs[1] : inputs[0];
-    Sample* out0 = outputs[0];
-    Sample* out1 = outputs[1] != nullptr ? outputs[1] : outputs[0];
-    if (out1 == out0)
-        processSamples<Sample, true>(in0, in1, out0, out1, frames);
+    if (c.out1 == c.out0)
+        processSamples<Sample, true>(c.in0, c.in1, c.out0, c.out1, frames);
     else
-        processSamples<Sample, false>(in0, in1, out0, out1, frames);
+        processSamples<Sample, false>(c.in0, c.in1, c.out0, c.out1, frames);
 
     // A NaN or infinity that reached the strings would ring in them for good: clear them.
     double sum = 0.0;

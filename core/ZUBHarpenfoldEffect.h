@@ -16,9 +16,9 @@
 // from createAt() are ended with destroyAt() and never deleted.
 //
 // Channel arrays handed to the process and bypass calls hold two pointers; the second may be
-// null (mono: the second input reads the first, and a missing or equal second output gets the
-// mean of both sides). Blocks of 0 or fewer frames, a null array or a null first channel do
-// nothing.
+// null (mono: the second input reads the first; a missing or equal second output gets the mean
+// of both sides when processing, and the second input in a bypass copy). Blocks of 0 or fewer
+// frames, a null array or a null first channel do nothing.
 //
 // Bad values:
 // - NaN or infinity in the input comes out on the dry path of the samples that carry it and
@@ -29,7 +29,9 @@
 // - setParameter ignores a value that is not finite (NaN or infinity) for indexes 0..7: the
 //   previous value stays. Finite values outside 0..1 are used as the formulas give them, except
 //   that a negative Decay is taken as 0 when computing the feedback (its root would not be a
-//   number). Conversions to integers saturate, so no value leads to undefined behaviour.
+//   number). Conversions to integers are defined for every value (NaN and values beyond the
+//   int32 range give the lowest int32, as the processor's own conversion does), so no value
+//   leads to undefined behaviour.
 // - setSampleRate clamps into 44100..192000 Hz; NaN counts as too low.
 class ZUBHarpenfoldEffect final : public ZUBBaseAudioProcessor
 {
@@ -100,6 +102,7 @@ public:
     // evaluating the tap formula, which gives the same taps; it falls back to the formula for
     // settings where rounding could make the two differ. Turning this off evaluates the formula
     // on every sample (the reference form the fast form is checked against). On by default.
+    // Same thread as processing.
     void setTapSkipping(bool enabled) { tapSkipping = enabled; }
     bool isTapSkipping() const { return tapSkipping; }
     // Whether the next block starts by advancing the taps instead of evaluating the formula.
@@ -120,7 +123,6 @@ private:
     void computeFeedback();
     void setTranspose(double value);
     void computeTaps();
-    bool tapsAdvanceExactly() const;
     void clearStrings();
 
     double* lines = nullptr; // kNumStrings lines of kLineLength samples

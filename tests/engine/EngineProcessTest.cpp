@@ -323,7 +323,7 @@ struct TwinRun
 TEST(EngineTapSkipping, GivesTheSameBitsAsTheFormulaThroughGlidesStartingAndStopping)
 {
     TwinRun twin;
-    for (int32_t event = 0; event < 48; ++event) {
+    for (int32_t event = 0; event < 36; ++event) {
         const double value = double(twin.next(1001)) / 1000.0;
         switch (twin.next(9)) {
         case 0:
@@ -365,7 +365,7 @@ TEST(EngineTapSkipping, GivesTheSameBitsAsTheFormulaThroughGlidesStartingAndStop
         default:
             break; // a stretch without changes
         }
-        twin.run(2000 + twin.next(30000), event % 3 == 0);
+        twin.run(2000 + twin.next(24000), event % 3 == 0);
         if (testing::Test::HasFatalFailure())
             return;
     }

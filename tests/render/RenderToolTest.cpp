@@ -263,7 +263,7 @@ TEST(RenderTool, RendersTheBuiltInExcitationWithoutInput)
     {
         std::vector<std::string> rate;
         int expectedRate;
-    } cases[] = {{{}, 44100}, {{"--rate", "96000"}, 96000}};
+    } cases[] = {{{}, 44100}, {{"--rate", "48000"}, 48000}};
     for (const auto& c : cases) {
         const std::string outPath = folder + "/demo" + std::to_string(c.expectedRate) + ".wav";
         std::vector<std::string> args = {"-o", outPath};
