@@ -338,6 +338,7 @@ TEST(RenderTool, FailsWithOneLineAndNoFileLeftBehind)
         {"block size too large", {good, "-o", out, "--block", "65537"}, "block size"},
         {"block size not whole", {good, "-o", out, "--block", "1.5"}, "block size"},
         {"rate out of range", {"-o", out, "--rate", "22050"}, "sample rate"},
+        {"rate not whole", {"-o", out, "--rate", "48000.5"}, "sample rate"},
         {"rate unlike the input's", {good, "-o", out, "--rate", "48000"}, "resampling"},
         {"unknown option", {good, "-o", out, "--shimmer"}, "unknown option"},
         {"option without its value", {good, "-o"}, "needs a value"},

@@ -158,9 +158,9 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
             if (!takeValue(value))
                 return false;
             double rate = 0.0;
-            if (!parseNumber(value, rate) || rate < ZUBHarpenfoldEffect::kMinSampleRate ||
-                rate > ZUBHarpenfoldEffect::kMaxSampleRate) {
-                error = "sample rate must be a number from 44100 to 192000, got '" + value + "'";
+            if (!parseNumber(value, rate) || rate != std::floor(rate) ||
+                rate < ZUBHarpenfoldEffect::kMinSampleRate || rate > ZUBHarpenfoldEffect::kMaxSampleRate) {
+                error = "sample rate must be a whole number from 44100 to 192000, got '" + value + "'";
                 return false;
             }
             options.sampleRate = rate;
