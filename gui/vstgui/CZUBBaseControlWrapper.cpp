@@ -1,0 +1,186 @@
+#include "CZUBBaseControlWrapper.h"
+
+#include "CZUBOffscreenContextWrapper.h"
+#include "ZUBBaseControl.h"
+#include "ZUBMasterGraphicalEngine.h"
+
+#include "vstgui/CDrawContext.h"
+#include "vstgui/CFrame.h"
+#include "vstgui/COffscreenContext.h"
+#include "vstgui/VSTGUIEditorInterface.h"
+
+#include <cstring>
+
+using namespace VSTGUI;
+
+namespace Quendra {
+
+namespace {
+ZUBPoint toPoint(const CPoint& p)
+{
+    return ZUBPoint{p.x, p.y};
+}
+
+CRect toRect(const ZUBRect& r)
+{
+    return CRect(r.left, r.top, r.right, r.bottom);
+}
+} // namespace
+
+CZUBBaseControlWrapper::CZUBBaseControlWrapper(const CRect& size, IControlListener* listener, int32_t tag,
+                                               ZUBMasterGraphicalEngine* engine, ZUBBaseControl* control)
+    : CControl(size, listener, tag, nullptr), engine(engine), face(*this, control)
+{
+    pen = ZUBPoint{size.left, size.top};
+}
+
+void CZUBBaseControlWrapper::draw(CDrawContext* context)
+{
+    if (!context)
+        return;
+    context->setDrawMode(kAntiAliasing);
+    current = context;
+    if (ZUBBaseControl* control = getEngineControl())
+        control->draw(this);
+    current = nullptr;
+    setDirty(false);
+}
+
+CMouseEventResult CZUBBaseControlWrapper::onMouseDown(const CPoint& where, const CButtonState& buttons)
+{
+    ZUBBaseControl* control = getEngineControl();
+    if (!control)
+        return kMouseEventNotHandled;
+    const uint32_t word = buttons.getButtonState() & kZUBButtonMask;
+    // The engine's handler may end up destroying this view (a panel that rebuilds itself): what
+    // is needed afterwards is read now, and a reference keeps the view alive until the end.
+    const int32_t tag = CControl::getTag();
+    const bool hostClicks = control->wantsHostClicks();
+    ZUBMasterGraphicalEngine* window = engine;
+    SharedPointer<CView> guard(this);
+    const int32_t result = control->onMouseDown(toPoint(where), word);
+    if (hostClicks && window)
+        window->onParameterMouseDown(tag, word);
+    return result == kZUBMouseHandled ? kMouseEventHandled : kMouseEventNotHandled;
+}
+
+template <class Handler>
+CMouseEventResult CZUBBaseControlWrapper::forwardMouse(const CPoint& where, const CButtonState& buttons,
+                                                       Handler handler)
+{
+    ZUBBaseControl* control = getEngineControl();
+    if (!control)
+        return kMouseEventNotHandled;
+    const int32_t result = handler(control, toPoint(where), buttons.getButtonState() & kZUBButtonMask);
+    return result == kZUBMouseHandled ? kMouseEventHandled : kMouseEventNotHandled;
+}
+
+CMouseEventResult CZUBBaseControlWrapper::onMouseUp(const CPoint& where, const CButtonState& buttons)
+{
+    return forwardMouse(where, buttons,
+                        [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseUp(p, b); });
+}
+
+CMouseEventResult CZUBBaseControlWrapper::onMouseMoved(const CPoint& where, const CButtonState& buttons)
+{
+    return forwardMouse(where, buttons,
+                        [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseMoved(p, b); });
+}
+
+CMouseEventResult CZUBBaseControlWrapper::onMouseEntered(const CPoint& where, const CButtonState& buttons)
+{
+    return forwardMouse(where, buttons,
+                        [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseEntered(p, b); });
+}
+
+CMouseEventResult CZUBBaseControlWrapper::onMouseExited(const CPoint& where, const CButtonState& buttons)
+{
+    return forwardMouse(where, buttons,
+                        [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseExited(p, b); });
+}
+
+bool CZUBBaseControlWrapper::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
+                                     const CButtonState& buttons)
+{
+    // Both axes arrive as one: the engine controls know only one wheel.
+    ZUBBaseControl* control = getEngineControl();
+    return control && control->onWheel(toPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
+}
+
+ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width, double height)
+{
+    auto* wrapper = new CZUBOffscreenContextWrapper();
+    // The window's frame, through the editor that owns the listener; else the frame this view
+    // is attached to.
+    CFrame* frame = nullptr;
+    if (auto* editor = dynamic_cast<VSTGUIEditorInterface*>(getListener()))
+        frame = editor->getFrame();
+    if (!frame)
+        frame = getFrame();
+    if (frame && width >= 1.0 && height >= 1.0 && frame->getPlatformFrame()) {
+        SharedPointer<COffscreenContext> surface = frame->getPlatformFrame()->createOffscreenContext(width, height, 1.0);
+        if (surface) {
+            surface->setDrawMode(kAntiAliasing);
+            wrapper->setSurface(surface);
+        }
+    }
+    return wrapper;
+}
+
+void CZUBBaseControlWrapper::ViewFace::invalidate()
+{
+    owner.setDirty(true);
+}
+
+void CZUBBaseControlWrapper::ViewFace::notifyValueChanged()
+{
+    if (engineControl)
+        owner.CControl::setValue(static_cast<float>(engineControl->getValue()));
+    owner.valueChanged();
+}
+
+void CZUBBaseControlWrapper::ViewFace::setTooltip(const char* text)
+{
+    if (text)
+        owner.setAttribute(kCViewTooltipAttribute, static_cast<uint32_t>(std::strlen(text) + 1), text);
+}
+
+void CZUBBaseControlWrapper::ViewFace::setValue(double value)
+{
+    owner.CControl::setValue(static_cast<float>(value));
+    owner.setDirty(true);
+}
+
+void CZUBBaseControlWrapper::ViewFace::setViewSize(const ZUBRect& rect)
+{
+    owner.CControl::setMouseableArea(toRect(rect));
+    owner.CControl::setViewSize(toRect(rect), true);
+}
+
+bool CZUBBaseControlWrapper::ViewFace::isAttached()
+{
+    return owner.CControl::isAttached();
+}
+
+ZUBOffscreenContext* CZUBBaseControlWrapper::ViewFace::createOffscreenContext(double width, double height)
+{
+    return owner.createOffscreenContext(width, height);
+}
+
+void CZUBBaseControlWrapper::ViewFace::setTag(int32_t tag)
+{
+    if (tag >= 0)
+        owner.CControl::setTag(tag);
+}
+
+int32_t CZUBBaseControlWrapper::ViewFace::getTag()
+{
+    return owner.CControl::getTag();
+}
+
+void CZUBBaseControlWrapper::ViewFace::setMouseableArea(const ZUBRect& rect)
+{
+    owner.CControl::setMouseableArea(toRect(rect));
+}
+
+} // namespace Quendra

@@ -1,0 +1,145 @@
+// The editor's globals over the life of a library: made in their order while it loads, released
+// in the reverse order when it unloads, and nothing left behind over many loads.
+
+#include "ZUBSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TraceFn = int (*)(const char**, int);
+using SinkFn = void (*)(void (*)(const char*));
+using SettingsFn = void (*)(int*, int*);
+using ExerciseFn = int (*)();
+
+std::vector<std::string> gUnloadSteps;
+
+void recordStep(const char* step)
+{
+    gUnloadSteps.emplace_back(step);
+}
+
+struct Module
+{
+    Module() { handle = dlopen(ZUB_GUI_TEST_MODULE, RTLD_NOW | RTLD_LOCAL); }
+    ~Module() { close(); }
+    void close()
+    {
+        if (handle)
+            dlclose(handle);
+        handle = nullptr;
+    }
+    template <class Fn>
+    Fn get(const char* name)
+    {
+        return reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    void* handle = nullptr;
+};
+
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+} // namespace
+
+// The system libraries below the toolkit stay loaded for the whole run, as they do in a host
+// that has loaded other plug-ins: what is measured here is the library's own state.
+class SystemLibraries : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        for (const char* name : {"libcairo.so.2", "libfontconfig.so.1", "libfreetype.so.6", "libpng16.so.16"})
+            dlopen(name, RTLD_NOW | RTLD_GLOBAL);
+    }
+};
+const auto* const gSystemLibraries = ::testing::AddGlobalTestEnvironment(new SystemLibraries);
+
+TEST(GuiGlobals, MadeInOrderAtLoadAndReleasedInReverseAtUnload)
+{
+    Module module;
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    const char* steps[64] = {};
+    const int count = module.get<TraceFn>("zubtest_trace")(steps, 64);
+    const std::vector<std::string> loaded(steps, steps + std::min(count, 64));
+    const std::vector<std::string> expectedLoad = {
+        "image 90001", "image 12100", "image 12200", "image 19003", "image 12132", "image 12177", "image 12171",
+        "fonts label, editor, menu button", "settings hints, zoom",
+        "fonts preset bar, info text, designer initials", "colours", "preset menu font",
+        "open editors release registered"};
+    EXPECT_EQ(loaded, expectedLoad);
+
+    ASSERT_EQ(module.get<ExerciseFn>("zubtest_exercise")(), 1);
+    gUnloadSteps.clear();
+    module.get<SinkFn>("zubtest_set_sink")(recordStep);
+    module.close();
+    const std::vector<std::string> expectedUnload = {
+        "release open editors", "release fonts preset bar, info text, designer initials",
+        "release fonts label, editor, menu button", "release image 12171", "release image 12177",
+        "release image 12132", "release image 19003", "release image 12200", "release image 12100",
+        "release image 90001"};
+    EXPECT_EQ(gUnloadSteps, expectedUnload);
+}
+
+TEST(GuiGlobals, SettingsAreReadWhileTheLibraryLoads)
+{
+    struct Case
+    {
+        double hints, zoom; // stored values; < 0: nothing stored
+        int expectHints, expectZoom;
+    };
+    for (const Case c : {Case{0.0, 0.15, 0, 150}, Case{1.0, 0.05, 1, 70}, Case{0.5, 0.001, 0, 100}}) {
+        writeRegistrySetting(kSettingHints, c.hints);
+        writeRegistrySetting(kSettingZoom, c.zoom);
+        Module module;
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        int hints = -1, zoom = -1;
+        module.get<SettingsFn>("zubtest_settings")(&hints, &zoom);
+        EXPECT_EQ(hints, c.expectHints) << c.hints;
+        EXPECT_EQ(zoom, c.expectZoom) << c.zoom;
+    }
+}
+
+TEST(GuiGlobals, RepeatedLoadAndUnloadDoesNotGrow)
+{
+    const int rounds = kSanitized ? 10 : 100;
+    auto cycle = [] {
+        Module module;
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        ASSERT_EQ(module.get<ExerciseFn>("zubtest_exercise")(), 1);
+    };
+    for (int i = 0; i < 5; ++i)
+        cycle(); // warm-up: caches of the system libraries settle
+    const size_t before = heapInUse();
+    for (int i = 0; i < rounds; ++i)
+        cycle();
+    const size_t after = heapInUse();
+    std::printf("heap in use: %zu before, %zu after %d loads\n", before, after, rounds);
+    if (kSanitized)
+        GTEST_SKIP() << "heap figures are the sanitizer's; its leak check covers this build";
+    // mallinfo2 counts the chunks glibc keeps in its per-thread caches as in use, which makes
+    // the figure drift by a few kilobytes; ctest turns those caches off (GLIBC_TUNABLES), and then
+    // one font wrapper left behind per load (about 12 KB over 100 loads) is well above the limit.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const bool exact = tunables && std::strstr(tunables, "tcache_count=0");
+    const size_t limit = exact ? 4 * 1024 : 64 * 1024;
+    EXPECT_LT(after, before + limit) << "heap grew from " << before << " to " << after;
+}

@@ -1,0 +1,50 @@
+// A small shared library built from the editor's libraries, loaded and unloaded by
+// GuiGlobalsLoadTest: it exposes the record of the globals' set-up and release, the settings the
+// set-up read, and one exercise that opens a window, decodes an image and draws text.
+
+#include "TestWindow.h"
+#include "ZUBBitmapAutoReleaseHandler.h"
+#include "ZUBGuiGlobals.h"
+#include "ZUBImageIds.h"
+#include "ZUBKickButton.h"
+#include "ZUBResource.h"
+#include "ZUBSettings.h"
+#include "ZUBTextLabel.h"
+
+#define ZUBTEST_EXPORT extern "C" __attribute__((visibility("default")))
+
+ZUBTEST_EXPORT int zubtest_trace(const char** steps, int capacity)
+{
+    return Quendra::getGuiGlobalsTrace(steps, capacity);
+}
+
+ZUBTEST_EXPORT void zubtest_set_sink(void (*sink)(const char*))
+{
+    Quendra::setGuiGlobalsTraceSink(sink);
+}
+
+ZUBTEST_EXPORT void zubtest_settings(int* hints, int* zoomPercent)
+{
+    *hints = gHintsEnabled;
+    *zoomPercent = gZoomPercent;
+}
+
+// Opens a headless window with a label and an image button, draws it and closes it again.
+ZUBTEST_EXPORT int zubtest_exercise()
+{
+    zubtest::TestWindow window(ZUBRect{0, 0, 200, 160});
+    if (!window.open(1.0))
+        return 0;
+    ZUBViewContainer* c = window.createViewContainer(ZUBRect{0, 0, 200, 160});
+    window.addViewContainer(c);
+    auto* label = new ZUBTextLabel(ZUBRect{0, 0, 200, 20}, 1, kZUBAlignCentre);
+    label->setText("Harpenfold");
+    c->addControl(label);
+    c->addControl(new ZUBKickButton(ZUBRect{0, 30, 120, 150}, 76, getSharedBitmap(kBitmapDesignerPhoto)));
+    ZUBViewContainer* unattached = window.createViewContainer(ZUBRect{0, 0, 50, 50});
+    unattached->addControl(new ZUBTextLabel(ZUBRect{0, 0, 50, 14}, 1, kZUBAlignLeft));
+    window.getZUBFrame()->invalid();
+    const int drawn = window.window()->redraw();
+    window.close();
+    return drawn > 0 && getSharedBitmap(kBitmapDesignerPhoto)->getWidth() == 120 ? 1 : 0;
+}
