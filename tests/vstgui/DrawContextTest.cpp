@@ -187,9 +187,12 @@ TEST(FontTest, ProjectFontsReplaceTheNamedFamilies)
 
 TEST(FontTest, StringWidthFollowsTheFontAndIsMinusOneWithoutOne)
 {
+    // Fonts first: the context holds references to them until it goes.
+    CFontDesc arial12("Arial", 12);
+    CFontDesc unnamed("", 12);
+    CFontDesc sizeless("Arial", 0);
     Canvas canvas;
     // Liberation Sans has the advance widths of Arial: "Hello" is 4667 / 2048 em.
-    CFontDesc arial12("Arial", 12);
     canvas.context->setFont(&arial12);
     EXPECT_NEAR(canvas.context->getStringWidth("Hello"), 4667.0 / 2048.0 * 12.0, 0.01);
     EXPECT_EQ(canvas.context->getStringWidth(""), 0);
@@ -205,8 +208,6 @@ TEST(FontTest, StringWidthFollowsTheFontAndIsMinusOneWithoutOne)
     EXPECT_NEAR(canvas.context->getStringWidth("Hello"), 4667.0 / 2048.0 * 24.0, 0.01);
     canvas.context->popTransform();
 
-    CFontDesc unnamed("", 12);
-    CFontDesc sizeless("Arial", 0);
     const CFontDesc* unusable[] = {nullptr, &unnamed, &sizeless};
     for (const CFontDesc* font : unusable) {
         canvas.context->setFont(font);
@@ -261,8 +262,8 @@ TEST(FontTest, TextInARectangleIsCentredVerticallyAndAligned)
 
 TEST(FontTest, TextAtAPointSitsOnItsBaseline)
 {
-    auto ctx = COffscreenContext::create(100, 40, 1.0);
     CFontDesc font("Arial", 20);
+    auto ctx = COffscreenContext::create(100, 40, 1.0);
     ctx->setFont(&font);
     ctx->drawString("H", CPoint(10, 30));
     const InkBox ink = inkOf(ctx->getBitmap()->getPlatformBitmap());
@@ -275,8 +276,8 @@ TEST(FontTest, TextAtAPointSitsOnItsBaseline)
 
 TEST(FontTest, TextIsClippedToItsRectangle)
 {
-    auto ctx = COffscreenContext::create(100, 40, 1.0);
     CFontDesc font("Arial", 20);
+    auto ctx = COffscreenContext::create(100, 40, 1.0);
     ctx->setFont(&font);
     ctx->drawString("WWWWWWWW", CRect(20, 0, 60, 40), kLeftText);
     const InkBox ink = inkOf(ctx->getBitmap()->getPlatformBitmap());

@@ -86,7 +86,12 @@ int runMeasuringChild()
 
 } // namespace
 
-TEST(ToolkitUnloadTest, TwoLoadedCopiesKeepSeparateState)
+class ToolkitUnloadTest : public testing::Test {
+protected:
+    void SetUp() override { keepDrawingLibrariesLoaded(); }
+};
+
+TEST_F(ToolkitUnloadTest, TwoLoadedCopiesKeepSeparateState)
 {
     const std::string dir = zubtest::makeTempDir("probe");
     const std::string a = dir + "/a.so", b = dir + "/b.so";
@@ -110,9 +115,8 @@ TEST(ToolkitUnloadTest, TwoLoadedCopiesKeepSeparateState)
     dlclose(ha);
 }
 
-TEST(ToolkitUnloadTest, RepeatedLoadAndUnloadDoesNotGrow)
+TEST_F(ToolkitUnloadTest, RepeatedLoadAndUnloadDoesNotGrow)
 {
-    keepDrawingLibrariesLoaded();
     for (int i = 0; i < 3; ++i)
         ASSERT_GE(cycle(ZUB_TOOLKIT_PROBE_PATH), 2);
     if (ZUB_SANITIZED_BUILD)
