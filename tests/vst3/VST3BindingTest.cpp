@@ -127,7 +127,7 @@ protected:
         processor->terminate();
         controller->release();
         processor->release();
-        host->release();
+        delete host; // the SDK's host application keeps no count
     }
 
     // One silent stereo block through the processor.

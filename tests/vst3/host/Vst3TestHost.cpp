@@ -283,7 +283,7 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::create(Vst3Module& module, std::string* 
     if (!factory)
         return fail("no factory");
     std::unique_ptr<Vst3Plugin> plugin(new Vst3Plugin());
-    plugin->hostContext = new HostApplication();
+    plugin->hostContext = static_cast<IHostApplication*>(new HostApplication());
 
     TUID componentId = {};
     bool found = false;
@@ -351,7 +351,7 @@ Vst3Plugin::~Vst3Plugin()
     if (comp)
         comp->terminate();
     releaseIf(comp);
-    releaseIf(hostContext);
+    delete static_cast<HostApplication*>(static_cast<IHostApplication*>(hostContext));
 }
 
 bool Vst3Plugin::start(double sampleRate, int32 maxBlock, int32 sampleSize, SpeakerArrangement arrangement)

@@ -186,7 +186,7 @@ private:
     tresult sendMessage(Vst::IConnectionPoint* target, const char* id, const char* attribute,
                         const void* data, uint32 size);
 
-    FUnknown* hostContext = nullptr;
+    FUnknown* hostContext = nullptr; // the SDK's host application: not counted, deleted by us
     Vst::IComponent* comp = nullptr;
     Vst::IAudioProcessor* proc = nullptr;
     Vst::IEditController* ctrl = nullptr;
