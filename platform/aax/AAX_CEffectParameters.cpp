@@ -18,6 +18,20 @@ int32_t entryBytes(const char* id)
 {
     return 1 + int32_t(std::strlen(id)) + 8;
 }
+
+// Looks a parameter up and hands it and the output to `read`; the shared answers for an unknown
+// identifier and a missing output.
+template <typename Out, typename Read>
+AAX_Result readParameter(const AAX_CParameterManager& manager, AAX_CParamID id, Out* out, Read read)
+{
+    const AAX_IParameter* parameter = manager.GetParameterByID(id);
+    if (!parameter)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!out)
+        return AAX_ERROR_NULL_OBJECT;
+    read(*parameter, *out);
+    return AAX_SUCCESS;
+}
 } // namespace
 
 AAX_CEffectParameters::AAX_CEffectParameters()
@@ -70,68 +84,32 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_CSt
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, AAX_CString* name) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!name)
-        return AAX_ERROR_NULL_OBJECT;
-    name->Set(parameter->Name());
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, name, [](const AAX_IParameter& p, auto& o) { o.Set(p.Name()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_NULL_OBJECT;
-    *value = parameter->GetNormalizedValue();
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, value, [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_NULL_OBJECT;
-    *value = parameter->GetNormalizedDefaultValue();
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, value, [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* steps) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!steps)
-        return AAX_ERROR_NULL_OBJECT;
-    *steps = int32_t(parameter->GetNumberOfSteps());
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, steps, [](const AAX_IParameter& p, auto& o) { o = int32_t(p.GetNumberOfSteps()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* type) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!type)
-        return AAX_ERROR_NULL_OBJECT;
-    *type = parameter->GetType();
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, type, [](const AAX_IParameter& p, auto& o) { o = p.GetType(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const
 {
-    const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-    if (!parameter)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!automatable)
-        return AAX_ERROR_NULL_OBJECT;
-    *automatable = parameter->Automatable();
-    return AAX_SUCCESS;
+    return readParameter(mParameterManager, id, automatable, [](const AAX_IParameter& p, auto& o) { o = p.Automatable(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value)

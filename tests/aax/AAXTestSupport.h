@@ -20,6 +20,22 @@ using aaxhost::Bundle;
 using aaxhost::Component;
 using aaxhost::Instance;
 
+#ifdef ZUB_AAX_LINKED
+// The entry points of the plug-in code linked into this test program.
+inline Bundle::EntryPoints linkedEntryPoints()
+{
+    Bundle::EntryPoints entry;
+    entry.startup = &ACFStartup;
+    entry.registerPlugin = &ACFRegisterPlugin;
+    entry.registerComponent = &ACFRegisterComponent;
+    entry.getClassFactory = &ACFGetClassFactory;
+    entry.canUnloadNow = &ACFCanUnloadNow;
+    entry.shutdown = &ACFShutdown;
+    entry.getSDKVersion = &ACFGetSDKVersion;
+    return entry;
+}
+#endif
+
 // The plug-in: the built bundle loaded with dlopen, or, in the binding's own tests, the plug-in
 // code linked into the test program (reached through the same entry points). Fails the test when
 // it cannot be loaded.
@@ -28,15 +44,7 @@ inline const Bundle& bundle()
     static std::unique_ptr<Bundle> loaded = [] {
         std::string error;
 #ifdef ZUB_AAX_IN_PROCESS
-        Bundle::EntryPoints entry;
-        entry.startup = &ACFStartup;
-        entry.registerPlugin = &ACFRegisterPlugin;
-        entry.registerComponent = &ACFRegisterComponent;
-        entry.getClassFactory = &ACFGetClassFactory;
-        entry.canUnloadNow = &ACFCanUnloadNow;
-        entry.shutdown = &ACFShutdown;
-        entry.getSDKVersion = &ACFGetSDKVersion;
-        auto b = Bundle::attach(entry, &error);
+        auto b = Bundle::attach(linkedEntryPoints(), &error);
 #else
         auto b = Bundle::load(ZUB_AAX_BUNDLE, &error);
 #endif

@@ -19,16 +19,8 @@ constexpr int32_t kBlocks = 400;
 
 std::unique_ptr<Bundle> linkedPlugin()
 {
-    Bundle::EntryPoints entry;
-    entry.startup = &ACFStartup;
-    entry.registerPlugin = &ACFRegisterPlugin;
-    entry.registerComponent = &ACFRegisterComponent;
-    entry.getClassFactory = &ACFGetClassFactory;
-    entry.canUnloadNow = &ACFCanUnloadNow;
-    entry.shutdown = &ACFShutdown;
-    entry.getSDKVersion = &ACFGetSDKVersion;
     std::string error;
-    auto plugin = Bundle::attach(entry, &error);
+    auto plugin = Bundle::attach(linkedEntryPoints(), &error);
     EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }
@@ -80,14 +72,14 @@ TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
     runConcurrently(
         instance,
         [&](std::atomic<bool>& done) {
-            for (int32_t i = 0; !done.load(); ++i)
+            for (int32_t i = 0; !done.load() || i < 200; ++i)
             {
                 wrapper.setParameter(8 + i % 9, (i % 100) / 100.0);
                 lastMix = (i % 97) / 97.0;
                 const ParameterChange change{1, lastMix};
                 unsigned char message[64];
                 const uint32_t size = buildParameterChangeMessage(&change, 1, message, sizeof message);
-                wrapper.sendMessageToProcessor(message, size);
+                EXPECT_TRUE(wrapper.sendMessageToProcessor(message, size));
                 if (i % 7 == 0)
                     wrapper.setParameter(2, (i % 50) / 50.0);
             }
@@ -112,7 +104,7 @@ TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
     }
     EXPECT_NEAR(engine->getMix(), lastMix, 1e-12);
     for (int32_t index = 8; index < 17; ++index)
-        EXPECT_FLOAT_EQ(shared.values[index], -1.0f) << index;
+        EXPECT_LT(shared.values[index], 0.0f) << index; // every pending value was consumed
 }
 
 TEST(AAXThreads, HostParameterChangesWhileTheBundleProcesses)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 
 ZUB_AAX_ControllerWrapper::ZUB_AAX_ControllerWrapper(ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper* ownerObject)
 {
@@ -126,13 +127,18 @@ bool ZUB_AAX_ControllerWrapper::sendMessageToProcessor(const void* data, uint32_
 {
     if (size > kAAXMessageBytes || !messageImage || (size > 0 && !data))
         return false;
-    // Claim the mailbox: free, or holding a message the timer has not taken (replaced).
-    int32_t state = kMailboxEmpty;
-    if (!mailbox.compare_exchange_strong(state, kMailboxWriting, std::memory_order_acquire))
+    // Claim the mailbox: free, or holding a message the timer has not taken (replaced). While
+    // the timer copies a message out (a moment, and it never waits) this thread yields.
+    for (;;)
     {
-        state = kMailboxFull;
-        if (!mailbox.compare_exchange_strong(state, kMailboxWriting, std::memory_order_acquire))
-            return false; // the timer is reading it right now
+        int32_t state = mailbox.load(std::memory_order_relaxed);
+        if (state == kMailboxEmpty || state == kMailboxFull)
+        {
+            if (mailbox.compare_exchange_weak(state, kMailboxWriting, std::memory_order_acquire))
+                break;
+            continue;
+        }
+        std::this_thread::yield();
     }
     std::memset(outgoingMessage, 0, sizeof outgoingMessage);
     if (size > 0)

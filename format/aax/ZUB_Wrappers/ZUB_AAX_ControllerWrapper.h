@@ -6,9 +6,9 @@
 // 8..16, through the direct-data timer to the algorithm.
 //
 // Threads: the ZUBMasterController operations run on the host's GUI thread. The pending values
-// and the outgoing message are handed to the direct-data timer (another host thread) lock-free:
-// each pending slot is an atomic exchanged by the timer, and the outgoing message sits in a
-// one-slot mailbox whose state word says who may touch the bytes.
+// and the outgoing message are handed to the direct-data timer (another host thread) without a
+// lock: each pending slot is an atomic exchanged by the timer, and the outgoing message sits in a
+// one-slot mailbox whose state word says who may touch the bytes (the timer never waits on it).
 
 #include "ZUB_AAX_Layout.h"
 
