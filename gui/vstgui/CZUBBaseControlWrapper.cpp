@@ -9,7 +9,6 @@
 #include "vstgui/COffscreenContext.h"
 #include "vstgui/VSTGUIEditorInterface.h"
 
-#include <cstring>
 
 using namespace VSTGUI;
 
@@ -141,8 +140,7 @@ void CZUBBaseControlWrapper::ViewFace::notifyValueChanged()
 
 void CZUBBaseControlWrapper::ViewFace::setTooltip(const char* text)
 {
-    if (text)
-        owner.setAttribute(kCViewTooltipAttribute, static_cast<uint32_t>(std::strlen(text) + 1), text);
+    PeerOps::setTooltip(owner, text);
 }
 
 void CZUBBaseControlWrapper::ViewFace::setValue(double value)
@@ -153,8 +151,7 @@ void CZUBBaseControlWrapper::ViewFace::setValue(double value)
 
 void CZUBBaseControlWrapper::ViewFace::setViewSize(const ZUBRect& rect)
 {
-    owner.CControl::setMouseableArea(toRect(rect));
-    owner.CControl::setViewSize(toRect(rect), true);
+    PeerOps::setViewSize(owner, rect);
 }
 
 bool CZUBBaseControlWrapper::ViewFace::isAttached()
@@ -169,8 +166,7 @@ ZUBOffscreenContext* CZUBBaseControlWrapper::ViewFace::createOffscreenContext(do
 
 void CZUBBaseControlWrapper::ViewFace::setTag(int32_t tag)
 {
-    if (tag >= 0)
-        owner.CControl::setTag(tag);
+    PeerOps::setTag(owner, tag);
 }
 
 int32_t CZUBBaseControlWrapper::ViewFace::getTag()

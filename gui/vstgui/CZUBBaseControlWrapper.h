@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CZUBDrawContextFace.h"
+#include "CZUBViewFace.h"
 #include "ZUBEngineView.h"
 
 #include "vstgui/CControl.h"

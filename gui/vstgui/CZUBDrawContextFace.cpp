@@ -2,11 +2,9 @@
 
 #include "CZUBBitmapWrapper.h"
 #include "CZUBFontWrapper.h"
-#include "ZUBEngineView.h"
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"
-#include "vstgui/CView.h"
 
 using namespace VSTGUI;
 
@@ -238,11 +236,5 @@ double CZUBDrawContextFace<Base>::getStringWidth(const char* text)
 
 template class CZUBDrawContextFace<ZUBDrawContext>;
 template class CZUBDrawContextFace<ZUBOffscreenContext>;
-
-CView* toolkitViewOf(ZUBEngineView* peer)
-{
-    auto* face = dynamic_cast<CZUBViewFace*>(peer);
-    return face ? face->getToolkitView() : nullptr;
-}
 
 } // namespace Quendra

@@ -4,10 +4,7 @@
 
 namespace VSTGUI {
 class CDrawContext;
-class CView;
 } // namespace VSTGUI
-
-class ZUBEngineView;
 
 namespace Quendra {
 
@@ -61,16 +58,5 @@ protected:
     ZUBPoint pen;
     ZUBPoint origin;
 };
-
-// The engine face of a toolkit view made by the view factory: leads back to the toolkit view.
-class CZUBViewFace
-{
-public:
-    virtual ~CZUBViewFace() = default;
-    virtual VSTGUI::CView* getToolkitView() = 0;
-};
-
-// The toolkit view behind an engine control's peer; null for a peer of another kind.
-VSTGUI::CView* toolkitViewOf(ZUBEngineView* peer);
 
 } // namespace Quendra

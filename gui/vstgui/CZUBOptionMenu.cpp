@@ -3,7 +3,6 @@
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"
 
-#include <cstring>
 
 using namespace VSTGUI;
 
@@ -36,8 +35,7 @@ void CZUBOptionMenuWrapper::MenuFace::notifyValueChanged()
 
 void CZUBOptionMenuWrapper::MenuFace::setTooltip(const char* text)
 {
-    if (text)
-        owner.setAttribute(kCViewTooltipAttribute, static_cast<uint32_t>(std::strlen(text) + 1), text);
+    PeerOps::setTooltip(owner, text);
 }
 
 void CZUBOptionMenuWrapper::MenuFace::setValue(double value)
@@ -48,9 +46,7 @@ void CZUBOptionMenuWrapper::MenuFace::setValue(double value)
 
 void CZUBOptionMenuWrapper::MenuFace::setViewSize(const ZUBRect& rect)
 {
-    const CRect r(rect.left, rect.top, rect.right, rect.bottom);
-    owner.setMouseableArea(r);
-    owner.setViewSize(r, true);
+    PeerOps::setViewSize(owner, rect);
 }
 
 bool CZUBOptionMenuWrapper::MenuFace::isAttached()
@@ -60,8 +56,7 @@ bool CZUBOptionMenuWrapper::MenuFace::isAttached()
 
 void CZUBOptionMenuWrapper::MenuFace::setTag(int32_t tag)
 {
-    if (tag >= 0)
-        owner.CControl::setTag(tag);
+    PeerOps::setTag(owner, tag);
 }
 
 int32_t CZUBOptionMenuWrapper::MenuFace::getTag()

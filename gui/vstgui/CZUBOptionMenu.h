@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CZUBDrawContextFace.h"
+#include "CZUBViewFace.h"
 #include "ZUBEngineView.h"
 
 #include "vstgui/COptionMenu.h"

@@ -4,7 +4,6 @@
 #include "CZUBTextEdit.h"
 #include "CZUBTextLabel.h"
 
-#include <cstring>
 
 using namespace VSTGUI;
 
@@ -32,8 +31,7 @@ void CZUBTextViewFace<View>::notifyValueChanged()
 template <class View>
 void CZUBTextViewFace<View>::setTooltip(const char* text)
 {
-    if (text)
-        owner.setAttribute(kCViewTooltipAttribute, static_cast<uint32_t>(std::strlen(text) + 1), text);
+    PeerOps::setTooltip(owner, text);
 }
 
 template <class View>
@@ -55,9 +53,7 @@ void CZUBTextViewFace<View>::setValue(double value)
 template <class View>
 void CZUBTextViewFace<View>::setViewSize(const ZUBRect& rect)
 {
-    const CRect r(rect.left, rect.top, rect.right, rect.bottom);
-    owner.setMouseableArea(r);
-    owner.setViewSize(r, true);
+    PeerOps::setViewSize(owner, rect);
 }
 
 template <class View>
@@ -69,8 +65,7 @@ bool CZUBTextViewFace<View>::isAttached()
 template <class View>
 void CZUBTextViewFace<View>::setTag(int32_t tag)
 {
-    if (tag >= 0)
-        owner.CControl::setTag(tag);
+    PeerOps::setTag(owner, tag);
 }
 
 template <class View>

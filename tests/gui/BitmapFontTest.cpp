@@ -151,7 +151,8 @@ TEST(PixelAccess, EmptyImageRefusesEveryPosition)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
     SharedPointer<CPlatformBitmap> image = CPlatformBitmap::createFromSurface(surface);
     cairo_surface_destroy(surface);
-    if (image) {
+    ASSERT_TRUE(image);
+    {
         auto* bitmap = new CBitmap(image);
         {
             CZUBBitmapWrapper wrapper(bitmap);

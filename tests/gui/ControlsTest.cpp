@@ -75,6 +75,7 @@ TEST(BaseControl, SetValueClampsIgnoresNaNAndIsIgnoredWhileEditing)
 
 TEST(BaseControl, NegativeTagAndNullBitmapChangeNothing)
 {
+    FakeBitmap bitmap(10, 10); // outlives the control, which lets go of it
     Peered<ZUBBaseControl> c(ZUBRect{0, 0, 10, 10}, 5, nullptr, kZUBKindPlain);
     c->setTag(-4);
     EXPECT_EQ(c->getTag(), 5);
@@ -82,7 +83,6 @@ TEST(BaseControl, NegativeTagAndNullBitmapChangeNothing)
     c->setTag(9);
     EXPECT_EQ(c->getTag(), 9);
     EXPECT_EQ(c.view.tag, 9);
-    FakeBitmap bitmap(10, 10);
     c->setBitmap(&bitmap);
     c->setBitmap(nullptr);
     EXPECT_EQ(c->getBitmap(), &bitmap);
@@ -391,6 +391,9 @@ TEST(AnimKnob, AngleToValueSweeps270Degrees)
                          Case{{0, 70}, 0.0}, Case{{70, 70}, 1.0}}) {
         EXPECT_NEAR(knob.angleToValue(c.p), c.value, 1e-9) << c.p.x << "," << c.p.y;
     }
+    // A knob too small to have a radius answers the middle, never NaN.
+    ZUBAnimKnob tiny(ZUBRect{0, 0, 6, 6}, 2, nullptr, 301, 17);
+    EXPECT_DOUBLE_EQ(tiny.angleToValue(ZUBPoint{3, 3}), 0.5);
 }
 
 TEST(AnimKnob, CircularDragFollowsTheAngleAndCannotCrossTheGap)

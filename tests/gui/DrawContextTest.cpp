@@ -199,7 +199,7 @@ TEST(ControlView, ButtonWordIsMaskedAndAnswersMapped)
                               kMouseEventHandled},
                          Case{1u | kRButton, kZUBRightButton, 2, kMouseEventNotHandled},
                          Case{0xffffffffu, 0x7fe, 3, kMouseEventNotHandled}}) {
-        v.control->onDown = [&](ZUBPoint, uint32_t) { return c.engineAnswer; };
+        v.control->onDown = [answer = c.engineAnswer](ZUBPoint, uint32_t) { return answer; };
         window.hostClicks.clear();
         EXPECT_EQ(v.view->onMouseDown(CPoint(5, 6), CButtonState(c.toolkit)), c.answer);
         EXPECT_EQ(v.control->downs.back(), c.engine);
