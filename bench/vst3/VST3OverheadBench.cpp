@@ -41,13 +41,53 @@ void fillSine(AudioBuffers<Sample>& buffers)
             buffers.channel(c)[i] = Sample(0.25 * std::sin(0.05 * i + c));
 }
 
-void EngineAlone(benchmark::State& state)
+// The engine as the processor runs it, with Mix 0.5 and Decay 0.8.
+std::unique_ptr<ZUBHarpenfoldEffect> makeEngine()
 {
     std::unique_ptr<ZUBHarpenfoldEffect> engine(ZUBHarpenfoldEffect::create());
     engine->setSampleRate(kRate);
     engine->reset();
     engine->setParameter(kParamMix, 0.5);
     engine->setParameter(kParamDecay, 0.8);
+    return engine;
+}
+
+// The plug-in from the built bundle, processing stereo 32-bit blocks, given the same values as
+// the engine through its first block's queues.
+struct WrappedPlugin
+{
+    std::unique_ptr<Vst3Module> module;
+    std::unique_ptr<Vst3Plugin> plugin;
+    ParameterChanges changes;    // empty after the first block, as in a steady host
+    ParameterChanges outChanges; // where the heartbeat goes
+
+    bool open(benchmark::State& state, AudioBuffers<float>& in, AudioBuffers<float>& out)
+    {
+        std::string error;
+        module = Vst3Module::load(builtBundle(), &error);
+        plugin = module ? Vst3Plugin::create(*module, &error) : nullptr;
+        if (!plugin || !plugin->start(kRate, kFrames, kSample32, SpeakerArr::kStereo)) {
+            state.SkipWithError(("the VST3 bundle could not be loaded: " + error).c_str());
+            return false;
+        }
+        changes.add(kParamMix, 0, 0.5);
+        changes.add(kParamDecay, 0, 0.8);
+        plugin->process(in, out, kFrames, &changes, &outChanges);
+        changes.clear();
+        return true;
+    }
+
+    // One block as a host passes it.
+    void process(AudioBuffers<float>& in, AudioBuffers<float>& out)
+    {
+        outChanges.clear();
+        plugin->process(in, out, kFrames, &changes, &outChanges);
+    }
+};
+
+void EngineAlone(benchmark::State& state)
+{
+    auto engine = makeEngine();
     AudioBuffers<float> in(2, kFrames), out(2, kFrames);
     fillSine(in);
     float* ins[2] = {in.channel(0), in.channel(1)};
@@ -62,23 +102,13 @@ void EngineAlone(benchmark::State& state)
 
 void ThroughVST3Processor(benchmark::State& state)
 {
-    std::string error;
-    auto module = Vst3Module::load(builtBundle(), &error);
-    auto plugin = module ? Vst3Plugin::create(*module, &error) : nullptr;
-    if (!plugin || !plugin->start(kRate, kFrames, kSample32, SpeakerArr::kStereo)) {
-        state.SkipWithError(("the VST3 bundle could not be loaded: " + error).c_str());
-        return;
-    }
-    ParameterChanges changes, outChanges;
-    changes.add(kParamMix, 0, 0.5);
-    changes.add(kParamDecay, 0, 0.8);
     AudioBuffers<float> in(2, kFrames), out(2, kFrames);
     fillSine(in);
-    plugin->process(in, out, kFrames, &changes, &outChanges);
-    changes.clear();
+    WrappedPlugin wrapped;
+    if (!wrapped.open(state, in, out))
+        return;
     for (auto _ : state) {
-        outChanges.clear();
-        plugin->process(in, out, kFrames, &changes, &outChanges);
+        wrapped.process(in, out);
         benchmark::DoNotOptimize(out.channel(0)[0]);
         benchmark::ClobberMemory();
     }
@@ -89,25 +119,12 @@ void ThroughVST3Processor(benchmark::State& state)
 // both alike. Counters: mean nanoseconds per block of each and their ratio.
 void Paired(benchmark::State& state)
 {
-    std::string error;
-    auto module = Vst3Module::load(builtBundle(), &error);
-    auto plugin = module ? Vst3Plugin::create(*module, &error) : nullptr;
-    if (!plugin || !plugin->start(kRate, kFrames, kSample32, SpeakerArr::kStereo)) {
-        state.SkipWithError(("the VST3 bundle could not be loaded: " + error).c_str());
-        return;
-    }
-    std::unique_ptr<ZUBHarpenfoldEffect> engine(ZUBHarpenfoldEffect::create());
-    engine->setSampleRate(kRate);
-    engine->reset();
-    engine->setParameter(kParamMix, 0.5);
-    engine->setParameter(kParamDecay, 0.8);
-    ParameterChanges changes, outChanges;
-    changes.add(kParamMix, 0, 0.5);
-    changes.add(kParamDecay, 0, 0.8);
     AudioBuffers<float> in(2, kFrames), out(2, kFrames), engineOut(2, kFrames);
     fillSine(in);
-    plugin->process(in, out, kFrames, &changes, &outChanges);
-    changes.clear();
+    WrappedPlugin wrapped;
+    if (!wrapped.open(state, in, out))
+        return;
+    auto engine = makeEngine();
     float* ins[2] = {in.channel(0), in.channel(1)};
     float* outs[2] = {engineOut.channel(0), engineOut.channel(1)};
 
@@ -124,8 +141,7 @@ void Paired(benchmark::State& state)
         };
         auto runWrapper = [&] {
             const auto start = Clock::now();
-            outChanges.clear();
-            plugin->process(in, out, kFrames, &changes, &outChanges);
+            wrapped.process(in, out);
             benchmark::ClobberMemory();
             wrapperSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         };

@@ -1,6 +1,7 @@
 #include "ZUBVST3ControllerWrapper.h"
 
 #include "ZUBVST3Ids.h"
+#include "ZUBVST3Messages.h"
 #include "ZUBVST3ParameterWrapper.h"
 #include "ZUBVST3StreamIO.h"
 
@@ -11,7 +12,6 @@
 #include "ZUBSettings.h"
 
 #include "pluginterfaces/base/ustring.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 
 #include <cmath>
 #include <vector>
@@ -202,17 +202,13 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::notify(IMessage* message)
 {
     if (!message)
         return kInvalidArgument;
-    if (FIDStringsEqual(message->getMessageID(), kMessageProcessorToController)) {
-        IAttributeList* attributes = message->getAttributes();
-        const void* data = nullptr;
-        uint32 size = 0;
-        if (attributes && attributes->getBinary(kAttributeProcessorData, data, size) == kResultOk) {
-            if (!productController)
-                return kResultFalse;
-            return productController->onProcessorMessage(data, size) ? kResultOk : kResultFalse;
-        }
-    }
-    return EditControllerEx1::notify(message);
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!readMessageBytes(message, kMessageProcessorToController, kAttributeProcessorData, &data, &size))
+        return EditControllerEx1::notify(message);
+    if (!productController)
+        return kResultFalse;
+    return productController->onProcessorMessage(data, size) ? kResultOk : kResultFalse;
 }
 
 void ZUBVST3ControllerWrapper::broadcastToEditors(int32_t /*index*/, double /*value*/)
@@ -252,16 +248,9 @@ int32_t ZUBVST3ControllerWrapper::readSetting(int32_t index, double* value)
 
 bool ZUBVST3ControllerWrapper::sendMessageToProcessor(const void* data, uint32_t size)
 {
-    if (!data && size > 0)
-        return false;
-    IPtr<IMessage> message = owned(allocateMessage());
-    if (!message)
-        return false;
-    message->setMessageID(kMessageControllerToProcessor);
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setBinary(kAttributeControllerData, data, size < kMaxMessageBytes ? size : kMaxMessageBytes);
-    sendMessage(message);
-    return true;
+    // The engine takes at most this many bytes of a message; the rest need not travel.
+    const uint32_t sent = size < kMaxMessageBytes ? size : kMaxMessageBytes;
+    return sendMessageBytes(*this, kMessageControllerToProcessor, kAttributeControllerData, data, sent);
 }
 
 ZUBPresetManager* ZUBVST3ControllerWrapper::getPresetManager()

@@ -1,13 +1,13 @@
 #include "ZUBVST3EffectWrapper.h"
 
 #include "ZUBVST3MasterAudioEffect.h"
+#include "ZUBVST3Messages.h"
 #include "ZUBVST3StreamIO.h"
 
 #include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
 
 #include "pluginterfaces/base/ustring.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
@@ -375,17 +375,13 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::notify(IMessage* message)
 {
     if (!message)
         return kInvalidArgument;
-    if (FIDStringsEqual(message->getMessageID(), kMessageControllerToProcessor)) {
-        IAttributeList* attributes = message->getAttributes();
-        const void* data = nullptr;
-        uint32 size = 0;
-        if (attributes && attributes->getBinary(kAttributeControllerData, data, size) == kResultOk) {
-            if (!engine)
-                return kResultFalse;
-            return pendingMessages.push(data, size) ? kResultOk : kResultFalse;
-        }
-    }
-    return AudioEffect::notify(message);
+    const void* data = nullptr;
+    uint32 size = 0;
+    if (!readMessageBytes(message, kMessageControllerToProcessor, kAttributeControllerData, &data, &size))
+        return AudioEffect::notify(message);
+    if (!engine)
+        return kResultFalse;
+    return pendingMessages.push(data, size) ? kResultOk : kResultFalse;
 }
 
 } // namespace Quendra

@@ -2,9 +2,8 @@
 
 #include "ZUBVST3EffectWrapper.h"
 #include "ZUBVST3Ids.h"
+#include "ZUBVST3Messages.h"
 
-#include "base/source/fobject.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 namespace Quendra {
@@ -41,15 +40,8 @@ const TransportInfo* ZUBVST3MasterAudioEffect::getTimeInfo()
 
 bool ZUBVST3MasterAudioEffect::sendMessageToController(const void* data, uint32_t size)
 {
-    if (!processor || processor->isProcessingBlock())
-        return false;
-    IPtr<IMessage> message = owned(processor->allocateMessage());
-    if (!message)
-        return false;
-    message->setMessageID(kMessageProcessorToController);
-    if (IAttributeList* attributes = message->getAttributes())
-        attributes->setBinary(kAttributeProcessorData, data, size);
-    processor->sendMessage(message);
+    if (processor && !processor->isProcessingBlock())
+        sendMessageBytes(*processor, kMessageProcessorToController, kAttributeProcessorData, data, size);
     return false;
 }
 

@@ -1,7 +1,7 @@
 // The edit controller through the built bundle: host parameters and their texts, the
 // controller state, the processor state as the controller applies it, and its lifecycle.
 
-#include "Vst3TestHost.h"
+#include "VST3PluginFixture.h"
 
 #include "ZUBIndexSpace.h"
 
@@ -56,29 +56,16 @@ private:
     int32 good;
 };
 
-class VST3Controller : public ::testing::Test
+class VST3Controller : public VST3PluginFixture
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        module = Vst3Module::load(builtBundle(), &error);
-        ASSERT_TRUE(module) << error;
-        plugin = Vst3Plugin::create(*module, &error);
-        ASSERT_TRUE(plugin) << error;
-        controller = plugin->controller();
+        VST3PluginFixture::SetUp();
+        if (plugin)
+            controller = plugin->controller();
     }
 
-    std::unique_ptr<Vst3Plugin> newPlugin()
-    {
-        std::string error;
-        auto other = Vst3Plugin::create(*module, &error);
-        EXPECT_TRUE(other) << error;
-        return other;
-    }
-
-    std::unique_ptr<Vst3Module> module;
-    std::unique_ptr<Vst3Plugin> plugin;
     IEditController* controller = nullptr;
 };
 

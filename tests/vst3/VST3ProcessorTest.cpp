@@ -2,7 +2,7 @@
 // engine alone, parameter queues, host bypass, heartbeat, processor state and messages.
 
 #include "VST3TestSignals.h"
-#include "Vst3TestHost.h"
+#include "VST3PluginFixture.h"
 
 #include "ParameterChangeMessage.h"
 #include "ZUBIndexSpace.h"
@@ -21,26 +21,9 @@ using namespace Steinberg::Vst;
 constexpr double kRate = 48000.0;
 constexpr int32 kFrames = 512;
 
-class VST3Processor : public ::testing::Test
+class VST3Processor : public VST3PluginFixture
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        module = Vst3Module::load(builtBundle(), &error);
-        ASSERT_TRUE(module) << error;
-        plugin = Vst3Plugin::create(*module, &error);
-        ASSERT_TRUE(plugin) << error;
-    }
-
-    std::unique_ptr<Vst3Plugin> newPlugin()
-    {
-        std::string error;
-        auto other = Vst3Plugin::create(*module, &error);
-        EXPECT_TRUE(other) << error;
-        return other;
-    }
-
     // Processes `blocks` blocks of signal through the plug-in and the reference engine and
     // expects the same bits on every channel the engine writes.
     template <typename Sample>
@@ -60,8 +43,6 @@ protected:
         }
     }
 
-    std::unique_ptr<Vst3Module> module;
-    std::unique_ptr<Vst3Plugin> plugin;
 };
 
 std::vector<unsigned char> stateOf(std::initializer_list<double> values)
