@@ -380,10 +380,10 @@ void CDrawContext::drawString(const char* text, const CRect& rect, int32_t align
     cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
     cairo_clip(cr);
     cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_new_path(cr);
-    FontSystem::appendText(cr, face, size, x, y, text);
-    drawTextDecorations(cr, face, size, state.fontStyle, x, y, width);
     setSourceColor(state.fontColor);
+    FontSystem::drawText(cr, face, size, x, y, text, antialias);
+    cairo_new_path(cr);
+    drawTextDecorations(cr, face, size, state.fontStyle, x, y, width);
     cairo_fill(cr);
     endDrawing();
 }
@@ -396,9 +396,10 @@ void CDrawContext::drawString(const char* text, const CPoint& p, bool antialias)
     if (!face || !beginDrawing())
         return;
     cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    const double width = FontSystem::appendText(cr, face, state.fontSize, p.x, p.y, text);
-    drawTextDecorations(cr, face, state.fontSize, state.fontStyle, p.x, p.y, width);
     setSourceColor(state.fontColor);
+    const double width = FontSystem::drawText(cr, face, state.fontSize, p.x, p.y, text, antialias);
+    cairo_new_path(cr);
+    drawTextDecorations(cr, face, state.fontSize, state.fontStyle, p.x, p.y, width);
     cairo_fill(cr);
     endDrawing();
 }

@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -30,6 +31,21 @@ struct Glyph {
     std::vector<Segment> path;
 };
 
+// A glyph rendered at one device size and horizontal phase: an A8 mask and where its top-left
+// corner lies relative to the pen (device pixels, y down).
+struct GlyphImage {
+    cairo_surface_t* mask = nullptr; // null for glyphs without ink
+    int left = 0;
+    int top = 0;
+};
+
+// Horizontal positions are kept to a quarter of a device pixel; baselines to whole pixels.
+constexpr int kPhases = 4;
+// Above this device size glyph images cost more memory than they save time: outlines instead.
+constexpr double kMaxImageSize = 160.0;
+// The cache of a face is emptied when it grows beyond this many images.
+constexpr size_t kMaxImagesPerFace = 3000;
+
 } // namespace
 
 struct Face {
@@ -40,6 +56,17 @@ struct Face {
     VerticalMetrics metrics;
     bool kerning = false;
     std::unordered_map<uint32_t, Glyph> glyphs;
+    std::unordered_map<uint64_t, GlyphImage> images;
+    FT_F26Dot6 currentSize = 0; // the size last set on ftFace for rendering
+
+    void clearImages()
+    {
+        for (auto& [key, image] : images)
+            if (image.mask)
+                cairo_surface_destroy(image.mask);
+        images.clear();
+    }
+    ~Face() { clearImages(); }
 };
 
 namespace {
@@ -162,7 +189,7 @@ const Glyph& loadGlyph(Face& face, uint32_t index)
     return g;
 }
 
-// Walks the glyphs of the text: fn(glyph, pen x in font units).
+// Walks the glyphs of the text: fn(glyph index, glyph, pen x in font units).
 template <class Fn>
 double forEachGlyph(Face& face, const char* utf8, Fn&& fn)
 {
@@ -181,7 +208,7 @@ double forEachGlyph(Face& face, const char* utf8, Fn&& fn)
                 pen += double(delta.x);
         }
         const Glyph& g = loadGlyph(face, index);
-        fn(g, pen);
+        fn(index, g, pen);
         pen += g.advance;
         previous = index;
     }
@@ -305,7 +332,7 @@ double measure(Face* face, double size, const char* utf8)
 {
     if (!face)
         return 0;
-    return forEachGlyph(*face, utf8, [](const Glyph&, double) {}) * size / face->unitsPerEm;
+    return forEachGlyph(*face, utf8, [](uint32_t, const Glyph&, double) {}) * size / face->unitsPerEm;
 }
 
 double appendText(cairo_t* cr, Face* face, double size, double x, double y, const char* utf8)
@@ -313,7 +340,7 @@ double appendText(cairo_t* cr, Face* face, double size, double x, double y, cons
     if (!face || !cr)
         return 0;
     const double scale = size / face->unitsPerEm;
-    const double advance = forEachGlyph(*face, utf8, [&](const Glyph& g, double pen) {
+    const double advance = forEachGlyph(*face, utf8, [&](uint32_t, const Glyph& g, double pen) {
         const double ox = x + pen * scale;
         for (const Segment& seg : g.path) {
             switch (seg.op) {
@@ -336,6 +363,91 @@ double appendText(cairo_t* cr, Face* face, double size, double x, double y, cons
     return advance * scale;
 }
 
+namespace {
+
+const GlyphImage& renderGlyph(Face& face, uint32_t index, FT_F26Dot6 size, int phase, bool antialias)
+{
+    const uint64_t key = (uint64_t(index) << 32) | (uint64_t(size) << 3) | (uint64_t(phase) << 1) | (antialias ? 1 : 0);
+    if (auto it = face.images.find(key); it != face.images.end())
+        return it->second;
+    if (face.images.size() >= kMaxImagesPerFace)
+        face.clearImages();
+    GlyphImage& image = face.images[key];
+    FT_Face ft = face.ftFace;
+    if (face.currentSize != size) {
+        if (FT_Set_Char_Size(ft, 0, size, 72, 72) != 0)
+            return image;
+        face.currentSize = size;
+    }
+    if (FT_Load_Glyph(ft, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return image;
+    FT_Outline_Translate(&ft->glyph->outline, phase * (64 / kPhases), 0);
+    if (FT_Render_Glyph(ft->glyph, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+        return image;
+    const FT_Bitmap& bitmap = ft->glyph->bitmap;
+    if (bitmap.width == 0 || bitmap.rows == 0)
+        return image;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, int(bitmap.width), int(bitmap.rows));
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(mask);
+        return image;
+    }
+    uint8_t* dst = cairo_image_surface_get_data(mask);
+    const int stride = cairo_image_surface_get_stride(mask);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const uint8_t* src = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        uint8_t* out = dst + size_t(row) * size_t(stride);
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                out[col] = (src[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
+            else
+                out[col] = src[col];
+        }
+    }
+    cairo_surface_mark_dirty(mask);
+    image.mask = mask;
+    image.left = ft->glyph->bitmap_left;
+    image.top = ft->glyph->bitmap_top;
+    return image;
+}
+
+} // namespace
+
+double drawText(cairo_t* cr, Face* face, double size, double x, double y, const char* utf8, bool antialias)
+{
+    if (!face || !cr)
+        return 0;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double deviceSize = size * m.xx;
+    if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || !(deviceSize > 0) || deviceSize > kMaxImageSize) {
+        cairo_new_path(cr);
+        const double advance = appendText(cr, face, size, x, y, utf8);
+        cairo_fill(cr);
+        return advance;
+    }
+    const FT_F26Dot6 size26 = FT_F26Dot6(std::lround(deviceSize * 64));
+    const double scale = size / face->unitsPerEm;
+    const double baseline = std::round(m.yy * y + m.y0);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    const double advance = forEachGlyph(*face, utf8, [&](uint32_t index, const Glyph&, double pen) {
+        const double deviceX = m.xx * (x + pen * scale) + m.x0;
+        double pixel = std::floor(deviceX);
+        int phase = int(std::lround((deviceX - pixel) * kPhases));
+        if (phase == kPhases) {
+            phase = 0;
+            pixel += 1;
+        }
+        const GlyphImage& image = renderGlyph(*face, index, size26, phase, antialias);
+        if (image.mask)
+            cairo_mask_surface(cr, image.mask, pixel + image.left, baseline - image.top);
+    });
+    cairo_restore(cr);
+    return advance * scale;
+}
+
 void shutdown()
 {
     State* s = gHolder.state;
@@ -351,6 +463,15 @@ void shutdown()
         FcConfigDestroy(s->config);
     delete s;
     gHolder.state = nullptr;
+}
+
+int32_t getCachedGlyphImageCount()
+{
+    int32_t count = 0;
+    if (gHolder.state)
+        for (const auto& [key, face] : gHolder.state->faces)
+            count += static_cast<int32_t>(face->images.size());
+    return count;
 }
 
 int32_t getLoadedFaceCount()

@@ -34,12 +34,19 @@ double measure(Face* face, double size, const char* utf8);
 // at (x, y); returns the advance width.
 double appendText(cairo_t* cr, Face* face, double size, double x, double y, const char* utf8);
 
+// Paints the text with cr's current source, the baseline starting at (x, y) in cr's user space;
+// returns the advance width. Under a plain scale-and-move transform the glyphs are rendered by
+// FreeType at the device size and kept in a cache of the face (glyph positions are those of
+// appendText, so layout does not depend on the zoom); otherwise the outlines are filled.
+double drawText(cairo_t* cr, Face* face, double size, double x, double y, const char* utf8, bool antialias);
+
 // Releases the faces, the FreeType library and the fontconfig configuration. Later calls of
 // resolve() load them again, except after the library's unload has begun.
 void shutdown();
 
-// Number of faces currently loaded (for tests).
+// Number of faces currently loaded, and of glyph images cached over all faces (for tests).
 int32_t getLoadedFaceCount();
+int32_t getCachedGlyphImageCount();
 // The file a face was loaded from (for tests and diagnostics).
 std::string getFaceFile(const Face* face);
 std::string getFaceFamily(const Face* face);
