@@ -42,14 +42,7 @@ struct OpenFrame {
 // Straight colour of an image pixel.
 inline CColor pixelOf(const CPlatformBitmap* image, int x, int y)
 {
-    cairo_surface_t* s = image->getSurface();
-    cairo_surface_flush(s);
-    const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * size_t(cairo_image_surface_get_stride(s));
-    uint32_t p;
-    std::memcpy(&p, row + size_t(x) * 4, 4);
-    const uint32_t a = p >> 24;
-    const auto straight = [a](uint32_t v) { return uint8_t(a ? std::min(255u, (v * 255u + a / 2) / a) : 0u); };
-    return CColor(straight((p >> 16) & 255), straight((p >> 8) & 255), straight(p & 255), uint8_t(a));
+    return image->getPixel(x, y);
 }
 
 inline std::string describe(const CColor& c)

@@ -87,6 +87,11 @@ SharedPointer<CPlatformBitmap> wrap(cairo_surface_t* surface)
     return result;
 }
 
+uint8_t unpremultiply(uint8_t v, uint8_t a)
+{
+    return a ? uint8_t(std::min(255u, (v * 255u + a / 2u) / a)) : uint8_t(0);
+}
+
 } // namespace
 
 // --- CPlatformBitmap ---
@@ -137,6 +142,18 @@ void CPlatformBitmap::setScaleFactor(double factor)
 {
     if (factor > 0 && std::isfinite(factor))
         scaleFactor = factor;
+}
+
+CColor CPlatformBitmap::getPixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return kTransparentCColor;
+    cairo_surface_flush(surface);
+    const uint8_t* row = cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
+    uint32_t p;
+    std::memcpy(&p, row + size_t(x) * 4, 4);
+    const uint8_t a = uint8_t(p >> 24);
+    return CColor(unpremultiply(uint8_t(p >> 16), a), unpremultiply(uint8_t(p >> 8), a), unpremultiply(uint8_t(p), a), a);
 }
 
 bool CPlatformBitmap::writePNG(const char* path) const
@@ -295,10 +312,9 @@ void CBitmapPixelAccess::getColor(CColor& out) const
     const uint8_t a = uint8_t(pixel >> 24);
     uint8_t r = uint8_t(pixel >> 16), g = uint8_t(pixel >> 8), b = uint8_t(pixel);
     if (!premultiplied) {
-        const auto straight = [a](uint8_t v) { return a ? uint8_t(std::min(255u, (v * 255u + a / 2u) / a)) : uint8_t(0); };
-        r = straight(r);
-        g = straight(g);
-        b = straight(b);
+        r = unpremultiply(r, a);
+        g = unpremultiply(g, a);
+        b = unpremultiply(b, a);
     }
     out = CColor(r, g, b, a);
 }

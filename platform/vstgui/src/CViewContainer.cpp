@@ -22,6 +22,23 @@ std::vector<SharedPointer<CView>> snapshot(const std::vector<CView*>& children)
 
 } // namespace
 
+// Offers an event to the children under `local`, top-most first, that are visible and take the
+// mouse, until `offer` answers true; answers whether one did.
+template <class Offer>
+static bool offerToHitChildren(CViewContainer* self, const std::vector<CView*>& children, const CPoint& local,
+                               const CButtonState& buttons, Offer&& offer)
+{
+    const auto kids = snapshot(children);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        CView* v = it->get();
+        if (v->getParentView() != self || !v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
+            continue;
+        if (offer(v))
+            return true;
+    }
+    return false;
+}
+
 CViewContainer::CViewContainer(const CRect& rect) : CView(rect) {}
 
 CViewContainer::~CViewContainer()
@@ -246,21 +263,18 @@ void CViewContainer::forgetMouseDownView(const CView* view)
 CMouseEventResult CViewContainer::onMouseDown(const CPoint& where, const CButtonState& buttons)
 {
     const CPoint local = toChildCoordinates(where);
-    const auto kids = snapshot(children);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        CView* v = it->get();
-        if (v->parentView != this || !v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
-            continue;
-        const CMouseEventResult result = v->onMouseDown(local, buttons);
-        if (result == kMouseEventHandled) {
-            if (v->parentView == this)
-                mouseDownView = v;
-            return result;
+    CMouseEventResult result = kMouseEventNotHandled;
+    offerToHitChildren(this, children, local, buttons, [&](CView* v) {
+        const CMouseEventResult r = v->onMouseDown(local, buttons);
+        if (r == kMouseEventHandled && v->getParentView() == this)
+            mouseDownView = v;
+        if (r == kMouseEventHandled || r == kMouseEventHandledNoMoreEvents) {
+            result = r;
+            return true;
         }
-        if (result == kMouseEventHandledNoMoreEvents)
-            return result;
-    }
-    return kMouseEventNotHandled;
+        return false;
+    });
+    return result;
 }
 
 CMouseEventResult CViewContainer::onMouseUp(const CPoint& where, const CButtonState& buttons)
@@ -279,31 +293,24 @@ CMouseEventResult CViewContainer::onMouseMoved(const CPoint& where, const CButto
         SharedPointer<CView> v(mouseDownView);
         return v->onMouseMoved(local, buttons);
     }
-    const auto kids = snapshot(children);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        CView* v = it->get();
-        if (v->parentView != this || !v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
-            continue;
-        const CMouseEventResult result = v->onMouseMoved(local, buttons);
-        if (result == kMouseEventHandled || result == kMouseEventHandledNoMoreEvents)
-            return result;
-    }
-    return kMouseEventNotHandled;
+    CMouseEventResult result = kMouseEventNotHandled;
+    offerToHitChildren(this, children, local, buttons, [&](CView* v) {
+        const CMouseEventResult r = v->onMouseMoved(local, buttons);
+        if (r == kMouseEventHandled || r == kMouseEventHandledNoMoreEvents) {
+            result = r;
+            return true;
+        }
+        return false;
+    });
+    return result;
 }
 
 bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                              const CButtonState& buttons)
 {
     const CPoint local = toChildCoordinates(where);
-    const auto kids = snapshot(children);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        CView* v = it->get();
-        if (v->parentView != this || !v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
-            continue;
-        if (v->onWheel(local, axis, distance, buttons))
-            return true;
-    }
-    return false;
+    return offerToHitChildren(this, children, local, buttons,
+                              [&](CView* v) { return v->onWheel(local, axis, distance, buttons); });
 }
 
 } // namespace VSTGUI

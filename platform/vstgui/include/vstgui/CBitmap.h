@@ -63,6 +63,9 @@ public:
     // Factors of 0 or less, or not finite, are ignored.
     void setScaleFactor(double factor);
 
+    // Straight (not premultiplied) colour of pixel (x, y); transparent black outside the image.
+    CColor getPixel(int32_t x, int32_t y) const;
+
     // Encodes the image as a PNG file; false when the file cannot be written.
     bool writePNG(const char* path) const;
 
