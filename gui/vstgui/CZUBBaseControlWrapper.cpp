@@ -70,6 +70,7 @@ CMouseEventResult CZUBBaseControlWrapper::forwardMouse(const CPoint& where, cons
     ZUBBaseControl* control = getEngineControl();
     if (!control)
         return kMouseEventNotHandled;
+    SharedPointer<CView> guard(this); // as for a press
     const int32_t result = handler(control, toPoint(where), buttons.getButtonState() & kZUBButtonMask);
     return result == kZUBMouseHandled ? kMouseEventHandled : kMouseEventNotHandled;
 }
@@ -103,7 +104,10 @@ bool CZUBBaseControlWrapper::onWheel(const CPoint& where, const CMouseWheelAxis&
 {
     // Both axes arrive as one: the engine controls know only one wheel.
     ZUBBaseControl* control = getEngineControl();
-    return control && control->onWheel(toPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
+    if (!control)
+        return false;
+    SharedPointer<CView> guard(this); // as for a press
+    return control->onWheel(toPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
 }
 
 ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width, double height)

@@ -106,29 +106,41 @@ SharedPointer<CPlatformBitmap> readPNG(const std::string& path)
     return CPlatformBitmap::createFromPNG(bytes.data(), bytes.size());
 }
 
-// Share of the pixels whose colour differs by more than tolerance in a channel; 1 when the sizes differ.
-double differingShare(CPlatformBitmap* a, CPlatformBitmap* b, int tolerance)
+// Share of the pixels whose colour differs by more than tolerance in a channel (1 when the sizes
+// differ). With diffPath, also writes an image of the differing pixels (red) over a dimmed copy.
+double differingShare(CPlatformBitmap* a, CPlatformBitmap* b, int tolerance, const std::string& diffPath = {})
 {
     if (a->getPixelWidth() != b->getPixelWidth() || a->getPixelHeight() != b->getPixelHeight())
         return 1.0;
+    const int w = a->getPixelWidth(), h = a->getPixelHeight();
     cairo_surface_flush(a->getSurface());
     cairo_surface_flush(b->getSurface());
     const uint8_t* pa = cairo_image_surface_get_data(a->getSurface());
     const uint8_t* pb = cairo_image_surface_get_data(b->getSurface());
     const int sa = cairo_image_surface_get_stride(a->getSurface());
     const int sb = cairo_image_surface_get_stride(b->getSurface());
+    SharedPointer<CPlatformBitmap> diff = diffPath.empty() ? nullptr : CPlatformBitmap::create(w, h);
+    uint8_t* pd = diff ? cairo_image_surface_get_data(diff->getSurface()) : nullptr;
+    const int sd = diff ? cairo_image_surface_get_stride(diff->getSurface()) : 0;
     long differing = 0;
-    for (int y = 0; y < a->getPixelHeight(); ++y) {
-        for (int x = 0; x < a->getPixelWidth(); ++x) {
-            for (int k = 0; k < 4; ++k) {
-                if (std::abs(pa[y * sa + 4 * x + k] - pb[y * sb + 4 * x + k]) > tolerance) {
-                    ++differing;
-                    break;
-                }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool differs = false;
+            for (int k = 0; k < 4; ++k)
+                differs = differs || std::abs(pa[y * sa + 4 * x + k] - pb[y * sb + 4 * x + k]) > tolerance;
+            differing += differs ? 1 : 0;
+            if (pd) {
+                uint32_t& out = reinterpret_cast<uint32_t*>(pd + y * sd)[x];
+                const uint32_t grey = (pa[y * sa + 4 * x + 1] / 4) & 0xff;
+                out = differs ? 0xffff0000u : (0xff000000u | grey << 16 | grey << 8 | grey);
             }
         }
     }
-    return static_cast<double>(differing) / (a->getPixelWidth() * a->getPixelHeight());
+    if (diff) {
+        cairo_surface_mark_dirty(diff->getSurface());
+        diff->writePNG(diffPath.c_str());
+    }
+    return static_cast<double>(differing) / (static_cast<double>(w) * h);
 }
 
 } // namespace
@@ -161,9 +173,11 @@ TEST_P(PanelRender, MatchesTheReferenceImage)
     ASSERT_TRUE(expected) << "missing reference " << reference << " (set ZUB_UPDATE_GUI_REFERENCES=1)";
     const double share = differingShare(w->getImage(), expected.get(), 8);
     if (share > 0.002) {
-        const std::string actual = makeTempDir("render") + "/actual.png";
-        w->writePNG(actual.c_str());
-        ADD_FAILURE() << zoomPercent << " %: " << share * 100 << " % of the pixels differ; rendering in " << actual;
+        const std::string folder = makeTempDir("render");
+        w->writePNG((folder + "/actual.png").c_str());
+        differingShare(w->getImage(), expected.get(), 8, folder + "/diff.png");
+        ADD_FAILURE() << zoomPercent << " %: " << share * 100 << " % of the pixels differ; actual.png and diff.png in "
+                      << folder;
     }
 }
 
