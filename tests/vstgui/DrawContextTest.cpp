@@ -284,3 +284,30 @@ TEST(FontTest, TextIsClippedToItsRectangle)
     EXPECT_GE(ink.left, 20);
     EXPECT_LE(ink.right, 59);
 }
+
+TEST(DrawContextTest, UnusableGeometryDrawsNothingAndLeavesTheContextWorking)
+{
+    Canvas canvas;
+    CFontDesc infinite("Arial", INFINITY);
+    const double inf = INFINITY;
+    canvas.context->drawRect(CRect(NAN, 0, 10, 10), kDrawFilled);
+    canvas.context->drawRect(CRect(0, 0, inf, 10), kDrawFilled);
+    canvas.context->drawLine(CPoint(0, NAN), CPoint(10, 10));
+    canvas.context->drawPolygon({CPoint(0, 0), CPoint(inf, 5), CPoint(3, 9)}, kDrawFilled);
+    canvas.context->drawArc(CRect(0, 0, 10, 10), NAN, 90.f, kDrawFilled);
+    canvas.context->drawPoint(CPoint(-inf, 3), kRedCColor);
+    canvas.context->setLineWidth(NAN);
+    canvas.context->setFont(&infinite);
+    EXPECT_EQ(canvas.context->getStringWidth("x"), -1);
+    canvas.context->drawString("x", CRect(0, 0, 40, 40));
+    canvas.context->pushTransform(CGraphicsTransform::scaling(0, 0));
+    canvas.context->drawRect(CRect(0, 0, 10, 10), kDrawFilled);
+    canvas.context->popTransform();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_TRUE(canvas.empty(x, y)) << x << "," << y;
+    // The context still draws.
+    canvas.context->drawRect(CRect(0, 0, 10, 10), kDrawStroked);
+    EXPECT_EQ(canvas.at(0, 5), kBlueCColor) << "line width 1 kept";
+    canvas.context->setFont(nullptr);
+}

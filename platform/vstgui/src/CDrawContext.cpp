@@ -89,6 +89,8 @@ void CDrawContext::setFont(const CFontDesc* font, CCoord size, int32_t style)
 {
     state.font = SharedPointer<CFontDesc>(const_cast<CFontDesc*>(font));
     state.fontSize = size > 0 ? size : (font ? font->getSize() : 0);
+    if (!std::isfinite(state.fontSize) || state.fontSize < 0)
+        state.fontSize = 0;
     state.fontStyle = style >= 0 ? style : (font ? font->getStyle() : 0);
 }
 
@@ -155,7 +157,11 @@ void CDrawContext::restoreGlobalState()
 
 bool CDrawContext::beginDrawing() const
 {
-    if (state.clip.isEmpty() || state.globalAlpha <= 0.f)
+    // A transform that cannot be inverted would put cairo's context into a lasting error state.
+    const CGraphicsTransform& t = state.transform;
+    const double det = t.m11 * t.m22 - t.m12 * t.m21;
+    if (state.clip.isEmpty() || state.globalAlpha <= 0.f || det == 0 || !std::isfinite(det) || !std::isfinite(t.dx) ||
+        !std::isfinite(t.dy) || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return false;
     cairo_save(cr);
     cairo_identity_matrix(cr);
