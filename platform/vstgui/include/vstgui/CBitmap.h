@@ -6,6 +6,7 @@
 // A decoded image has a scale factor: an image of 200 x 100 pixels at scale factor 2.0 is a
 // picture of 100 x 50 layout pixels, drawn with two device pixels per layout pixel where the
 // window's transform allows it. Pixel access works on device pixels.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CColor.h"
 #include "vstgui/CGeometry.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 // Mouse buttons, modifier keys, mouse answers and key codes of the toolkit's input events.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include <cstdint>
 

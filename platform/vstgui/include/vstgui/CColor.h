@@ -1,6 +1,7 @@
 #pragma once
 
 // A colour of the toolkit: red, green, blue and alpha bytes, not premultiplied.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include <cstdint>
 

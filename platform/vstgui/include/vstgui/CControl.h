@@ -2,6 +2,7 @@
 
 // A view with a value (a float from its minimum to its maximum, 0 to 1 unless set), a tag, and a
 // listener that hears value changes and the begin and end of an edit.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CView.h"
 

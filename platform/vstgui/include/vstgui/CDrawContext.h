@@ -14,6 +14,7 @@
 // - Arcs take degrees, measured clockwise on screen from the 3 o'clock direction, drawn from the
 //   start angle clockwise to the end angle; a filled arc is the pie slice.
 // - Text is UTF-8; its size is the font size in layout pixels (the em height).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CColor.h"
 #include "vstgui/CFontDesc.h"

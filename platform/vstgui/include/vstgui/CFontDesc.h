@@ -3,6 +3,7 @@
 // A font description: family name, size in pixels of the 100 % layout and style bits.
 // The family is resolved through the toolkit's own font configuration ("Arial" and
 // "Comic Sans MS" map to the fonts shipped with the system, so text looks the same everywhere).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/VSTGUIBase.h"
 

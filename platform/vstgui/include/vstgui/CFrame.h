@@ -4,6 +4,7 @@
 // pixels; its children use layout pixels, which the frame's transform (the zoom) maps to the
 // window. The transform applies to drawing and, inverted, to mouse input: points reach views
 // with the zoom undone.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CViewContainer.h"
 #include "vstgui/IPlatformFrame.h"

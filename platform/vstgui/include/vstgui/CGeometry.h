@@ -4,6 +4,7 @@
 //
 // A rectangle is (left, top, right, bottom) in doubles; its width is right - left. Hit tests count
 // the edges as inside: (left, top) and (right, bottom) both lie in the rectangle.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/VSTGUIBase.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 // A draw context with an image of its own, for drawing once and copying or keeping the result.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"

@@ -3,6 +3,7 @@
 // An option menu: a list of entries (plain, title, separator, or holding a sub-menu) that pops up
 // modally; the chosen entry becomes the menu's value and current entry, and the listener hears a
 // value change. The value is the entry index (0 to the number of entries - 1).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CTextLabel.h"
 

@@ -3,6 +3,7 @@
 // A text field: a label that the user edits with the keyboard once it has the frame's focus.
 // Keys: characters insert at the cursor, Back/Delete remove, Left/Right/Home/End move, Return
 // confirms, Escape cancels. A confirmed edit sets the text and calls valueChanged().
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CTextLabel.h"
 

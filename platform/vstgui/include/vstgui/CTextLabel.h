@@ -2,6 +2,7 @@
 
 // Text views: CParamDisplay (font, colours, alignment, style bits of every text view) and
 // CTextLabel (a text, shortened to fit when a truncation mode is chosen).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CControl.h"
 #include "vstgui/CDrawContext.h"

@@ -6,6 +6,7 @@
 // container, whose top-left corner is (0, 0); mouse points reach the view in that system, with
 // the frame's zoom already undone. Views are reference counted: a container holds one reference
 // to each child (addView takes over the creator's reference).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CButtonState.h"
 #include "vstgui/CColor.h"

@@ -2,6 +2,7 @@
 
 // A view holding child views, drawn and hit-tested in order: later children lie on top.
 // Children's rectangles are relative to the container's top-left corner.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CView.h"
 

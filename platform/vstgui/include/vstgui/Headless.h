@@ -6,6 +6,7 @@
 //
 // A frame opens on this backend when it is opened with kPlatformHeadless, or with any type while
 // Headless::setForced(true) (the default while no native backend is built in).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CNewFileSelector.h"

@@ -6,6 +6,7 @@
 // invalidation, modal menus and file dialogs. IPlatformFrameCallback is what the window calls
 // back (implemented by CFrame): drawing of an invalid area and input. Points and rectangles on
 // both sides are window pixels (the frame's zoom applied).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CButtonState.h"
 #include "vstgui/CGeometry.h"

@@ -2,6 +2,7 @@
 
 // What a frame knows of the editor that owns it: the editor hears the begin and end of every
 // control edit in the frame, keyed by the control's tag.
+// Threads: GUI thread only, like the whole toolkit.
 
 #include <cstdint>
 

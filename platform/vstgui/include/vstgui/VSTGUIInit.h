@@ -6,6 +6,7 @@
 // timers). The state is released when the library unloads; exit() releases it earlier. The
 // process-wide state of cairo, fontconfig and FreeType is never torn down (no FcFini, no
 // cairo_debug_reset_static_data): other libraries in the host process may be using it.
+// Threads: GUI thread only, like the whole toolkit.
 
 namespace VSTGUI {
 
