@@ -89,6 +89,13 @@ TEST(FrameTest, RedrawPassesDrawWhatWasInvalidated)
     EXPECT_EQ(a->drawCount, 2);
     EXPECT_EQ(b->drawCount, 1);
 
+    // Moving a view redraws where it was and where it is.
+    a->setViewSize(CRect(80, 0, 90, 10));
+    EXPECT_EQ(f.window->getPendingRect(), CRect(0, 0, 90, 10));
+    f.window->redraw();
+    EXPECT_EQ(f.window->getPixel(5, 5).alpha, 0);
+    EXPECT_EQ(f.window->getPixel(85, 5), kRedCColor);
+
     // An invisible view asks for nothing and is not drawn.
     b->setVisible(false);
     f.window->redraw();
