@@ -1,6 +1,7 @@
 #include "CZUBBaseControlWrapper.h"
 
 #include "CZUBOffscreenContextWrapper.h"
+#include "ZUBToolkitTypes.h"
 #include "ZUBBaseControl.h"
 #include "ZUBMasterGraphicalEngine.h"
 
@@ -13,18 +14,6 @@
 using namespace VSTGUI;
 
 namespace Quendra {
-
-namespace {
-ZUBPoint toPoint(const CPoint& p)
-{
-    return ZUBPoint{p.x, p.y};
-}
-
-CRect toRect(const ZUBRect& r)
-{
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-} // namespace
 
 CZUBBaseControlWrapper::CZUBBaseControlWrapper(const CRect& size, IControlListener* listener, int32_t tag,
                                                ZUBMasterGraphicalEngine* engine, ZUBBaseControl* control)
@@ -57,7 +46,7 @@ CMouseEventResult CZUBBaseControlWrapper::onMouseDown(const CPoint& where, const
     const bool hostClicks = control->wantsHostClicks();
     ZUBMasterGraphicalEngine* window = engine;
     SharedPointer<CView> guard(this);
-    const int32_t result = control->onMouseDown(toPoint(where), word);
+    const int32_t result = control->onMouseDown(toZUBPoint(where), word);
     if (hostClicks && window)
         window->onParameterMouseDown(tag, word);
     return result == kZUBMouseHandled ? kMouseEventHandled : kMouseEventNotHandled;
@@ -71,7 +60,7 @@ CMouseEventResult CZUBBaseControlWrapper::forwardMouse(const CPoint& where, cons
     if (!control)
         return kMouseEventNotHandled;
     SharedPointer<CView> guard(this); // as for a press
-    const int32_t result = handler(control, toPoint(where), buttons.getButtonState() & kZUBButtonMask);
+    const int32_t result = handler(control, toZUBPoint(where), buttons.getButtonState() & kZUBButtonMask);
     return result == kZUBMouseHandled ? kMouseEventHandled : kMouseEventNotHandled;
 }
 
@@ -107,7 +96,7 @@ bool CZUBBaseControlWrapper::onWheel(const CPoint& where, const CMouseWheelAxis&
     if (!control)
         return false;
     SharedPointer<CView> guard(this); // as for a press
-    return control->onWheel(toPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
+    return control->onWheel(toZUBPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
 }
 
 ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width, double height)
@@ -180,7 +169,7 @@ int32_t CZUBBaseControlWrapper::ViewFace::getTag()
 
 void CZUBBaseControlWrapper::ViewFace::setMouseableArea(const ZUBRect& rect)
 {
-    owner.CControl::setMouseableArea(toRect(rect));
+    owner.CControl::setMouseableArea(toCRect(rect));
 }
 
 } // namespace Quendra

@@ -2,6 +2,7 @@
 
 #include "CZUBBitmapWrapper.h"
 #include "CZUBFontWrapper.h"
+#include "ZUBToolkitTypes.h"
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"
@@ -15,11 +16,6 @@ namespace {
 bool isDrawStyle(int32_t style)
 {
     return style >= kZUBDrawStroked && style <= kZUBDrawFilledAndStroked;
-}
-
-CColor toColor(const ZUBColour& c)
-{
-    return CColor(c.red, c.green, c.blue, c.alpha);
 }
 
 CRect shifted(const ZUBRect& r, const ZUBPoint& o)
@@ -84,7 +80,7 @@ template <class Base>
 void CZUBDrawContextFace<Base>::drawPoint(const ZUBPoint& point, const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
-        ctx->drawPoint(shifted(point, origin), toColor(colour));
+        ctx->drawPoint(shifted(point, origin), toCColor(colour));
 }
 
 template <class Base>
@@ -154,21 +150,21 @@ template <class Base>
 void CZUBDrawContextFace<Base>::setFillColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
-        ctx->setFillColor(toColor(colour));
+        ctx->setFillColor(toCColor(colour));
 }
 
 template <class Base>
 void CZUBDrawContextFace<Base>::setFrameColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
-        ctx->setFrameColor(toColor(colour));
+        ctx->setFrameColor(toCColor(colour));
 }
 
 template <class Base>
 void CZUBDrawContextFace<Base>::setFontColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
-        ctx->setFontColor(toColor(colour));
+        ctx->setFontColor(toCColor(colour));
 }
 
 template <class Base>

@@ -3,18 +3,12 @@
 #include "CZUBFontWrapper.h"
 #include "CZUBTextEdit.h"
 #include "CZUBTextLabel.h"
+#include "ZUBToolkitTypes.h"
 
 
 using namespace VSTGUI;
 
 namespace Quendra {
-
-namespace {
-CColor toColor(const ZUBColour& c)
-{
-    return CColor(c.red, c.green, c.blue, c.alpha);
-}
-} // namespace
 
 template <class View>
 void CZUBTextViewFace<View>::invalidate()
@@ -37,9 +31,9 @@ void CZUBTextViewFace<View>::setTooltip(const char* text)
 template <class View>
 void CZUBTextViewFace<View>::setBackColour(const ZUBColour& colour)
 {
-    if (owner.getBackColor() == toColor(colour))
+    if (owner.getBackColor() == toCColor(colour))
         return;
-    owner.setBackColor(toColor(colour));
+    owner.setBackColor(toCColor(colour));
     owner.drawStyleChanged();
 }
 
@@ -94,9 +88,9 @@ void CZUBTextViewFace<View>::setFont(ZUBFont* font)
 template <class View>
 void CZUBTextViewFace<View>::setFontColour(const ZUBColour& colour)
 {
-    if (owner.getFontColor() == toColor(colour))
+    if (owner.getFontColor() == toCColor(colour))
         return;
-    owner.setFontColor(toColor(colour));
+    owner.setFontColor(toCColor(colour));
     owner.drawStyleChanged();
 }
 

@@ -11,22 +11,13 @@
 #include "ZUBBaseControl.h"
 #include "ZUBGuiGlobals.h"
 #include "ZUBTextEditControl.h"
+#include "ZUBToolkitTypes.h"
 
 using namespace VSTGUI;
 
 namespace Quendra {
 
 namespace {
-
-CRect toRect(const ZUBRect& r)
-{
-    return CRect(r.left, r.top, r.right, r.bottom);
-}
-
-CColor toColor(const ZUBColour& c)
-{
-    return CColor(c.red, c.green, c.blue, c.alpha);
-}
 
 // Kinds whose views removeControl and hasControl know.
 bool isRemovableKind(int32_t kind)
@@ -80,8 +71,8 @@ void CZUBViewContainerWrapper::setViewSize(const ZUBRect& rect)
 {
     if (!container)
         return;
-    container->setViewSize(toRect(rect), true);
-    container->setMouseableArea(toRect(rect));
+    container->setViewSize(toCRect(rect), true);
+    container->setMouseableArea(toCRect(rect));
     container->setDirty(true);
 }
 
@@ -111,7 +102,7 @@ void CZUBViewContainerWrapper::setBackgroundById(int32_t id)
 void CZUBViewContainerWrapper::setBackgroundColour(const ZUBColour& colour)
 {
     if (container)
-        container->setBackgroundColor(toColor(colour));
+        container->setBackgroundColor(toCColor(colour));
 }
 
 void CZUBViewContainerWrapper::setAlphaValue(float alpha)
@@ -129,7 +120,7 @@ void CZUBViewContainerWrapper::setMouseEnabled(bool enabled)
 void CZUBViewContainerWrapper::setMouseableArea(const ZUBRect& rect)
 {
     if (container)
-        container->setMouseableArea(toRect(rect));
+        container->setMouseableArea(toCRect(rect));
 }
 
 bool CZUBViewContainerWrapper::isAttached()
@@ -219,13 +210,13 @@ CView* CZUBViewContainerWrapper::createToolkitView(ZUBBaseControl* control)
     if (!container || !control)
         return nullptr;
     const int32_t kind = control->getKind();
-    const CRect rect = toRect(control->getViewRect());
+    const CRect rect = toCRect(control->getViewRect());
     CView* made = nullptr;
     if ((kind >= kZUBKindPlain && kind <= 9) || kind == kZUBKindCustom) {
         auto* view = new CZUBBaseControlWrapper(rect, listener, control->getTag(), engine, control);
         control->setPeer(view->getEngineView());
         view->setPenPoint(ZUBPoint{rect.left, rect.top});
-        view->setMouseableArea(toRect(control->getMouseableArea()));
+        view->setMouseableArea(toCRect(control->getMouseableArea()));
         container->addView(view);
         if (control->getTooltip())
             view->getEngineView()->setTooltip(control->getTooltip());

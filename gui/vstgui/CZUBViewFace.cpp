@@ -1,6 +1,7 @@
 #include "CZUBViewFace.h"
 
 #include "ZUBEngineView.h"
+#include "ZUBToolkitTypes.h"
 
 #include "vstgui/CControl.h"
 
@@ -26,9 +27,8 @@ void setTooltip(CView& view, const char* text)
 
 void setViewSize(CView& view, const ZUBRect& rect)
 {
-    const CRect r(rect.left, rect.top, rect.right, rect.bottom);
-    view.setMouseableArea(r);
-    view.setViewSize(r, true);
+    view.setMouseableArea(toCRect(rect));
+    view.setViewSize(toCRect(rect), true);
 }
 
 void setTag(CControl& control, int32_t tag)
