@@ -9,7 +9,12 @@
 namespace zubtest {
 
 namespace {
-std::string gHome;
+// Function-local so that it works from a constructor that runs before static initialisation.
+std::string& homeFolder()
+{
+    static std::string folder;
+    return folder;
+}
 
 std::string makeDir(std::string pattern)
 {
@@ -27,6 +32,7 @@ std::string useTemporaryHome()
     const char* base = std::getenv("ZUB_TEST_TMPDIR");
     std::string root = base && *base ? base : "/tmp";
     mkdir(root.c_str(), 0700);
+    std::string& gHome = homeFolder();
     gHome = makeDir(root + "/home-");
     const std::string config = gHome + "/.config";
     const std::string cache = gHome + "/.cache";
@@ -45,12 +51,12 @@ std::string useTemporaryHome()
 
 const std::string& temporaryHome()
 {
-    return gHome;
+    return homeFolder();
 }
 
 std::string makeTempDir(const char* stem)
 {
-    return makeDir(gHome + "/" + stem + "-");
+    return makeDir(homeFolder() + "/" + stem + "-");
 }
 
 } // namespace zubtest
