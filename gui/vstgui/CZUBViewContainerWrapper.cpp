@@ -234,13 +234,14 @@ CView* CZUBViewContainerWrapper::createToolkitView(ZUBBaseControl* control)
         control->setPeer(face);
         applyLabelFields(face, view, control);
         if (auto* edit = dynamic_cast<ZUBTextEditControl*>(control)) {
-            void (ZUBEngineTextEdit::*const colourSlots[4])(const ZUBColour&) = {
-                &ZUBEngineTextEdit::setExtraColour1, &ZUBEngineTextEdit::setExtraColour2,
-                &ZUBEngineTextEdit::setExtraColour3, &ZUBEngineTextEdit::setExtraColour4};
-            for (int32_t i = 0; i < 4; ++i) {
-                if (const ZUBColour* colour = edit->getExtraColour(i))
-                    (face->*colourSlots[i])(*colour);
-            }
+            if (const ZUBColour* colour = edit->getExtraColour(0))
+                face->setExtraColour1(*colour);
+            if (const ZUBColour* colour = edit->getExtraColour(1))
+                face->setExtraColour2(*colour);
+            if (const ZUBColour* colour = edit->getExtraColour(2))
+                face->setExtraColour3(*colour);
+            if (const ZUBColour* colour = edit->getExtraColour(3))
+                face->setExtraColour4(*colour);
             if (edit->getExtraWidth() >= 0.0)
                 face->setExtraWidth(edit->getExtraWidth());
             face->setExtraOffset(edit->getExtraOffset());
