@@ -221,3 +221,40 @@ TEST(PanelGestures, KnobDragWheelAndResetThroughTheZoomedWindow)
     ASSERT_EQ(window.valueChanges.size(), 1u);
     EXPECT_EQ(window.valueChanges[0], (std::pair<int32_t, double>{7, 0.0}));
 }
+
+TEST(PanelGestures, DragsThatNoControlTookLeaveTheKnobsAlone)
+{
+    // Moves with a button held reach a control only after it took the press (answered 1). A
+    // drag that starts on the background, on the switch (which wants no moves) or as the second
+    // click of a knob reset must not turn a knob it passes over.
+    struct Case
+    {
+        const char* what;
+        CPoint press;
+        bool doubleClick;
+    };
+    for (const Case c : {Case{"background", CPoint(340, 250), false}, Case{"switch", CPoint(84, 140), false},
+                         Case{"knob reset", CPoint(250, 90), true}}) {
+        TestWindow window(kPanel);
+        ASSERT_TRUE(window.open(2.0));
+        TestPanel panel(window);
+        HeadlessWindow* w = window.window();
+        panel.large->setValue(0.3);
+        if (c.doubleClick) {
+            w->click(c.press);
+            w->mouseDown(c.press, CButtonState(kLButton | kDoubleClick));
+        } else {
+            w->mouseDown(c.press, CButtonState(kLButton));
+        }
+        const double before = panel.large->getValue();
+        window.valueChanges.clear();
+        for (const CPoint p : {CPoint(250, 88), CPoint(252, 60), CPoint(260, 40)})
+            w->mouseMoved(p, CButtonState(kLButton));
+        w->mouseUp(CPoint(260, 40), CButtonState(kLButton));
+        EXPECT_DOUBLE_EQ(panel.large->getValue(), before) << c.what;
+        EXPECT_FALSE(panel.large->isEditing()) << c.what;
+        for (const auto& change : window.valueChanges) {
+            EXPECT_NE(change.first, 2) << c.what;
+        }
+    }
+}

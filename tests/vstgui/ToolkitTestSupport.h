@@ -104,10 +104,11 @@ public:
         lastButtons = buttons;
         return downAnswer;
     }
-    CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState&) override
+    CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons) override
     {
         events.push_back("moved");
         points.push_back(where);
+        lastButtons = buttons;
         return kMouseEventHandled;
     }
     CMouseEventResult onMouseUp(const CPoint& where, const CButtonState&) override
@@ -142,7 +143,7 @@ public:
     bool redirtyWhileDrawing = false;
     int drawCount = 0;
     float lastDistance = 0;
-    CButtonState lastButtons;
+    CButtonState lastButtons; // of the last press or move
     std::vector<std::string> events;
     std::vector<CPoint> points;
 };

@@ -117,18 +117,42 @@ TEST(ViewContainerTest, PressesFallThroughUnhandledViewsAndCaptureAfterHandled)
     EXPECT_EQ(f.window->mouseDown(CPoint(10, 10)), kMouseEventHandled);
     EXPECT_EQ(above->events, std::vector<std::string>({"entered", "down"}));
     EXPECT_EQ(below->events, std::vector<std::string>({"down"}));
-    // After a handled press the moves and the release go to the view that took it, even outside.
-    f.window->mouseMoved(CPoint(150, 150), kLButton);
+    // After a handled press the moves and the release go to the view that took it, even outside,
+    // with the buttons held.
+    f.window->mouseMoved(CPoint(150, 150), CButtonState(kLButton | kShift));
+    EXPECT_EQ(below->lastButtons, CButtonState(kLButton | kShift));
     f.window->mouseUp(CPoint(150, 150));
     EXPECT_EQ(below->events, std::vector<std::string>({"down", "moved", "up"}));
     EXPECT_EQ(below->points.back(), CPoint(150, 150));
 
-    // A press answered "handled, no more events" gets no moves and no release.
+    // A press answered "handled, no more events" gets no moves and no release: moving on with the
+    // button held is a hover for every view, the one that took the press too.
     above->downAnswer = kMouseEventHandledNoMoreEvents;
     below->events.clear();
+    above->events.clear();
     EXPECT_EQ(f.window->mouseDown(CPoint(20, 20)), kMouseEventHandledNoMoreEvents);
-    f.window->mouseUp(CPoint(20, 20));
+    f.window->mouseMoved(CPoint(25, 20), CButtonState(kLButton | kShift));
+    ASSERT_FALSE(above->events.empty());
+    EXPECT_EQ(above->events.back(), "moved");
+    EXPECT_EQ(above->lastButtons, CButtonState(kShift));
+    f.window->mouseUp(CPoint(25, 20));
     EXPECT_TRUE(below->events.empty());
+}
+
+TEST(ViewContainerTest, MovesAfterAPressNoViewTookCarryNoButtons)
+{
+    // The button went down on the empty frame: the views the pointer then crosses hear hovers,
+    // not a drag, down to nested containers.
+    OpenFrame f(200, 200);
+    auto* outer = new CViewContainer(CRect(100, 0, 200, 200));
+    auto* nested = new ProbeView(CRect(0, 0, 100, 100));
+    outer->addView(nested);
+    f.frame->addView(outer);
+    EXPECT_EQ(f.window->mouseDown(CPoint(50, 150)), kMouseEventNotHandled);
+    f.window->mouseMoved(CPoint(150, 50), CButtonState(kLButton | kRButton | kControl | kAlt));
+    ASSERT_EQ(nested->events, std::vector<std::string>({"entered", "moved"}));
+    EXPECT_EQ(nested->lastButtons, CButtonState(kControl | kAlt));
+    EXPECT_EQ(f.frame->getCurrentMouseButtons(), CButtonState(kLButton | kRButton | kControl | kAlt));
 }
 
 TEST(ViewContainerTest, MouseSwitchAndMouseableAreaDecideWhoIsHit)

@@ -293,9 +293,10 @@ CMouseEventResult CViewContainer::onMouseMoved(const CPoint& where, const CButto
         SharedPointer<CView> v(mouseDownView);
         return v->onMouseMoved(local, buttons);
     }
+    const CButtonState hover(buttons & kModifierBits);
     CMouseEventResult result = kMouseEventNotHandled;
-    offerToHitChildren(this, children, local, buttons, [&](CView* v) {
-        const CMouseEventResult r = v->onMouseMoved(local, buttons);
+    offerToHitChildren(this, children, local, hover, [&](CView* v) {
+        const CMouseEventResult r = v->onMouseMoved(local, hover);
         if (r == kMouseEventHandled || r == kMouseEventHandledNoMoreEvents) {
             result = r;
             return true;

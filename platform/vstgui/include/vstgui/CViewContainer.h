@@ -59,7 +59,9 @@ public:
 
     // Mouse events go to the top-most child under the point that is visible and takes the mouse;
     // when it does not handle a press, the next one below is asked. After a handled press the
-    // moves and the release go to that child.
+    // moves and the release go to that child. Any other move is a hover and carries only the
+    // modifier bits: a button held since a press that no child took (or that was answered
+    // kMouseEventHandledNoMoreEvents) is not a drag of the views the pointer passes over.
     CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons) override;
