@@ -20,6 +20,9 @@ CPluginFactory* gFactory = nullptr;
 
 CPluginFactory* makeFactory()
 {
+    // The process-wide hints flag and zoom come from the user's settings before the first
+    // instance: a preset manager starts from the zoom and writes both back when it goes.
+    loadGlobalSettings();
     const PFactoryInfo info(Quendra::kVST3Vendor, kMakerHomePage, Quendra::kVST3VendorEmail,
                             PFactoryInfo::kUnicode);
     auto* factory = new CPluginFactory(info, &gFactory);

@@ -3,6 +3,7 @@
 
 #include "RecordingHost.h"
 #include "VstInterface.h"
+#include "ZUBSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +376,30 @@ TEST_F(VST24Host, SetParameterFromASecondThreadWhileProcessing)
     call(copy, effSetChunk, 0, 1321, saved.data());
     EXPECT_FLOAT_EQ(copy->getParameter(copy, 2), 0.33f);
     EXPECT_FLOAT_EQ(copy->getParameter(copy, 1), 0.5f);
+}
+
+// The hints flag and the zoom are the user's, shared by every instance and plug-in: the library
+// reads them before its first instance, which writes back what it found when it goes.
+TEST(VST24Settings, AnInstanceLeavesTheUsersSettingsAsItFoundThem)
+{
+    ASSERT_EQ(writeRegistrySetting(kSettingHints, 0.0), 0);
+    ASSERT_EQ(writeRegistrySetting(kSettingZoom, 0.25), 0); // 250 %
+    RecordingHost host;
+    void* library = dlopen(kPluginPath, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain"));
+    AEffect* effect = entry != nullptr ? entry(&RecordingHost::callback) : nullptr;
+    EXPECT_NE(effect, nullptr);
+    if (effect != nullptr)
+        call(effect, effClose);
+    dlclose(library);
+
+    double hints = -1.0;
+    double zoom = -1.0;
+    readRegistrySetting(kSettingHints, &hints);
+    readRegistrySetting(kSettingZoom, &zoom);
+    EXPECT_EQ(hints, 0.0);
+    EXPECT_FLOAT_EQ(float(zoom), 0.25f);
 }
 
 } // namespace

@@ -162,5 +162,26 @@ TEST_F(VST3Module, EntryAndExitAreCounted)
     EXPECT_TRUE(entry(module->handle())); // what the module's teardown will close again
 }
 
+// The hints flag and the zoom are the user's, shared by every instance and plug-in: an instance
+// starts from them and, when it goes, writes back what it found.
+TEST(VST3Settings, AnInstanceLeavesTheUsersSettingsAsItFoundThem)
+{
+    ASSERT_EQ(writeRegistrySetting(kSettingHints, 0.0), 0);
+    ASSERT_EQ(writeRegistrySetting(kSettingZoom, 0.25), 0); // 250 %
+    {
+        std::string error;
+        auto module = Vst3Module::load(builtBundle(), &error);
+        ASSERT_TRUE(module) << error;
+        auto plugin = Vst3Plugin::create(*module, &error);
+        ASSERT_TRUE(plugin) << error;
+    }
+    double hints = -1.0;
+    double zoom = -1.0;
+    readRegistrySetting(kSettingHints, &hints);
+    readRegistrySetting(kSettingZoom, &zoom);
+    EXPECT_EQ(hints, 0.0);
+    EXPECT_FLOAT_EQ(float(zoom), 0.25f);
+}
+
 } // namespace
 } // namespace zubvst3test
