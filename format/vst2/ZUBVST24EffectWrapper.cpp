@@ -169,7 +169,11 @@ void ZUBVST24EffectWrapper::runGuiThreadWork()
         {
             if (!productSidePending[i].exchange(false, std::memory_order_acq_rel))
                 continue;
-            notifyProductSide(i, double(productSideValues[i].load(std::memory_order_acquire)));
+            // For the table's indexes the table's value: a change the GUI thread made meanwhile
+            // is newer than the one that waited, and the engine plays it.
+            const float value = isTableIndex(i) ? floatValues[i].load(std::memory_order_acquire)
+                                                : productSideValues[i].load(std::memory_order_acquire);
+            notifyProductSide(i, double(value));
         }
     }
     uint32_t size = 0;

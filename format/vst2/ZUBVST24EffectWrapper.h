@@ -146,7 +146,8 @@ private:
     std::atomic<bool> guiChanged[kNumParameterSlots];
     std::atomic<bool> refreshPending{false};
 
-    // Host changes made on other threads, waiting for the GUI thread.
+    // Host changes made on other threads, waiting for the GUI thread (for indexes 0..16 the GUI
+    // thread takes the newest value from floatValues instead).
     std::atomic<float> productSideValues[kHostIndexLimit];
     std::atomic<bool> productSidePending[kHostIndexLimit];
     std::atomic<bool> productSidePendingAny{false};

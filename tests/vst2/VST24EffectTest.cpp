@@ -385,6 +385,24 @@ TEST_F(VST24Effect, OtherThreadChangeWaitsForTheGuiThread)
     EXPECT_TRUE(editor->updates.empty()) << "each waiting change is delivered once";
 }
 
+// A change that waits for the GUI thread must not bring back an older value: the product side
+// gets what the host's table holds when the GUI thread takes it, as the engine does.
+TEST_F(VST24Effect, WaitingChangeNeverOverridesANewerOne)
+{
+    std::thread automation([this] { effect->setParameter(kParamDecay, 0.8f); });
+    automation.join();
+    effect->setParameter(kParamDecay, 0.3f); // the GUI thread's own change comes after
+    dispatch(effIdle);
+    processSilence();
+
+    EXPECT_FLOAT_EQ(effect->getParameter(kParamDecay), 0.3f);
+    EXPECT_FLOAT_EQ(float(engine()->getRawValue(kParamDecay)), 0.3f);
+    EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDecay], 0.3f);
+    ASSERT_FALSE(editor->updates.empty());
+    EXPECT_EQ(editor->updates.back().index, kParamDecay);
+    EXPECT_FLOAT_EQ(float(editor->updates.back().value), 0.3f);
+}
+
 TEST_F(VST24Effect, NaNFromTheHostDoesNotReachThePresetManager)
 {
     std::thread automation([this] { effect->setParameter(kParamMix, kNaN); });
