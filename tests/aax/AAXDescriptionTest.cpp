@@ -177,7 +177,12 @@ TEST(AAXDescription, HostFaultsGiveResultCodesAndAssertionReports)
          {"properties"}, 3, 66, true},
         {"no fifth meter property map", plan([](FaultPlan& p) { p.noMeterPropertyMap = 4; }), AAX_ERROR_NULL_OBJECT,
          {"result == AAX_SUCCESS"}, 3, 4, false},
+        {"refused parameters procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 0; }), AAX_SUCCESS,
+         {"err == AAX_SUCCESS"}, 3, 66, true},
+        // Reported on its own and again with the GUI procedure, whose check covers both.
         {"refused direct-data procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 5; }), AAX_SUCCESS,
+         {"err == AAX_SUCCESS", "err == AAX_SUCCESS"}, 3, 66, true},
+        {"refused GUI procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 1; }), AAX_SUCCESS,
          {"err == AAX_SUCCESS"}, 3, 66, true},
         {"refused AddEffect", plan([](FaultPlan& p) { p.refuseAddEffect = true; }), AAX_ERROR_NULL_OBJECT,
          {"result == AAX_SUCCESS"}, 3, 66, false},
@@ -196,6 +201,8 @@ TEST(AAXDescription, HostFaultsGiveResultCodesAndAssertionReports)
             EXPECT_EQ(a.flags, 1);
         }
         EXPECT_EQ(notes, c.notes);
+        for (size_t i = 1; i < d.asserts.size(); ++i)
+            EXPECT_NE(d.asserts[i].line, d.asserts[i - 1].line) << "each report names its own call";
         EXPECT_EQ(d.effect.components.size(), c.components);
         EXPECT_EQ(d.effect.meters.size(), c.meters);
         EXPECT_EQ(d.effectAdded, c.effectAdded);

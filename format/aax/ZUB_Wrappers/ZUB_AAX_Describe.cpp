@@ -208,8 +208,12 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
                                      kAAX_ProcPtrID_Create_EffectParameters),
                   kAssertResult);
     effect->AddResourceInfo(AAX_eResourceType_PageTable, kPageTableResource);
+    // The GUI procedure's check also covers the direct-data result: a refused direct-data
+    // procedure is reported twice.
     const AAX_Result directData = effect->AddProcPtr(procPointer(&ZUB_AAX_DirectData::create),
                                                      kAAX_ProcPtrID_Create_EffectDirectData);
+    if (directData != AAX_SUCCESS)
+        report(__LINE__, kAssertResult);
     const AAX_Result gui = effect->AddProcPtr(procPointer(&ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::create),
                                               kAAX_ProcPtrID_Create_EffectGUI);
     if (directData != AAX_SUCCESS || gui != AAX_SUCCESS)
