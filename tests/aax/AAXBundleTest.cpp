@@ -171,6 +171,8 @@ TEST(AAXBundle, MetersAndMasterBypass)
     for (float v : outL)
         outPeak = std::max(outPeak, std::fabs(v));
     EXPECT_FLOAT_EQ(instance.meter(1), outPeak);
+    for (int32_t i = 2; i < 66; ++i)
+        EXPECT_EQ(instance.meter(i), 0.0f) << "custom meter " << i << " is never written";
 
     instance.userEdit("MasterBypassID", 1.0);
     left[3] = 0.5f;

@@ -308,6 +308,16 @@ TEST(AAXProcess, ControllerMessagesReachTheEngine)
     instance.timerTick();
     renderSilence(instance);
     EXPECT_DOUBLE_EQ(engine->getMix(), 0.2);
+
+    // A taken message's bytes stay until the next tick, which finds nothing waiting and writes
+    // the free slot anew: zeros, size 0.
+    const std::vector<uint8_t> zeros(kAAXMessageBytes, 0);
+    EXPECT_NE(bytesOf(messages(instance).controllerToEngine, kAAXMessageBytes), zeros);
+    EXPECT_EQ(instance.timerTick(), AAX_SUCCESS);
+    EXPECT_EQ(bytesOf(messages(instance).controllerToEngine, kAAXMessageBytes), zeros);
+    EXPECT_EQ(messages(instance).controllerToEngineSize, 0u);
+    renderSilence(instance);
+    EXPECT_DOUBLE_EQ(engine->getMix(), 0.2);
 }
 
 TEST(AAXProcess, EngineMessagesReachTheController)
@@ -332,6 +342,8 @@ TEST(AAXProcess, EngineMessagesReachTheController)
     EXPECT_EQ(messages(instance).engineToControllerSize, 1024u);
     instance.timerTick();
     EXPECT_EQ(messages(instance).engineToControllerSize, 0u);
+    EXPECT_EQ(bytesOf(messages(instance).engineToController, kAAXMessageBytes),
+              std::vector<uint8_t>(kAAXMessageBytes, 0)); // the taken message is cleared
     renderSilence(instance);
     EXPECT_EQ(messages(instance).engineToControllerSize, 16u);
     EXPECT_EQ(messages(instance).engineToController[0], 7);

@@ -73,21 +73,23 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
             product->onProcessorMessage(image->engineToController, uint32_t(size));
         image->engineToControllerSize = 0;
         std::memset(image->engineToController, 0, sizeof image->engineToController);
-        note(access->WritePortDirect(kFieldMessages, offsetof(MessageBlock, engineToControllerSize),
-                                     sizeof image->engineToControllerSize, &image->engineToControllerSize));
+        // The engine's slot is free again: message and size are cleared in one write. The
+        // process procedure leaves a full slot alone, so nothing it did since the read is lost.
+        note(access->WritePortDirect(kFieldMessages, offsetof(MessageBlock, engineToController),
+                                     uint32_t(sizeof(MessageBlock) - offsetof(MessageBlock, engineToController)),
+                                     image->engineToController));
     }
 
-    // A controller message goes into field 21 only when the last one was taken; until then it
-    // waits in the controller wrapper (a newer one replaces it there).
+    // The controller's slot is written only while it is free: it then gets the waiting message,
+    // or zeros when there is none. A message the process procedure has not taken stays, and a
+    // newer one waits in the controller wrapper (replacing an older one there).
     if (image->controllerToEngineSize == 0)
     {
+        std::memset(image->controllerToEngine, 0, sizeof image->controllerToEngine);
         image->controllerToEngineSize = wrapper.takeOutgoingMessage(image->controllerToEngine);
-        if (image->controllerToEngineSize != 0)
-        {
-            note(access->WritePortDirect(kFieldMessages, 0, offsetof(MessageBlock, engineToController), image));
-            std::memset(image->controllerToEngine, 0, sizeof image->controllerToEngine);
-            image->controllerToEngineSize = 0;
-        }
+        note(access->WritePortDirect(kFieldMessages, 0, offsetof(MessageBlock, engineToController), image));
+        std::memset(image->controllerToEngine, 0, sizeof image->controllerToEngine);
+        image->controllerToEngineSize = 0;
     }
     return result;
 }

@@ -4,10 +4,10 @@
 // the host, pending values of indexes 8..16 into private data field 17, and messages between the
 // controller wrapper and field 21.
 //
-// The timer writes only what it hands over (single pending floats, the controller-to-engine
-// message into a free slot, the engine-to-controller size after taking that message) and never
-// writes back a whole block it read earlier, so nothing the process procedure changed in between
-// is lost.
+// The timer writes only what it hands over (single pending floats; the controller-to-engine
+// slot while it is free, with the waiting message or zeros; the engine-to-controller slot,
+// cleared after taking its message) and never writes back a whole block it read earlier, so
+// nothing the process procedure changed in between is lost.
 
 #include "ZUBIndexSpace.h"
 

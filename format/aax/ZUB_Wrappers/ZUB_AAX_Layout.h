@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 class AAX_IMIDINode;
 
@@ -77,6 +78,12 @@ struct SharedStateBlock
 };
 static_assert(sizeof(SharedStateBlock) == 1200);
 constexpr uint32_t kSharedStateValuesOffset = 0;
+
+// [not processing] Constructs the master wrapper inside field 17: transport all zero, no message.
+inline void initSharedStateBlock(SharedStateBlock* block)
+{
+    new (&block->master) ZUB_AAX_MasterAudioEffectWrapper();
+}
 
 // Fields 21 and 22, and the controller wrapper's working copy of field 21.
 struct MessageBlock

@@ -296,7 +296,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::ResetFieldData(AAX_CFieldIn
         if (!data || size != sizeof(SharedStateBlock))
             return AAX_ERROR_PORT_ID_OUT_OF_RANGE;
         auto* block = static_cast<SharedStateBlock*>(data);
-        new (&block->master) ZUB_AAX_MasterAudioEffectWrapper();
+        initSharedStateBlock(block);
         std::fill(std::begin(block->values), std::end(block->values), kNoValueYet);
         return AAX_SUCCESS;
     }
