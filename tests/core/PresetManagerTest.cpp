@@ -172,6 +172,43 @@ TEST_F(PresetManager, RingKeeps31UndoableSelections)
     EXPECT_EQ(manager->entry, 1 + 8 % 6);
 }
 
+TEST_F(PresetManager, AfterUndoAnEditAbandonsTheRedoStepsButASelectionKeepsThem)
+{
+    // An edit after undo starts a new branch: what could be redone is gone.
+    turn(kParamDecay, 0.9);
+    clock.advance(100);
+    turn(kParamDamp, 0.6);
+    manager->undo();
+    EXPECT_FLOAT_EQ(current(kParamDamp), 0.25f);
+    clock.advance(100);
+    turn(kParamMix, 0.7);
+    EXPECT_EQ(manager->undoCursor, manager->undoNewest);
+    master.sent.clear();
+    manager->redo();
+    EXPECT_TRUE(master.sent.empty()) << "the undone Damp edit cannot come back";
+    manager->undo();
+    EXPECT_FLOAT_EQ(current(kParamMix), 0.25f);
+    EXPECT_FLOAT_EQ(current(kParamDecay), 0.9f) << "the Mix step sits on the Decay step";
+
+    // A selection after undo is added after the newest step; the undone step stays in the ring
+    // below it, so undo walks back through the selection and then through that step again.
+    manager->undo(); // Decay back to 0.25; the Decay step can be redone
+    ASSERT_FLOAT_EQ(current(kParamDecay), 0.25f);
+    const int32_t cursor = manager->undoCursor;
+    manager->selectEntry(2);
+    EXPECT_EQ(manager->undoNewest, (cursor + 3) % kUndoRingSize) << "after the undone Decay and Mix steps";
+    EXPECT_EQ(manager->undoCursor, manager->undoNewest);
+    manager->undo();
+    EXPECT_EQ(manager->entry, 0);
+    EXPECT_EQ(manager->undoCursor, (cursor + 2) % kUndoRingSize);
+    master.sent.clear();
+    manager->undo(); // the Mix step, although it had already been undone
+    ASSERT_EQ(master.sent.size(), 10u);
+    EXPECT_FLOAT_EQ(float(master.sent[1 + kParamDecay].second), 0.9f);
+    EXPECT_FLOAT_EQ(float(master.sent[1 + kParamMix].second), 0.25f);
+    EXPECT_EQ(manager->undoCursor, (cursor + 1) % kUndoRingSize);
+}
+
 TEST_F(PresetManager, UndoOfASelectionRestoresTheEarlierSetup)
 {
     turn(kParamDecay, 0.9); // Default, modified
