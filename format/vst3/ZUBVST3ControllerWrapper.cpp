@@ -118,13 +118,19 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setState(IBStream* state)
     unsigned char piece[4096];
     for (;;) {
         int32 got = 0;
-        if (state->read(piece, sizeof piece, &got) != kResultOk)
+        const tresult result = state->read(piece, sizeof piece, &got);
+        if (got < 0 || got > int32(sizeof piece))
             return kResultFalse;
-        if (got <= 0)
-            break;
-        if (got > int32(sizeof piece) || bytes.size() + size_t(got) > size_t(kMaxStateBytes))
+        // Some streams (those over a file among them) answer the read that reaches their end
+        // with kResultFalse and the bytes that were left.
+        const bool endReached = result == kResultFalse && got < int32(sizeof piece) && (got > 0 || !bytes.empty());
+        if (result != kResultOk && !endReached)
+            return kResultFalse;
+        if (bytes.size() + size_t(got) > size_t(kMaxStateBytes))
             return kResultFalse;
         bytes.insert(bytes.end(), piece, piece + got);
+        if (got == 0 || endReached)
+            break;
     }
     if (productController) {
         const RestoreScope restoring(restoringState);

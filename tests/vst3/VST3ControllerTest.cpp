@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace zubvst3test {
 namespace {
@@ -54,6 +56,39 @@ public:
 
 private:
     int32 good;
+};
+
+// A stream over bytes that answers a read reaching its end with kResultFalse and the bytes that
+// were left, as a stream over a file does.
+class ShortReadStream : public IBStream
+{
+public:
+    explicit ShortReadStream(std::vector<unsigned char> bytes_) : bytes(std::move(bytes_)) {}
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) SMTG_OVERRIDE
+    {
+        const int32 left = int32(bytes.size() - position);
+        const int32 n = std::max(0, std::min(numBytes, left));
+        if (n > 0)
+            std::memcpy(buffer, bytes.data() + position, size_t(n));
+        position += size_t(n);
+        if (numBytesRead)
+            *numBytesRead = n;
+        return n == numBytes ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API write(void*, int32, int32*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API seek(int64, int32, int64*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API tell(int64*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) SMTG_OVERRIDE
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
+    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+
+private:
+    std::vector<unsigned char> bytes;
+    size_t position = 0;
 };
 
 class VST3Controller : public VST3PluginFixture
@@ -191,6 +226,25 @@ TEST_F(VST3Controller, StateIsReadFromWhereTheStreamStands)
     ASSERT_TRUE(second);
     ASSERT_EQ(second->controller()->setState(&combined), kResultOk);
     EXPECT_EQ(second->controller()->getParamNormalized(kParamDecay), double(0.9f));
+}
+
+TEST_F(VST3Controller, StateIsReadFromAStreamThatReportsItsEndAsAShortRead)
+{
+    ASSERT_EQ(controller->setParamNormalized(kParamDecay, 0.9), kResultOk);
+    ASSERT_EQ(controller->setParamNormalized(kParamTune, 0.3), kResultOk);
+    MemoryStream saved;
+    ASSERT_EQ(controller->getState(&saved), kResultOk);
+
+    auto second = newPlugin();
+    ASSERT_TRUE(second);
+    ShortReadStream stream(bytesOf(saved));
+    ASSERT_EQ(second->controller()->setState(&stream), kResultOk);
+    EXPECT_EQ(second->controller()->getParamNormalized(kParamDecay), double(0.9f));
+    EXPECT_EQ(second->controller()->getParamNormalized(kParamTune), double(0.3f));
+
+    // Such a stream with nothing in it has nothing to restore.
+    ShortReadStream empty({});
+    EXPECT_EQ(second->controller()->setState(&empty), kResultFalse);
 }
 
 TEST_F(VST3Controller, DamagedControllerStatesHaveADefinedOutcome)
