@@ -153,6 +153,10 @@ private:
     std::atomic<bool> productSidePendingAny{false};
 
     std::atomic<std::thread::id> guiThread;
+    // The audio thread reads all of these: none may fall back to a lock.
+    static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
+                  std::atomic<std::thread::id>::is_always_lock_free);
     bool runningGuiWork = false; // GUI thread only
 
     ZUBVST24MessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
