@@ -27,8 +27,24 @@ std::string narrow(const TChar* text)
     return out;
 }
 
+// A stream that can only be read from the start, on the test's stack (no counting).
+class ReadOnlyStream : public IBStream
+{
+public:
+    tresult PLUGIN_API write(void*, int32, int32*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API seek(int64, int32, int64*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API tell(int64*) SMTG_OVERRIDE { return kResultFalse; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) SMTG_OVERRIDE
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
+    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
+};
+
 // A stream whose reads fail after `good` bytes.
-class FailingStream : public IBStream
+class FailingStream : public ReadOnlyStream
 {
 public:
     explicit FailingStream(int32 good_) : good(good_) {}
@@ -43,16 +59,6 @@ public:
             *numBytesRead = n;
         return kResultOk;
     }
-    tresult PLUGIN_API write(void*, int32, int32*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API seek(int64, int32, int64*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API tell(int64*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) SMTG_OVERRIDE
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
-    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
 
 private:
     int32 good;
@@ -60,7 +66,7 @@ private:
 
 // A stream over bytes that answers a read reaching its end with kResultFalse and the bytes that
 // were left, as a stream over a file does.
-class ShortReadStream : public IBStream
+class ShortReadStream : public ReadOnlyStream
 {
 public:
     explicit ShortReadStream(std::vector<unsigned char> bytes_) : bytes(std::move(bytes_)) {}
@@ -75,16 +81,6 @@ public:
             *numBytesRead = n;
         return n == numBytes ? kResultOk : kResultFalse;
     }
-    tresult PLUGIN_API write(void*, int32, int32*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API seek(int64, int32, int64*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API tell(int64*) SMTG_OVERRIDE { return kResultFalse; }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) SMTG_OVERRIDE
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() SMTG_OVERRIDE { return 1; }
-    uint32 PLUGIN_API release() SMTG_OVERRIDE { return 1; }
 
 private:
     std::vector<unsigned char> bytes;
