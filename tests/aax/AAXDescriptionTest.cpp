@@ -81,6 +81,7 @@ TEST(AAXDescription, ThreeComponentsWithPropertiesFieldsAndPrivateData)
         EXPECT_EQ(c.midiNodes[0].field, 14);
         EXPECT_EQ(c.midiNodes[0].type, 0);
         EXPECT_EQ(c.midiNodes[0].name, "ZUB Harpenfold");
+        EXPECT_EQ(c.midiNodes[0].mask, 0xFFFFu);
         EXPECT_EQ(c.midiNodes[1].field, 16);
         EXPECT_EQ(c.midiNodes[1].type, 3);
         EXPECT_EQ(c.midiNodes[1].name, "Transport");
