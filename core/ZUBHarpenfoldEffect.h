@@ -64,14 +64,14 @@ public:
     void processDouble(double** inputs, double** outputs, int32_t frames) override; // [audio thread]
     void bypassFloat(float** inputs, float** outputs, int32_t frames) override;    // [audio thread]
     void bypassDouble(double** inputs, double** outputs, int32_t frames) override;  // [audio thread]
-    int32_t getLatencySamples() override;
-    int32_t getTailSamples() override;
+    int32_t getLatencySamples() override;     // [any thread] always 0
+    int32_t getTailSamples() override;        // [any thread; reads the rate setSampleRate stored]
     bool setSampleRate(double rate) override; // [not processing]
     void reset() override;                    // [not processing]
-    bool canProcessFloat() override;
-    bool canProcessDouble() override;
+    bool canProcessFloat() override;          // [any thread] always true
+    bool canProcessDouble() override;         // [any thread] always true
     void setParameter(uint32_t index, double value) override; // [audio thread]
-    bool getReadbackValue(uint32_t index, double* value) override;
+    bool getReadbackValue(uint32_t index, double* value) override; // [audio thread] none: false
     bool onControllerMessage(const void* data, uint32_t size) override; // [audio thread]
 
     // Read access to the engine state, for diagnostics and tests. Same thread as processing.
