@@ -2,8 +2,10 @@
 // and the audio of each component.
 
 #include "AAXTestSupport.h"
+#include "ExportedSymbols.h"
 
-#include <dlfcn.h>
+#include <set>
+#include <string>
 
 using namespace aaxtest;
 
@@ -29,14 +31,9 @@ double hostValue(Instance& instance, const char* id)
 
 TEST(AAXBundle, ExportsOnlyTheEntryPoints)
 {
-    void* handle = dlopen(ZUB_AAX_BUNDLE "/Contents/x86_64-linux/ZUB Harpenfold.so", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
-    for (const char* name : {"ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory", "ACFCanUnloadNow",
-                             "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"})
-        EXPECT_NE(dlsym(handle, name), nullptr) << name;
-    for (const char* name : {"_Z21GetEffectDescriptionsP15AAX_ICollection", "gZoomPercent", "gHintsEnabled"})
-        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
-    dlclose(handle);
+    EXPECT_EQ(zubtest::definedDynamicSymbols(ZUB_AAX_BUNDLE "/Contents/x86_64-linux/ZUB Harpenfold.so"),
+              (std::set<std::string>{"ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory",
+                                     "ACFCanUnloadNow", "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"}));
 }
 
 TEST(AAXBundle, HostParametersAsRegistered)

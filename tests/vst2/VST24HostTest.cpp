@@ -1,6 +1,7 @@
 // A test host of our own: loads the built VST 2.4 library with dlopen, finds its entry points and
 // drives the effect only through the AEffect record, as a host does.
 
+#include "ExportedSymbols.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 #include "ZUBSettings.h"
@@ -116,18 +117,7 @@ protected:
 
 TEST_F(VST24Host, LibraryExportsOnlyItsTwoEntryPoints)
 {
-    std::string command = std::string("nm -D --defined-only '") + kPluginPath + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe) != nullptr)
-    {
-        char address[64] = {}, type[8] = {}, name[400] = {};
-        if (std::sscanf(line, "%63s %7s %399s", address, type, name) == 3)
-            names.insert(name);
-    }
-    ASSERT_EQ(pclose(pipe), 0);
+    const std::set<std::string> names = zubtest::definedDynamicSymbols(kPluginPath);
     EXPECT_EQ(names, (std::set<std::string>{"VSTPluginMain", "main"}));
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include "ExportedSymbols.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -14,25 +16,6 @@
 namespace zubvst3test {
 namespace {
 
-std::set<std::string> definedDynamicSymbols(const std::string& library)
-{
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + library + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return names;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        const size_t space = text.find_last_of(' ');
-        if (space != std::string::npos)
-            names.insert(text.substr(space + 1));
-    }
-    pclose(pipe);
-    return names;
-}
 
 class VST3Module : public ::testing::Test
 {
@@ -50,7 +33,7 @@ TEST(VST3Bundle, ExportsOnlyTheEntryPoints)
 {
     const std::set<std::string> expected = {"ExitDll", "GetPluginFactory", "InitDll", "ModuleEntry",
                                             "ModuleExit"};
-    EXPECT_EQ(definedDynamicSymbols(Vst3Module::libraryPath(builtBundle())), expected);
+    EXPECT_EQ(zubtest::definedDynamicSymbols(Vst3Module::libraryPath(builtBundle())), expected);
 }
 
 TEST_F(VST3Module, FactoryNamesTheMakerAndTwoClasses)
