@@ -11,7 +11,8 @@ root=$(pwd)
 
 jobs=$(nproc)
 fuzz_seconds=${ZUB_FUZZ_SECONDS:-60}
-stage() { printf '\n=== %s ===\n' "$*"; }
+started=$(date +%s)
+stage() { printf '\n=== %s (%ss) ===\n' "$*" "$(( $(date +%s) - started ))"; }
 
 stage "Release build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUB_WERROR=ON >/dev/null
@@ -20,8 +21,12 @@ cmake --build build/release -j"$jobs"
 stage "Release tests"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 
+# The sanitizer builds are optimised lightly (-O1 -g1): they build in half the time of -O2 -g and
+# still give usable stack traces.
+sanitizer_flags=(-DCMAKE_BUILD_TYPE=None "-DCMAKE_C_FLAGS=-O1 -g1" "-DCMAKE_CXX_FLAGS=-O1 -g1")
+
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_WERROR=ON \
+cmake -S . -B build/asan -G Ninja "${sanitizer_flags[@]}" -DZUB_WERROR=ON \
   -DZUB_SANITIZE=address,undefined -DZUB_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j"$jobs"
 
@@ -30,7 +35,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs" --timeout 900 -LE realhost
 
 stage "ThreadSanitizer build and tests"
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUB_WERROR=ON \
+cmake -S . -B build/tsan -G Ninja "${sanitizer_flags[@]}" -DZUB_WERROR=ON \
   -DZUB_SANITIZE=thread -DZUB_BUILD_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target zub_tsan_tests
 # Without address-space randomisation: older ThreadSanitizer runtimes fail on kernels that

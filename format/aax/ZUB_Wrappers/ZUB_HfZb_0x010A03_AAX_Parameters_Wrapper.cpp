@@ -125,7 +125,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetParameterStringFromValue
     formatParameterValue(index, value, valueText);
     char unit[kParameterUnitBytes] = {};
     getParameterUnit(index, unit);
-    char full[32] = {};
+    char full[kParameterValueTextBytes + kParameterUnitBytes] = {};
     std::snprintf(full, sizeof full, "%s%s", valueText, unit);
     if (maxLength >= 0 && size_t(maxLength) < std::strlen(full))
         full[maxLength] = 0;
