@@ -14,6 +14,7 @@
 #include "pluginterfaces/base/ustring.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace Quendra {
@@ -41,7 +42,8 @@ bool isHostParameter(int32 index)
 
 FUnknown* ZUBVST3ControllerWrapper::createControllerInstance(void* /*context*/)
 {
-    return static_cast<IEditController*>(new ZUBVST3ControllerWrapper());
+    auto* controller = new (std::nothrow) ZUBVST3ControllerWrapper();
+    return controller ? static_cast<IEditController*>(controller) : nullptr;
 }
 
 ZUBVST3ControllerWrapper::ZUBVST3ControllerWrapper() = default;
@@ -75,8 +77,12 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::initialize(FUnknown* context)
     heartbeat = 0.0;
     heartbeatSeen = 0.0;
     unchangedTicks = 0;
-    productController = new ZUBHarpenfoldController(this);
-    presetManager = new ZUBPresetManager(this);
+    productController = new (std::nothrow) ZUBHarpenfoldController(this);
+    presetManager = new (std::nothrow) ZUBPresetManager(this);
+    if (!productController || !presetManager) {
+        terminate();
+        return kOutOfMemory;
+    }
     return kResultOk;
 }
 

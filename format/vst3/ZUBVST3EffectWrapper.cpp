@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace Quendra {
@@ -58,7 +59,8 @@ double** channelsOf<double>(AudioBusBuffers& bus)
 
 FUnknown* ZUBVST3EffectWrapper::createProcessorInstance(void* /*context*/)
 {
-    return static_cast<IAudioProcessor*>(new ZUBVST3EffectWrapper());
+    auto* processor = new (std::nothrow) ZUBVST3EffectWrapper();
+    return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
 }
 
 ZUBVST3EffectWrapper::ZUBVST3EffectWrapper()
@@ -67,9 +69,8 @@ ZUBVST3EffectWrapper::ZUBVST3EffectWrapper()
     processSetup.sampleRate = 44100.0;
     setControllerClass(kVST3ControllerClassId);
     engine = ZUBHarpenfoldEffect::create();
-    master = new ZUBVST3MasterAudioEffect(this);
     if (engine)
-        engine->setMaster(master);
+        engine->setMaster(&master);
     resetProcessingState();
     for (auto& value : values)
         value.store(kValueNotReceived, std::memory_order_relaxed);
@@ -78,12 +79,11 @@ ZUBVST3EffectWrapper::ZUBVST3EffectWrapper()
 ZUBVST3EffectWrapper::~ZUBVST3EffectWrapper()
 {
     delete engine;
-    delete master;
 }
 
 tresult PLUGIN_API ZUBVST3EffectWrapper::initialize(FUnknown* context)
 {
-    master->setProcessContext(nullptr);
+    master.setProcessContext(nullptr);
     if (getHostContext())
         return kResultFalse;
     if (!engine)
@@ -100,7 +100,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::initialize(FUnknown* context)
 
 tresult PLUGIN_API ZUBVST3EffectWrapper::setActive(TBool state)
 {
-    master->setProcessContext(nullptr);
+    master.setProcessContext(nullptr);
     if (engine) {
         // Nothing processes now: a state restored before activation reaches the engine before
         // the reset, so its glides start settled, as they were when the state was saved.
@@ -115,7 +115,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::setActive(TBool state)
 
 tresult PLUGIN_API ZUBVST3EffectWrapper::setupProcessing(ProcessSetup& setup)
 {
-    master->setProcessContext(nullptr);
+    master.setProcessContext(nullptr);
     if (engine)
         engine->reset();
     resetProcessingState();
@@ -317,7 +317,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::process(ProcessData& data)
         inProcess.store(false, std::memory_order_release);
         return kResultOk;
     }
-    master->setProcessContext(data.processContext);
+    master.setProcessContext(data.processContext);
 
     AudioBusBuffers& input = data.inputs[0];
     AudioBusBuffers& output = data.outputs[0];
@@ -331,7 +331,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::process(ProcessData& data)
 
     if (processed && engine && data.outputParameterChanges)
         writeOutputParameterChanges(data.outputParameterChanges);
-    master->setProcessContext(nullptr);
+    master.setProcessContext(nullptr);
     inProcess.store(false, std::memory_order_release);
     return kResultOk;
 }

@@ -10,6 +10,7 @@
 // the UI thread at any time; notify on the host's message thread. State values and controller
 // messages reach the engine through lock-free hand-overs taken at the start of the next block.
 
+#include "ZUBVST3MasterAudioEffect.h"
 #include "ZUBVST3Ids.h"
 #include "ZUBVST3MessageQueue.h"
 #include "ZUBVST3PendingValues.h"
@@ -21,8 +22,6 @@
 class ZUBHarpenfoldEffect;
 
 namespace Quendra {
-
-class ZUBVST3MasterAudioEffect;
 
 class ZUBVST3EffectWrapper : public Steinberg::Vst::AudioEffect
 {
@@ -92,7 +91,7 @@ private:
     // audio thread and setState, read by getState.
     std::atomic<double> values[8];
     ZUBHarpenfoldEffect* engine = nullptr;
-    ZUBVST3MasterAudioEffect* master = nullptr;
+    ZUBVST3MasterAudioEffect master{this};
     std::atomic<Steinberg::int32> hostBypass{0};
     double heartbeat = 0.0; // audio thread
     std::atomic<Steinberg::int32> inputChannels{2};
