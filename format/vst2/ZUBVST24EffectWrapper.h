@@ -2,7 +2,7 @@
 
 #include "AudioEffectX.h"
 #include "ZUBIndexSpace.h"
-#include "ZUBVST24MessageQueue.h"
+#include "ZUBMessageQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -159,8 +159,8 @@ private:
                   std::atomic<std::thread::id>::is_always_lock_free);
     bool runningGuiWork = false; // GUI thread only
 
-    ZUBVST24MessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
-    ZUBVST24MessageQueue<kMessageQueueSlots, kMaxMessageBytes> controllerMessages; // audio -> GUI
+    ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
+    ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> controllerMessages; // audio -> GUI
     uint8_t audioMessageBuffer[kMaxMessageBytes] = {}; // audio thread only
     uint8_t guiMessageBuffer[kMaxMessageBytes] = {};   // GUI thread only
 
