@@ -23,14 +23,14 @@ uint32_t buildParameterChangeMessage(const ParameterChange* changes, int32_t cou
     return size;
 }
 
-int32_t readParameterChangeMessage(const void* data, uint32_t size, ParameterChange* out,
-                                   int32_t maxRecords)
+int32_t readParameterChangeMessage(const void* data, uint32_t size, ParameterChange* out, int32_t maxRecords)
 {
     if (data == nullptr || out == nullptr)
         return 0;
     size = std::min(size, kParameterChangeMessageMaxBytes);
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (size < kParameterChangeRecordsOffset || bytes[kParameterChangeTypeOffset] != kParameterChangeMessageType)
+    if (size < kParameterChangeRecordsOffset ||
+        bytes[kParameterChangeTypeOffset] != kParameterChangeMessageType)
         return 0;
     const int32_t count = int8_t(bytes[kParameterChangeCountOffset]);
     int32_t read = 0;

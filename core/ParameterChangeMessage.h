@@ -33,5 +33,4 @@ uint32_t buildParameterChangeMessage(const ParameterChange* changes, int32_t cou
 // (room for maxRecords). Records that do not lie wholly inside the bytes are not read.
 // Returns how many were read: 0 for a message shorter than 10 bytes, another type byte or a
 // count of 0 or less. Allocates nothing: safe on the audio thread.
-int32_t readParameterChangeMessage(const void* data, uint32_t size, ParameterChange* out,
-                                   int32_t maxRecords);
+int32_t readParameterChangeMessage(const void* data, uint32_t size, ParameterChange* out, int32_t maxRecords);

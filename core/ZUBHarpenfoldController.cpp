@@ -29,11 +29,11 @@ void ZUBHarpenfoldController::setChunk(const void* data, int32_t size)
         return;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (manager->master != nullptr && bytes != nullptr && size >= kBankChunksOffset) {
-        const int32_t magic = int32_t(uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 |
-                                      uint32_t(bytes[7]) << 24);
+        const int32_t magic = int32_t(uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 |
+                                      uint32_t(bytes[6]) << 16 | uint32_t(bytes[7]) << 24);
         if (magic == kPresetMagic || magic == kPresetMagicSwapped) {
-            manager->restoreHostState(bytes + kBankHeaderOffset, bytes + kBankChunksOffset, size - kBankChunksOffset,
-                                      magic == kPresetMagicSwapped);
+            manager->restoreHostState(bytes + kBankHeaderOffset, bytes + kBankChunksOffset,
+                                      size - kBankChunksOffset, magic == kPresetMagicSwapped);
             manager->master->setParameter(kIndexHostBypass, double(manager->hostBypass));
             manager->master->setParameter(kIndexZoom, manager->getZoomFactor());
         }

@@ -25,8 +25,8 @@ constexpr std::align_val_t kLineAlignment{64};
 // The notes A2 to G#3 in Hz. Three of them are one unit in the last place away from their
 // short decimals (116.5406, 146.832378, 207.652346); these exact doubles are the tuning.
 constexpr double kFrequencies[kStrings] = {
-    110.0,     116.54060000000001, 123.4706,  130.81277, 138.5912,  146.83237799999998,
-    155.5631,  164.81377,          174.61411, 184.99723, 195.99767, 207.65234600000002,
+    110.0,    116.54060000000001, 123.4706,  130.81277, 138.5912,  146.83237799999998,
+    155.5631, 164.81377,          174.61411, 184.99723, 195.99767, 207.65234600000002,
 };
 // How far Detune stretches (+) or shrinks (-) each string, in units of 1.5 % at full Detune.
 constexpr double kSpreads[kStrings] = {
@@ -130,8 +130,7 @@ struct RunAccess
     void write(int32_t i, double value) const { write0[i * kLength + offset] = value; }
 };
 
-template <typename Sample>
-struct BlockChannels
+template <typename Sample> struct BlockChannels
 {
     const Sample* in0;
     const Sample* in1;
@@ -412,8 +411,7 @@ void ZUBHarpenfoldEffect::bypassDouble(double** inputs, double** outputs, int32_
     bypass(inputs, outputs, frames);
 }
 
-template <typename Sample>
-void ZUBHarpenfoldEffect::bypass(Sample** inputs, Sample** outputs, int32_t frames)
+template <typename Sample> void ZUBHarpenfoldEffect::bypass(Sample** inputs, Sample** outputs, int32_t frames)
 {
     BlockChannels<Sample> c;
     if (!resolveChannels(inputs, outputs, frames, c))
@@ -446,8 +444,8 @@ void ZUBHarpenfoldEffect::process(Sample** inputs, Sample** outputs, int32_t fra
 }
 
 template <typename Sample, bool Mono>
-void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, Sample* out0,
-                                         Sample* out1, int32_t frames)
+void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
+                                         int32_t frames)
 {
     const BlockValues k{feedback, damping, mix, gain, productBypass == 0};
     double* const lineData = lines;
@@ -490,8 +488,7 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
                 Sample* o1 = out1 + n;
                 for (int32_t j = 0; j < run; ++j) {
                     const RunAccess at{tapAt, mirrorAt, writeAt, j};
-                    renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j,
-                                               o1 + j);
+                    renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j, o1 + j);
                 }
                 n += run;
                 w = (w + run) & kMask;
@@ -540,8 +537,8 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
         }
         for (int32_t j = 0; j < count; ++j) {
             const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
-            renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]),
-                                       out0 + n + j, out1 + n + j);
+            renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]), out0 + n + j,
+                                       out1 + n + j);
         }
         std::copy(ahead[count], ahead[count] + kStrings, t);
         w = (w + count) & kMask;

@@ -60,18 +60,18 @@ public:
     ZUBHarpenfoldEffect& operator=(const ZUBHarpenfoldEffect&) = delete;
 
     // ZUBBaseAudioProcessor
-    void processFloat(float** inputs, float** outputs, int32_t frames) override;   // [audio thread]
+    void processFloat(float** inputs, float** outputs, int32_t frames) override;    // [audio thread]
     void processDouble(double** inputs, double** outputs, int32_t frames) override; // [audio thread]
-    void bypassFloat(float** inputs, float** outputs, int32_t frames) override;    // [audio thread]
+    void bypassFloat(float** inputs, float** outputs, int32_t frames) override;     // [audio thread]
     void bypassDouble(double** inputs, double** outputs, int32_t frames) override;  // [audio thread]
-    int32_t getLatencySamples() override;     // [any thread] always 0
+    int32_t getLatencySamples() override;                                           // [any thread] always 0
     int32_t getTailSamples() override;        // [any thread; reads the rate setSampleRate stored]
     bool setSampleRate(double rate) override; // [not processing]
     void reset() override;                    // [not processing]
     bool canProcessFloat() override;          // [any thread] always true
     bool canProcessDouble() override;         // [any thread] always true
-    void setParameter(uint32_t index, double value) override; // [audio thread]
-    bool getReadbackValue(uint32_t index, double* value) override; // [audio thread] none: false
+    void setParameter(uint32_t index, double value) override;           // [audio thread]
+    bool getReadbackValue(uint32_t index, double* value) override;      // [audio thread] none: false
     bool onControllerMessage(const void* data, uint32_t size) override; // [audio thread]
 
     // Read access to the engine state, for diagnostics and tests. Same thread as processing.
@@ -112,13 +112,10 @@ private:
     ZUBHarpenfoldEffect();
     bool hasLines() const { return lines != nullptr; }
 
-    template <typename Sample>
-    void process(Sample** inputs, Sample** outputs, int32_t frames);
+    template <typename Sample> void process(Sample** inputs, Sample** outputs, int32_t frames);
     template <typename Sample, bool Mono>
-    void processSamples(const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
-                        int32_t frames);
-    template <typename Sample>
-    static void bypass(Sample** inputs, Sample** outputs, int32_t frames);
+    void processSamples(const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int32_t frames);
+    template <typename Sample> static void bypass(Sample** inputs, Sample** outputs, int32_t frames);
 
     void computeFeedback();
     void setTranspose(double value);

@@ -8,8 +8,7 @@
 // without locks or allocation: the producer copies a message into a free slot and publishes it,
 // the consumer reads it in place (drain) or copies it out (pop) and frees the slot. The bindings
 // carry controller messages to the audio thread and engine messages to the GUI thread with it.
-template <uint32_t Slots, uint32_t SlotBytes>
-class ZUBMessageQueue
+template <uint32_t Slots, uint32_t SlotBytes> class ZUBMessageQueue
 {
 public:
     static constexpr uint32_t kSlots = Slots;
@@ -34,8 +33,7 @@ public:
 
     // [consumer thread] Calls deliver(bytes, size) for every waiting message, oldest first; each
     // slot is freed once deliver has returned.
-    template <typename Deliver>
-    void drain(Deliver&& deliver)
+    template <typename Deliver> void drain(Deliver&& deliver)
     {
         uint32_t read = readCount.load(std::memory_order_relaxed);
         const uint32_t write = writeCount.load(std::memory_order_acquire);

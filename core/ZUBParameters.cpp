@@ -21,14 +21,10 @@ constexpr int32_t kKeptInPreset = kParamFlagHostParameter | kParamFlagKeepOnBrow
 constexpr int32_t kInPreset = kParamFlagHostParameter | kParamFlagInPreset;                              // 9
 
 constexpr ParameterInfo kParameters[kNumParameters] = {
-    {"Output", " dB", kKeptInPreset, 0.5, 0},
-    {"Mix", " %", kKeptInPreset, 0.25, 0},
-    {"Decay", " %", kInPreset, 0.25, 0},
-    {"Damp", " %", kInPreset, 0.25, 0},
-    {"Transpose", "", kInPreset, 0.5, 0},
-    {"Tune", " c", kInPreset, 0.5, 0},
-    {"Detune", " %", kInPreset, 0.0, 0},
-    {"Bypass", " ", kKeptInPreset, 0.0, 1},
+    {"Output", " dB", kKeptInPreset, 0.5, 0}, {"Mix", " %", kKeptInPreset, 0.25, 0},
+    {"Decay", " %", kInPreset, 0.25, 0},      {"Damp", " %", kInPreset, 0.25, 0},
+    {"Transpose", "", kInPreset, 0.5, 0},     {"Tune", " c", kInPreset, 0.5, 0},
+    {"Detune", " %", kInPreset, 0.0, 0},      {"Bypass", " ", kKeptInPreset, 0.0, 1},
 };
 
 const ParameterInfo* info(int32_t index)
@@ -90,8 +86,9 @@ void formatNumber(float value, int32_t decimals, char* out)
     // 1. The fraction of the scaled value, truncated towards zero.
     // (The scale is an int32 power of ten; the truncation is done in double so that no value can
     // overflow a conversion.)
-    const double scale = decimals < 0 ? 0.0 : decimals > 9 ? std::pow(10.0, double(decimals))
-                                                           : double(int32_t(std::pow(10.0, double(decimals))));
+    const double scale = decimals < 0   ? 0.0
+                         : decimals > 9 ? std::pow(10.0, double(decimals))
+                                        : double(int32_t(std::pow(10.0, double(decimals))));
     const double g = scale * double(value);
     const double f = g - std::trunc(g);
     // 2. Round half away from zero (with the truncations below).
@@ -171,7 +168,10 @@ void formatParameterValue(int32_t index, double value, char* out)
     case kParamTranspose: {
         // Truncated, not rounded: the text may show one semitone less than the engine plays.
         const double steps = (value - 0.5) * 48.0;
-        const int32_t n = std::isnan(steps) ? 0 : steps >= 1e9 ? 1000000000 : steps <= -1e9 ? -1000000000 : int32_t(steps);
+        const int32_t n = std::isnan(steps) ? 0
+                          : steps >= 1e9    ? 1000000000
+                          : steps <= -1e9   ? -1000000000
+                                            : int32_t(steps);
         if (n > 0)
             std::snprintf(out, kParameterValueTextBytes, "%d #", n);
         else if (n < 0)

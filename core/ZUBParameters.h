@@ -5,10 +5,10 @@
 // What the product knows about its eight parameters apart from the sound: names, value texts,
 // units, flags, defaults and step counts. Pure functions without state: any thread.
 
-constexpr int32_t kParameterNameBytes = 10;       // room for getParameterName / ShortName
-constexpr int32_t kParameterValueTextBytes = 32;  // room for formatParameterValue
-constexpr int32_t kParameterUnitBytes = 8;        // room for getParameterUnit
-constexpr int32_t kNumberTextBytes = 9;           // formatNumber writes at most 8 characters
+constexpr int32_t kParameterNameBytes = 10;      // room for getParameterName / ShortName
+constexpr int32_t kParameterValueTextBytes = 32; // room for formatParameterValue
+constexpr int32_t kParameterUnitBytes = 8;       // room for getParameterUnit
+constexpr int32_t kNumberTextBytes = 9;          // formatNumber writes at most 8 characters
 
 // The name ("Output" .. "Bypass"); "-" for any other index. out: kParameterNameBytes.
 void getParameterName(int32_t index, char* out);

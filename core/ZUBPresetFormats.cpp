@@ -9,10 +9,10 @@
 namespace {
 
 constexpr int32_t kParametersPerProgram = kPresetValueCount;
-constexpr int32_t kSingleChunkCount = 1 + kPresetValueCount;                        // 9
-constexpr int32_t kBankChunkCount = kBankProgramsWritten * kSingleChunkCount;      // 27
-constexpr int32_t kNameBytesInChunk = kPresetNameBytes;                           // 24
-constexpr int32_t kParamIndexAt = 0;  // within a parameter chunk's data
+constexpr int32_t kSingleChunkCount = 1 + kPresetValueCount;                  // 9
+constexpr int32_t kBankChunkCount = kBankProgramsWritten * kSingleChunkCount; // 27
+constexpr int32_t kNameBytesInChunk = kPresetNameBytes;                       // 24
+constexpr int32_t kParamIndexAt = 0; // within a parameter chunk's data
 constexpr int32_t kParamValueAt = 12;
 constexpr int32_t kParamDataNeeded = kParamValueAt + 4;
 // A preset file's payload is read up to this size; real images have 424 bytes.
@@ -211,7 +211,8 @@ int32_t writeBankChunk(PresetRecord* bank, const PresetRecord* currentRecord, in
     writeHeader(hostStateBuffer + kBankHeaderOffset, kPresetVersionBank, kBankChunkCount,
                 kBankProgramsWritten * kProgramBlockBytes, hostBypass, zoomPercent);
     for (int32_t program = 0; program < kBankProgramsWritten; ++program)
-        writeProgramBlock(hostStateBuffer + kBankChunksOffset + program * kProgramBlockBytes, bank[program], program);
+        writeProgramBlock(hostStateBuffer + kBankChunksOffset + program * kProgramBlockBytes, bank[program],
+                          program);
     if (out != nullptr)
         *out = hostStateBuffer;
     return kBankImageBytes;
@@ -267,23 +268,24 @@ void readPresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t* 
     if (inOut == nullptr || header == nullptr)
         return;
     const PresetRecord entry = *inOut;
-    walkChunks(chunks, chunkBytes, headerInt(header, kHeaderChunkCountOffset), swapped, [&](const Chunk& chunk) {
-        if (isNameChunk(chunk)) {
-            takeName(chunk, inOut);
-        } else if (isParameterChunk(chunk)) {
-            auto [index, value] = parameterOf(chunk, swapped);
-            if (std::isnan(value))
-                value = 0.0f;
-            if (!isPresetParameter(index))
-                return true;
-            if (value < 0.0f || value > 1.0f) {
-                *inOut = entry; // one bad value undoes the whole paste
-                return false;
-            }
-            inOut->values[index] = value;
-        }
-        return true;
-    });
+    walkChunks(chunks, chunkBytes, headerInt(header, kHeaderChunkCountOffset), swapped,
+               [&](const Chunk& chunk) {
+                   if (isNameChunk(chunk)) {
+                       takeName(chunk, inOut);
+                   } else if (isParameterChunk(chunk)) {
+                       auto [index, value] = parameterOf(chunk, swapped);
+                       if (std::isnan(value))
+                           value = 0.0f;
+                       if (!isPresetParameter(index))
+                           return true;
+                       if (value < 0.0f || value > 1.0f) {
+                           *inOut = entry; // one bad value undoes the whole paste
+                           return false;
+                       }
+                       inOut->values[index] = value;
+                   }
+                   return true;
+               });
 }
 
 void parsePresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t* header, bool swapped,
@@ -291,18 +293,19 @@ void parsePresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t*
 {
     if (inOut == nullptr || header == nullptr)
         return;
-    walkChunks(chunks, chunkBytes, headerInt(header, kHeaderChunkCountOffset), swapped, [&](const Chunk& chunk) {
-        if (isNameChunk(chunk)) {
-            takeName(chunk, inOut);
-        } else if (isParameterChunk(chunk)) {
-            auto [index, value] = parameterOf(chunk, swapped);
-            if (std::isnan(value) || value < 0.0f || value > 1.0f)
-                value = float(getDefaultParameterValue(index));
-            if (isPresetParameter(index))
-                inOut->values[index] = value;
-        }
-        return true;
-    });
+    walkChunks(chunks, chunkBytes, headerInt(header, kHeaderChunkCountOffset), swapped,
+               [&](const Chunk& chunk) {
+                   if (isNameChunk(chunk)) {
+                       takeName(chunk, inOut);
+                   } else if (isParameterChunk(chunk)) {
+                       auto [index, value] = parameterOf(chunk, swapped);
+                       if (std::isnan(value) || value < 0.0f || value > 1.0f)
+                           value = float(getDefaultParameterValue(index));
+                       if (isPresetParameter(index))
+                           inOut->values[index] = value;
+                   }
+                   return true;
+               });
 }
 
 bool parsePresetFile(FILE* file, PresetRecord* inOut)

@@ -38,8 +38,8 @@ constexpr int32_t kChunkTypeName = 0;
 constexpr int32_t kChunkTypeParameter = 1;
 constexpr int32_t kNameChunkDataBytes = 156;
 constexpr int32_t kParameterChunkDataBytes = 20;
-constexpr int32_t kNameChunkBytes = kChunkHeadBytes + kNameChunkDataBytes;           // 168
-constexpr int32_t kParameterChunkBytes = kChunkHeadBytes + kParameterChunkDataBytes; // 32
+constexpr int32_t kNameChunkBytes = kChunkHeadBytes + kNameChunkDataBytes;                         // 168
+constexpr int32_t kParameterChunkBytes = kChunkHeadBytes + kParameterChunkDataBytes;               // 32
 constexpr int32_t kProgramBlockBytes = kNameChunkBytes + kPresetValueCount * kParameterChunkBytes; // 424
 
 // Single-preset image.
@@ -47,8 +47,8 @@ constexpr int32_t kSinglePresetImageBytes = kPresetHeaderBytes + kProgramBlockBy
 // Bank image: an 8-byte prefix {0x02000000, magic}, then a header and three program blocks.
 constexpr int32_t kBankPrefixBytes = 8;
 constexpr int32_t kBankPrefixMagicOffset = 4;
-constexpr int32_t kBankHeaderOffset = kBankPrefixBytes;                        // 8
-constexpr int32_t kBankChunksOffset = kBankPrefixBytes + kPresetHeaderBytes;   // 49
+constexpr int32_t kBankHeaderOffset = kBankPrefixBytes;                      // 8
+constexpr int32_t kBankChunksOffset = kBankPrefixBytes + kPresetHeaderBytes; // 49
 constexpr int32_t kBankProgramsWritten = 3;
 constexpr int32_t kBankImageBytes = kBankChunksOffset + kBankProgramsWritten * kProgramBlockBytes; // 1321
 constexpr int32_t kBankPrograms = 8;
@@ -61,10 +61,10 @@ static_assert(kBankImageBytes == 1321);
 // What readBankChunk found.
 struct BankChunkResult
 {
-    bool valid = false;      // false: the image was rejected and nothing changed
-    int32_t program = 0;     // the program to make current, 0..7
-    int32_t hostBypass = 0;  // host-bypass state (internal index 17)
-    bool hasZoom = false;    // false: the image names no zoom; the caller keeps its own
+    bool valid = false;     // false: the image was rejected and nothing changed
+    int32_t program = 0;    // the program to make current, 0..7
+    int32_t hostBypass = 0; // host-bypass state (internal index 17)
+    bool hasZoom = false;   // false: the image names no zoom; the caller keeps its own
     int32_t zoomPercent = 0;
 };
 

@@ -68,8 +68,7 @@ void debugOutput(const char* text)
 
 // Calls visit(name, isFolder) for every item of the folder listing, in system order ("." and
 // ".." included), until it returns false.
-template <typename Visit>
-void listFolder(const char* path, Visit visit)
+template <typename Visit> void listFolder(const char* path, Visit visit)
 {
     char pattern[kNarrowPathBytes];
     if (std::snprintf(pattern, sizeof pattern, "%s/*", path) >= int(sizeof pattern))
@@ -126,8 +125,7 @@ bool nameGreater(const char* a, const char* b)
     }
 }
 
-template <typename T, typename NameOf>
-void exchangeSort(T** items, int32_t first, int32_t end, NameOf nameOf)
+template <typename T, typename NameOf> void exchangeSort(T** items, int32_t first, int32_t end, NameOf nameOf)
 {
     for (int32_t last = end - 1; last > first; --last) {
         bool swapped = false;
@@ -155,7 +153,8 @@ PresetFolder* userFolder(int32_t folder)
 PresetEntry* findEntry(int32_t group, int32_t folder, int32_t entry)
 {
     PresetTree* tree = getPresetTree(group);
-    if (tree == nullptr || folder < 0 || folder >= kMaxPresetFolders || entry < 0 || entry >= kMaxPresetEntries)
+    if (tree == nullptr || folder < 0 || folder >= kMaxPresetFolders || entry < 0 ||
+        entry >= kMaxPresetEntries)
         return nullptr;
     PresetFolder* holder = tree->folders[folder];
     return holder ? holder->entries[entry] : nullptr;
@@ -191,8 +190,18 @@ void collectPresetFiles(const char* path, PresetFolder* into, int32_t folderSlot
 
 void logSearch(const char* searchPath)
 {
-    const char* texts[] = {"\n", "\nPlugin's Main Preset Folder:", "\t", "\n", ZUBPresetLibrary::userPresetFolder,
-                           "\t", "\n", "\nLooking for *.zub files in:", "\t", "\n", searchPath, "\t"};
+    const char* texts[] = {"\n",
+                           "\nPlugin's Main Preset Folder:",
+                           "\t",
+                           "\n",
+                           ZUBPresetLibrary::userPresetFolder,
+                           "\t",
+                           "\n",
+                           "\nLooking for *.zub files in:",
+                           "\t",
+                           "\n",
+                           searchPath,
+                           "\t"};
     for (const char* text : texts)
         debugOutput(text);
 }
@@ -389,7 +398,8 @@ void sortPresetFolders()
     PresetTree* tree = getPresetTree(kPresetGroupUser);
     if (tree == nullptr)
         return;
-    exchangeSort(tree->folders, 1, tree->folderCount, [](const PresetFolder* folder) { return folder->name; });
+    exchangeSort(tree->folders, 1, tree->folderCount,
+                 [](const PresetFolder* folder) { return folder->name; });
     for (int32_t f = 1; f < tree->folderCount; ++f) {
         PresetFolder* folder = tree->folders[f];
         for (int32_t e = 0; e < folder->entryCount; ++e)
@@ -458,10 +468,11 @@ bool readPresetFile(const char* name, const char* folder, PresetRecord* out)
     if (name == nullptr || out == nullptr)
         return false;
     char path[kNarrowPathBytes];
-    const int length = folder ? std::snprintf(path, sizeof path, "%s/%s/%s%s", ZUBPresetLibrary::userPresetFolder,
-                                              folder, name, kPresetExtension)
-                              : std::snprintf(path, sizeof path, "%s/%s%s", ZUBPresetLibrary::userPresetFolder,
-                                              name, kPresetExtension);
+    const int length = folder
+                           ? std::snprintf(path, sizeof path, "%s/%s/%s%s",
+                                           ZUBPresetLibrary::userPresetFolder, folder, name, kPresetExtension)
+                           : std::snprintf(path, sizeof path, "%s/%s%s", ZUBPresetLibrary::userPresetFolder,
+                                           name, kPresetExtension);
     if (length < 0 || length >= int(sizeof path))
         return false;
     // Opened for reading only, so read-only preset files load too.
@@ -478,7 +489,8 @@ void openUserPresetFolder()
     WidePath folder;
     if (!toWide(ZUBPresetLibrary::userPresetFolder, folder))
         folder[0] = 0;
-    const auto result = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", folder, nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", folder, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         MessageBoxW(nullptr, u"Could not open user's preset folder", folder, MB_OK);
 }

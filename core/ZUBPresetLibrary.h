@@ -43,9 +43,9 @@ struct PresetEntry
 struct PresetFolder
 {
     PresetEntry* entries[kMaxPresetEntries] = {};
-    int32_t entryCount = 0;                 // listed entries 0 .. entryCount-1
+    int32_t entryCount = 0; // listed entries 0 .. entryCount-1
     char name[kPresetFolderNameBytes] = {};
-    bool ownsEntries = true;                // false for the user tree's "All": it only refers
+    bool ownsEntries = true; // false for the user tree's "All": it only refers
 
     PresetFolder() = default;
     PresetFolder(const PresetFolder&) = delete;
@@ -77,12 +77,12 @@ struct FactoryPreset
 class ZUBPresetLibrary
 {
 public:
-    static PresetTree* trees[kPresetGroupCount];           // null while not built
-    static char userPresetFolder[kUserPresetFolderBytes];  // path of the user preset folder
-    static char pathFolderPart[kPresetPathPartBytes];      // results of splitPresetPath
+    static PresetTree* trees[kPresetGroupCount];          // null while not built
+    static char userPresetFolder[kUserPresetFolderBytes]; // path of the user preset folder
+    static char pathFolderPart[kPresetPathPartBytes];     // results of splitPresetPath
     static char pathFilePart[kPresetPathPartBytes];
     static bool libraryBuilt;
-    static int32_t presetManagerCount;                     // live preset managers
+    static int32_t presetManagerCount; // live preset managers
 };
 
 // The factory preset of `number` (0..7); any other number gives "Init".

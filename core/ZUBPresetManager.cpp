@@ -45,8 +45,7 @@ bool valuesDiffer(const PresetRecord& a, const PresetRecord& b)
 } // namespace
 
 ZUBPresetManager::ZUBPresetManager(ZUBMasterController* masterController)
-    : zoomPercent(gZoomPercent)
-    , master(masterController)
+    : zoomPercent(gZoomPercent), master(masterController)
 {
     if (!ZUBPresetLibrary::libraryBuilt)
         initPresetLibrary();
@@ -201,7 +200,8 @@ void ZUBPresetManager::trackParameterChange(int32_t index, double value)
         return;
     const double limited = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
     const auto v = float(limited);
-    if (!applying && !undoRunning && undoResolution(currentRecord->values[index]) != undoResolution(limited)) {
+    if (!applying && !undoRunning &&
+        undoResolution(currentRecord->values[index]) != undoResolution(limited)) {
         const uint32_t now = GetTickCount();
         const uint32_t elapsed = now - lastChangeTick;
         lastChangeTick = now;
@@ -322,8 +322,8 @@ void fetchPresetRecord(int32_t group, int32_t folder, int32_t entry, PresetRecor
         return;
     const PresetTree* tree = getPresetTree(group);
     const PresetEntry* found = nullptr;
-    if (tree != nullptr && folder >= 0 && folder < kMaxPresetFolders && entry >= 0 && entry < kMaxPresetEntries &&
-        tree->folders[folder] != nullptr)
+    if (tree != nullptr && folder >= 0 && folder < kMaxPresetFolders && entry >= 0 &&
+        entry < kMaxPresetEntries && tree->folders[folder] != nullptr)
         found = tree->folders[folder]->entries[entry];
     double values[kPresetValueCount];
     if (found == nullptr || !readPresetEntryValues(found, values)) {
@@ -353,8 +353,8 @@ void loadFactoryBank(ZUBPresetManager* manager)
         const size_t length = std::strlen(preset.name);
         if (length > size_t(kMaxNameLength)) {
             static const char stars[] = "*********************************************************";
-            std::fprintf(stderr, "\n%s\nWARNING: preset name is too long!\n%ld chars\n***  %s ***\n%s\n", stars,
-                         long(length), preset.name, stars);
+            std::fprintf(stderr, "\n%s\nWARNING: preset name is too long!\n%ld chars\n***  %s ***\n%s\n",
+                         stars, long(length), preset.name, stars);
         }
         PresetRecord& record = manager->factoryRecords[i];
         setRecordName(&record, preset.name);

@@ -27,8 +27,8 @@ struct UndoStep
 
 constexpr uint8_t kUndoKindParameter = 0;
 constexpr uint8_t kUndoKindSelection = 1;
-constexpr int32_t kUndoRingSize = 32;         // at most 31 steps can be undone
-constexpr uint32_t kUndoCoalesceMs = 50;      // changes closer than this join one step
+constexpr int32_t kUndoRingSize = 32;    // at most 31 steps can be undone
+constexpr uint32_t kUndoCoalesceMs = 50; // changes closer than this join one step
 constexpr int32_t kPresetBankSize = 8;
 
 // The per-instance preset state: selection in the library, the current record of the active
@@ -102,19 +102,19 @@ public:
     uint32_t lastChangeTick = 0;
     PresetSlot setupA = {};
     PresetSlot setupB = {};
-    PresetRecord* currentRecord = nullptr;   // point into the active setup
+    PresetRecord* currentRecord = nullptr; // point into the active setup
     PresetRecord* referenceRecord = nullptr;
     bool* modifiedFlag = nullptr;
-    uint8_t* hostStateBuffer = nullptr;      // kHostStateBufferBytes, owned
+    uint8_t* hostStateBuffer = nullptr; // kHostStateBufferBytes, owned
     int32_t hostStateBufferSize = 0;
     PresetRecord bank[kPresetBankSize] = {};
-    PresetRecord defaultRecord = {};         // factory preset 0, taken at construction
+    PresetRecord defaultRecord = {}; // factory preset 0, taken at construction
     PresetRecord factoryRecords[kPresetBankSize] = {};
-    PresetRecord clipboardRecord = {};       // scratch record of Copy and Paste
+    PresetRecord clipboardRecord = {}; // scratch record of Copy and Paste
     int32_t parameterCount = kPresetValueCount;
     int32_t zoomPercent = 100;
-    int32_t hostBypass = 0;                  // internal index 17
-    ZUBMasterController* master = nullptr;   // not owned
+    int32_t hostBypass = 0;                // internal index 17
+    ZUBMasterController* master = nullptr; // not owned
 
 private:
     void pointAtSetup(PresetSlot* slot);

@@ -34,7 +34,8 @@ void putFloatLe(float value, BYTE* out)
 
 float getFloatLe(const BYTE* in)
 {
-    const uint32_t bits = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+    const uint32_t bits =
+        uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
     float value = 0;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -47,8 +48,8 @@ int32_t writeRegistrySetting(uint32_t index, double value)
     char16_t name[kValueNameUnits];
     settingValueName(index, name);
     HKEY key = nullptr;
-    const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr,
-                                           &key, nullptr);
+    const LSTATUS opened = RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE,
+                                           nullptr, &key, nullptr);
     if (opened != ERROR_SUCCESS)
         return opened;
     BYTE data[4];
@@ -68,7 +69,8 @@ int32_t readRegistrySetting(uint32_t index, double* value)
     LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_QUERY_VALUE, &key);
     if (status == ERROR_SUCCESS) {
         // Only a value of exactly four bytes is a setting; anything else leaves the float at -1.
-        if (RegQueryValueExW(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS || size != sizeof data)
+        if (RegQueryValueExW(key, name, nullptr, nullptr, data, &size) != ERROR_SUCCESS ||
+            size != sizeof data)
             putFloatLe(-1.0f, data);
         status = RegCloseKey(key);
     }

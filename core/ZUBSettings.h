@@ -8,7 +8,7 @@
 
 // The key and value names (UTF-16, as the registry calls take them).
 inline constexpr char16_t kSettingsKeyPath[] = u"SOFTWARE\\Quendra\\ZUBHarpenfold";
-inline constexpr char16_t kClipboardValueName[] = u"MemoA";    // single-preset image
+inline constexpr char16_t kClipboardValueName[] = u"MemoA";       // single-preset image
 inline constexpr char16_t kManualPathValueName[] = u"ManualPath"; // user manual path, read only
 inline constexpr char kSettingValueNameFormat[] = "ZUBHarpenfold: %d";
 

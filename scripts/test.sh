@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a Release build with warnings as errors (unit tests,
+# Sets up, checks the formatting, builds and runs every test: a Release build with warnings as errors (unit tests,
 # plug-in test hosts, real hosts), a build under AddressSanitizer and UndefinedBehaviorSanitizer
 # (all tests but the real hosts), a ThreadSanitizer build of the tests that cross threads, and
 # bounded libFuzzer runs of the preset readers.
@@ -13,6 +13,9 @@ jobs=$(nproc)
 fuzz_seconds=${ZUB_FUZZ_SECONDS:-60}
 started=$(date +%s)
 stage() { printf '\n=== %s (%ss) ===\n' "$*" "$(( $(date +%s) - started ))"; }
+
+stage "Formatting"
+./scripts/check-format.sh
 
 stage "Release build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZUB_WERROR=ON >/dev/null

@@ -22,8 +22,7 @@ void processBlock(ZUBHarpenfoldEffect& engine, Sample** inputs, Sample** outputs
 }
 
 // Arguments: block size, sample rate, gliding (0 or 1).
-template <typename Sample>
-void BM_Process(benchmark::State& state)
+template <typename Sample> void BM_Process(benchmark::State& state)
 {
     const auto frames = int32_t(state.range(0));
     const auto rate = double(state.range(1));

@@ -33,8 +33,7 @@ using namespace Steinberg::Vst;
 constexpr int32 kFrames = 512;
 constexpr double kRate = 48000.0;
 
-template <typename Sample>
-void fillSine(AudioBuffers<Sample>& buffers)
+template <typename Sample> void fillSine(AudioBuffers<Sample>& buffers)
 {
     for (int32 c = 0; c < buffers.channels(); ++c)
         for (int32 i = 0; i < buffers.frames(); ++i)

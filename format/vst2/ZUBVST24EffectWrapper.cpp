@@ -33,27 +33,23 @@ ZUBVST24EffectWrapper* ZUBVST24EffectWrapper::create(audioMasterCallback audioMa
     auto* effect = new (std::nothrow) ZUBVST24EffectWrapper(audioMaster, editorFactory);
     if (effect == nullptr)
         return nullptr;
-    if (!effect->build())
-    {
+    if (!effect->build()) {
         delete effect;
         return nullptr;
     }
     return effect;
 }
 
-ZUBVST24EffectWrapper::ZUBVST24EffectWrapper(audioMasterCallback audioMaster,
-                                             EditorFactory editorFactory)
+ZUBVST24EffectWrapper::ZUBVST24EffectWrapper(audioMasterCallback audioMaster, EditorFactory editorFactory)
     : AudioEffectX(audioMaster, kVST24NumPrograms, kVST24NumParams), editorFactory(editorFactory)
 {
-    for (int32_t i = 0; i < kNumParameterSlots; ++i)
-    {
+    for (int32_t i = 0; i < kNumParameterSlots; ++i) {
         floatValues[i].store(0.0f, std::memory_order_relaxed);
         doubleValues[i].store(0.0, std::memory_order_relaxed);
         dspChanged[i].store(false, std::memory_order_relaxed);
         guiChanged[i].store(false, std::memory_order_relaxed);
     }
-    for (int32_t i = 0; i < kHostIndexLimit; ++i)
-    {
+    for (int32_t i = 0; i < kHostIndexLimit; ++i) {
         productSideValues[i].store(0.0f, std::memory_order_relaxed);
         productSidePending[i].store(false, std::memory_order_relaxed);
     }
@@ -90,8 +86,7 @@ bool ZUBVST24EffectWrapper::build()
     canDoubleReplacing(engine->canProcessDouble());
     programsAreChunks(true);
 
-    for (int32_t i = 0; i < kNumParameterSlots; ++i)
-    {
+    for (int32_t i = 0; i < kNumParameterSlots; ++i) {
         float value = float(getDefaultParameterValue(i));
         floatValues[i].store(value, std::memory_order_relaxed);
         doubleValues[i].store(double(value), std::memory_order_relaxed);
@@ -148,8 +143,8 @@ bool ZUBVST24EffectWrapper::isGuiThread() const
     return guiThread.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
-intptr_t ZUBVST24EffectWrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value,
-                                           void* ptr, float opt)
+intptr_t ZUBVST24EffectWrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                           float opt)
 {
     if (opcode == effOpen || opcode == effEditOpen)
         rememberGuiThread();
@@ -163,10 +158,8 @@ void ZUBVST24EffectWrapper::runGuiThreadWork()
     if (runningGuiWork)
         return;
     runningGuiWork = true;
-    if (productSidePendingAny.exchange(false, std::memory_order_acq_rel))
-    {
-        for (int32_t i = 0; i < kHostIndexLimit; ++i)
-        {
+    if (productSidePendingAny.exchange(false, std::memory_order_acq_rel)) {
+        for (int32_t i = 0; i < kHostIndexLimit; ++i) {
             if (!productSidePending[i].exchange(false, std::memory_order_acq_rel))
                 continue;
             // For the table's indexes the table's value: a change the GUI thread made meanwhile
@@ -212,8 +205,7 @@ void ZUBVST24EffectWrapper::applyChangesToEngine()
 
     if (!dspChangedAny.exchange(false, std::memory_order_acquire))
         return;
-    for (int32_t i = 0; i < kNumParameterSlots; ++i)
-    {
+    for (int32_t i = 0; i < kNumParameterSlots; ++i) {
         if (!dspChanged[i].exchange(false, std::memory_order_acq_rel))
             continue;
         double value = doubleValues[i].load(std::memory_order_acquire);
@@ -245,8 +237,7 @@ void ZUBVST24EffectWrapper::processReplacing(float** inputs, float** outputs, in
     processBlock(inputs, outputs, sampleFrames);
 }
 
-void ZUBVST24EffectWrapper::processDoubleReplacing(double** inputs, double** outputs,
-                                                   int32_t sampleFrames)
+void ZUBVST24EffectWrapper::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
 {
     processBlock(inputs, outputs, sampleFrames);
 }
@@ -265,8 +256,7 @@ bool ZUBVST24EffectWrapper::queueMessageToController(const void* data, uint32_t 
 
 void ZUBVST24EffectWrapper::setParameter(int32_t index, float value)
 {
-    if (isTableIndex(index))
-    {
+    if (isTableIndex(index)) {
         float old = floatValues[index].load(std::memory_order_acquire);
         if (!(old == value)) // also when either is NaN
         {
@@ -276,18 +266,13 @@ void ZUBVST24EffectWrapper::setParameter(int32_t index, float value)
             guiChanged[index].store(true, std::memory_order_release);
             dspChangedAny.store(true, std::memory_order_release);
         }
-    }
-    else if (index >= kIndexHostBypass && index < kHostIndexLimit)
-    {
+    } else if (index >= kIndexHostBypass && index < kHostIndexLimit) {
         refreshPending.store(true, std::memory_order_release);
     }
 
-    if (isGuiThread())
-    {
+    if (isGuiThread()) {
         notifyProductSide(index, double(value));
-    }
-    else if (index >= 0 && index < kHostIndexLimit)
-    {
+    } else if (index >= 0 && index < kHostIndexLimit) {
         productSideValues[index].store(value, std::memory_order_release);
         productSidePending[index].store(true, std::memory_order_release);
         productSidePendingAny.store(true, std::memory_order_release);
@@ -296,15 +281,13 @@ void ZUBVST24EffectWrapper::setParameter(int32_t index, float value)
 
 void ZUBVST24EffectWrapper::notifyProductSide(int32_t index, double value)
 {
-    if (isTableIndex(index))
-    {
+    if (isTableIndex(index)) {
         if (std::isnan(value))
             return;
         value = std::clamp(value, 0.0, 1.0);
     }
-    if (masterController != nullptr && !masterController->automating &&
-        !masterController->notifying && productController != nullptr)
-    {
+    if (masterController != nullptr && !masterController->automating && !masterController->notifying &&
+        productController != nullptr) {
         masterController->notifying = true;
         productController->onParameterChanged(uint32_t(index), value);
         masterController->notifying = false;
@@ -316,19 +299,15 @@ void ZUBVST24EffectWrapper::notifyProductSide(int32_t index, double value)
 
 void ZUBVST24EffectWrapper::storeProductSideValue(int32_t index, double value)
 {
-    if (isTableIndex(index))
-    {
+    if (isTableIndex(index)) {
         double old = doubleValues[index].load(std::memory_order_acquire);
-        if (!(old == value))
-        {
+        if (!(old == value)) {
             doubleValues[index].store(value, std::memory_order_release);
             dspChanged[index].store(true, std::memory_order_release);
             guiChanged[index].store(true, std::memory_order_release);
             dspChangedAny.store(true, std::memory_order_release);
         }
-    }
-    else if (index >= kIndexHostBypass && index <= kIndexReloadNotice)
-    {
+    } else if (index >= kIndexHostBypass && index <= kIndexReloadNotice) {
         refreshPending.store(true, std::memory_order_release);
     }
 }
@@ -375,8 +354,7 @@ void ZUBVST24EffectWrapper::getParameterLabel(int32_t index, char* label)
 void ZUBVST24EffectWrapper::getParameterDisplay(int32_t index, char* text)
 {
     char display[kParameterValueTextBytes] = {};
-    if (isTableIndex(index))
-    {
+    if (isTableIndex(index)) {
         // The text of what the engine plays: limited to 0..1, nothing for NaN.
         double value = double(floatValues[index].load(std::memory_order_acquire));
         if (!std::isnan(value))
@@ -399,8 +377,7 @@ bool ZUBVST24EffectWrapper::getParameterProperties(int32_t index, VstParameterPr
         steps = kContinuousSteps;
     float step = 1.0f / float(kContinuousSteps);
     properties->flags = kVstParameterUsesFloatStep;
-    if (steps == 1)
-    {
+    if (steps == 1) {
         properties->flags = kVstParameterIsSwitch | kVstParameterUsesFloatStep;
         step = 1.0f;
     }
@@ -418,8 +395,7 @@ bool ZUBVST24EffectWrapper::getParameterProperties(int32_t index, VstParameterPr
 
 void ZUBVST24EffectWrapper::getProgramName(char* name)
 {
-    if (presetManager == nullptr || presetManager->currentRecord == nullptr)
-    {
+    if (presetManager == nullptr || presetManager->currentRecord == nullptr) {
         vstCopyString(name, "current", kVstMaxProgNameLen);
         return;
     }
@@ -429,8 +405,7 @@ void ZUBVST24EffectWrapper::getProgramName(char* name)
 
 void ZUBVST24EffectWrapper::setProgramName(char* name)
 {
-    if (presetManager != nullptr && presetManager->currentRecord != nullptr)
-    {
+    if (presetManager != nullptr && presetManager->currentRecord != nullptr) {
         PresetRecord* record = presetManager->currentRecord;
         std::memset(record->name, 0, sizeof(record->name));
         vstCopyString(record->name, name, sizeof(record->name));
@@ -444,8 +419,7 @@ bool ZUBVST24EffectWrapper::getProgramNameIndexed(int32_t, int32_t index, char* 
         return false;
     text[0] = '\0';
     constexpr int32_t kProgramSlots = 512;
-    if (index >= 0 && index < kProgramSlots)
-    {
+    if (index >= 0 && index < kProgramSlots) {
         char entryName[kPresetEntryNameBytes] = {};
         getPresetEntryName(0, 0, index, entryName);
         vstCopyString(text, entryName, kVstMaxProgNameLen);
@@ -469,8 +443,7 @@ int32_t ZUBVST24EffectWrapper::setChunk(void* data, int32_t byteSize, bool)
 
 // ---- description ---------------------------------------------------------------------------
 
-bool ZUBVST24EffectWrapper::setSpeakerArrangement(VstSpeakerArrangement* input,
-                                                  VstSpeakerArrangement* output)
+bool ZUBVST24EffectWrapper::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
 {
     if (input == nullptr || output == nullptr)
         return false;

@@ -42,8 +42,7 @@ public:
 
     // [GUI thread] A new effect on the host's callback, with the editor from editorFactory (none
     // when it or its result is null). Null when a part cannot be created.
-    static ZUBVST24EffectWrapper* create(audioMasterCallback audioMaster,
-                                         EditorFactory editorFactory);
+    static ZUBVST24EffectWrapper* create(audioMasterCallback audioMaster, EditorFactory editorFactory);
 
     // [GUI thread] Deletes the editor first (its view may still reach the rest), then the engine,
     // the product controller, the master controller with the preset manager and the master audio
@@ -51,23 +50,23 @@ public:
     ~ZUBVST24EffectWrapper() override;
 
     // [GUI thread] Runs the GUI-thread work that other threads left (see above) before the call.
-    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                        float opt) override;
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // AudioEffect
-    void suspend() override;               // [GUI thread, not processing] engine reset
-    void resume() override;                // [GUI thread, not processing] engine reset
+    void suspend() override;                 // [GUI thread, not processing] engine reset
+    void resume() override;                  // [GUI thread, not processing] engine reset
     void setSampleRate(float rate) override; // [GUI thread, not processing]
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override; // [audio thread]
-    void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override; // [audio thread]
-    void setParameter(int32_t index, float value) override; // [any thread]
-    float getParameter(int32_t index) override;              // [any thread]
-    void setProgramName(char* name) override;                // [GUI thread]
-    void getProgramName(char* name) override;                // [GUI thread]
-    void getParameterLabel(int32_t index, char* label) override;  // [GUI thread]
-    void getParameterDisplay(int32_t index, char* text) override; // [GUI thread]
-    void getParameterName(int32_t index, char* text) override;    // [GUI thread]
-    int32_t getChunk(void** data, bool isPreset) override;        // [GUI thread]
+    void processDoubleReplacing(double** inputs, double** outputs,
+                                int32_t sampleFrames) override;             // [audio thread]
+    void setParameter(int32_t index, float value) override;                 // [any thread]
+    float getParameter(int32_t index) override;                             // [any thread]
+    void setProgramName(char* name) override;                               // [GUI thread]
+    void getProgramName(char* name) override;                               // [GUI thread]
+    void getParameterLabel(int32_t index, char* label) override;            // [GUI thread]
+    void getParameterDisplay(int32_t index, char* text) override;           // [GUI thread]
+    void getParameterName(int32_t index, char* text) override;              // [GUI thread]
+    int32_t getChunk(void** data, bool isPreset) override;                  // [GUI thread]
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override; // [GUI thread]
 
     // AudioEffectX, all [GUI thread]
@@ -124,8 +123,7 @@ private:
     void rememberGuiThread();
     // [audio thread] Messages, then the changed values, to the engine.
     void applyChangesToEngine();
-    template <typename Sample>
-    void processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames);
+    template <typename Sample> void processBlock(Sample** inputs, Sample** outputs, int32_t sampleFrames);
 
     EditorFactory editorFactory = nullptr;
     // Channel counts of the last accepted arrangement: inputs in the low byte, outputs above.
@@ -161,8 +159,8 @@ private:
 
     ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
     ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> controllerMessages; // audio -> GUI
-    uint8_t audioMessageBuffer[kMaxMessageBytes] = {}; // audio thread only
-    uint8_t guiMessageBuffer[kMaxMessageBytes] = {};   // GUI thread only
+    uint8_t audioMessageBuffer[kMaxMessageBytes] = {};                        // audio thread only
+    uint8_t guiMessageBuffer[kMaxMessageBytes] = {};                          // GUI thread only
 
     static constexpr uint32_t kVST24StereoLayout = 2u | (2u << 8);
 };

@@ -31,8 +31,8 @@ __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallbac
 }
 
 // Exported under the name "main", which C++ does not allow for this function itself.
-__attribute__((visibility("default"))) AEffect* zubVstMainEntry(audioMasterCallback audioMaster)
-    __asm__("main");
+__attribute__((visibility("default"))) AEffect*
+zubVstMainEntry(audioMasterCallback audioMaster) __asm__("main");
 
 AEffect* zubVstMainEntry(audioMasterCallback audioMaster)
 {

@@ -5,9 +5,8 @@
 namespace {
 
 // Every field the host can give; nothing in the product reads them yet.
-constexpr int32_t kTimeInfoFilter = kVstNanosValid | kVstPpqPosValid | kVstTempoValid |
-                                    kVstBarsValid | kVstCyclePosValid | kVstTimeSigValid |
-                                    kVstSmpteValid | kVstClockValid;
+constexpr int32_t kTimeInfoFilter = kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
+                                    kVstCyclePosValid | kVstTimeSigValid | kVstSmpteValid | kVstClockValid;
 
 } // namespace
 

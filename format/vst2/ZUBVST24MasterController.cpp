@@ -20,16 +20,14 @@ ZUBVST24MasterController::~ZUBVST24MasterController()
 
 void ZUBVST24MasterController::setParameter(int32_t index, double value)
 {
-    if (viewEditNotifying)
-    {
+    if (viewEditNotifying) {
         viewEditNotifying = false;
         automateHostParameter(index, value);
         return;
     }
     if (effect == nullptr)
         return;
-    if (!notifying)
-    {
+    if (!notifying) {
         sendToHost(index, value);
         return;
     }
@@ -52,14 +50,11 @@ void ZUBVST24MasterController::automateHostParameter(int32_t index, double value
 
 void ZUBVST24MasterController::sendToHost(int32_t index, double value)
 {
-    if ((getParameterFlags(index) & kParamFlagHostParameter) != 0)
-    {
+    if ((getParameterFlags(index) & kParamFlagHostParameter) != 0) {
         effect->beginEdit(index);
         effect->setParameterAutomated(index, float(value));
         effect->endEdit(index);
-    }
-    else
-    {
+    } else {
         effect->setParameter(index, float(value));
     }
 }

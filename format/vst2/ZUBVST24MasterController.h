@@ -53,8 +53,8 @@ public:
 private:
     void sendToHost(int32_t index, double value);
 
-    ZUBVST24EffectWrapper* effect = nullptr;                   // not owned
-    ZUBPresetManager* presetManager = nullptr;                 // owned
+    ZUBVST24EffectWrapper* effect = nullptr;                  // not owned
+    ZUBPresetManager* presetManager = nullptr;                // owned
     ZUBBaseParametersController* productController = nullptr; // not owned (the effect's)
-    ZUBBaseEditor* productEditor = nullptr;                    // not owned (the editor's)
+    ZUBBaseEditor* productEditor = nullptr;                   // not owned (the editor's)
 };

@@ -129,7 +129,8 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setState(IBStream* state)
             return kResultFalse;
         // Some streams (those over a file among them) answer the read that reaches their end
         // with kResultFalse and the bytes that were left.
-        const bool endReached = result == kResultFalse && got < int32(sizeof piece) && (got > 0 || !bytes.empty());
+        const bool endReached =
+            result == kResultFalse && got < int32(sizeof piece) && (got > 0 || !bytes.empty());
         if (result != kResultOk && !endReached)
             return kResultFalse;
         if (bytes.size() + size_t(got) > size_t(kMaxStateBytes))
@@ -236,7 +237,8 @@ void ZUBVST3ControllerWrapper::setParameter(int32_t index, double value)
         return;
     inSetParameter = true;
     const ParamID id = static_cast<ParamID>(index);
-    const bool hostParameter = (getParameterFlags(index) & kParamFlagHostParameter) || index == kIndexHostBypass;
+    const bool hostParameter =
+        (getParameterFlags(index) & kParamFlagHostParameter) || index == kIndexHostBypass;
     if (hostParameter && !restoringState) {
         beginEdit(id);
         setParamNormalized(id, value);

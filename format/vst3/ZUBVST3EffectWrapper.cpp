@@ -42,15 +42,12 @@ int32 channelCount(SpeakerArrangement arrangement)
     return static_cast<int32>(std::popcount(static_cast<uint64>(arrangement)));
 }
 
-template <typename Sample>
-Sample** channelsOf(AudioBusBuffers& bus);
-template <>
-float** channelsOf<float>(AudioBusBuffers& bus)
+template <typename Sample> Sample** channelsOf(AudioBusBuffers& bus);
+template <> float** channelsOf<float>(AudioBusBuffers& bus)
 {
     return bus.channelBuffers32;
 }
-template <>
-double** channelsOf<double>(AudioBusBuffers& bus)
+template <> double** channelsOf<double>(AudioBusBuffers& bus)
 {
     return bus.channelBuffers64;
 }

@@ -10,8 +10,8 @@
 // the UI thread at any time; notify on the host's message thread. State values and controller
 // messages reach the engine through lock-free hand-overs taken at the start of the next block.
 
-#include "ZUBVST3MasterAudioEffect.h"
 #include "ZUBVST3Ids.h"
+#include "ZUBVST3MasterAudioEffect.h"
 #include "ZUBVST3MessageQueue.h"
 #include "ZUBVST3PendingValues.h"
 

@@ -33,9 +33,8 @@ CPluginFactory* makeFactory()
     Quendra::kVST3ControllerClassId.toTUID(controllerId);
 
     const PClassInfo2 effect(effectId, PClassInfo::kManyInstances, kVstAudioEffectClass,
-                             Quendra::kVST3EffectName, Vst::kDistributable,
-                             Quendra::kVST3SubCategories, "", Quendra::kVST3Version,
-                             Quendra::kVST3SdkVersion);
+                             Quendra::kVST3EffectName, Vst::kDistributable, Quendra::kVST3SubCategories, "",
+                             Quendra::kVST3Version, Quendra::kVST3SdkVersion);
     factory->registerClass(effect, &Quendra::ZUBVST3EffectWrapper::createProcessorInstance);
 
     const PClassInfo2 controller(controllerId, PClassInfo::kManyInstances, kVstComponentControllerClass,

@@ -11,8 +11,7 @@ namespace Quendra {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-ZUBVST3MasterAudioEffect::ZUBVST3MasterAudioEffect(ZUBVST3EffectWrapper* processor_)
-    : processor(processor_)
+ZUBVST3MasterAudioEffect::ZUBVST3MasterAudioEffect(ZUBVST3EffectWrapper* processor_) : processor(processor_)
 {
 }
 

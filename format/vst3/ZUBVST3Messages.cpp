@@ -5,7 +5,8 @@ namespace Quendra {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-bool readMessageBytes(IMessage* message, const char* id, const char* attribute, const void** data, uint32* size)
+bool readMessageBytes(IMessage* message, const char* id, const char* attribute, const void** data,
+                      uint32* size)
 {
     if (!message || !FIDStringsEqual(message->getMessageID(), id))
         return false;

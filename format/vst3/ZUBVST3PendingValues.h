@@ -11,8 +11,7 @@
 
 namespace Quendra {
 
-template <int Count>
-class ZUBVST3PendingValues
+template <int Count> class ZUBVST3PendingValues
 {
     static_assert(Count > 0 && Count <= 32);
     static_assert(std::atomic<double>::is_always_lock_free);
@@ -29,8 +28,7 @@ public:
 
     // [audio thread] Calls apply(index, value) for every marked index in ascending order and
     // clears the marks. Allocates nothing.
-    template <typename Apply>
-    void take(Apply&& apply)
+    template <typename Apply> void take(Apply&& apply)
     {
         uint32_t taken = marks.exchange(0, std::memory_order_acquire);
         for (int i = 0; taken != 0; ++i, taken >>= 1)

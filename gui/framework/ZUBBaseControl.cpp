@@ -103,7 +103,9 @@ void ZUBBaseControl::scaleSize(double factor)
                         viewRect.top + initialRect.getHeight() * factor});
 }
 
-void ZUBBaseControl::draw(ZUBDrawContext*) {}
+void ZUBBaseControl::draw(ZUBDrawContext*)
+{
+}
 
 void ZUBBaseControl::setBitmap(ZUBBitmap* b)
 {

@@ -104,7 +104,7 @@ enum ZUBDrawMode : int32_t
 // Answers of the engine controls' mouse operations.
 enum ZUBMouseResult : int32_t
 {
-    kZUBMouseHandled = 1,         // moves and the release follow
+    kZUBMouseHandled = 1, // moves and the release follow
     kZUBMouseNotHandled = 2,
     kZUBMouseHandledNoFollow = 3, // handled; no moves or release wanted
 };

@@ -1,15 +1,14 @@
 #include "CZUBBaseControlWrapper.h"
 
 #include "CZUBOffscreenContextWrapper.h"
-#include "ZUBToolkitTypes.h"
 #include "ZUBBaseControl.h"
 #include "ZUBMasterGraphicalEngine.h"
+#include "ZUBToolkitTypes.h"
 
 #include "vstgui/CDrawContext.h"
 #include "vstgui/CFrame.h"
 #include "vstgui/COffscreenContext.h"
 #include "vstgui/VSTGUIEditorInterface.h"
-
 
 using namespace VSTGUI;
 
@@ -110,7 +109,8 @@ ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width
     if (!frame)
         frame = getFrame();
     if (frame && width >= 1.0 && height >= 1.0 && frame->getPlatformFrame()) {
-        SharedPointer<COffscreenContext> surface = frame->getPlatformFrame()->createOffscreenContext(width, height, 1.0);
+        SharedPointer<COffscreenContext> surface =
+            frame->getPlatformFrame()->createOffscreenContext(width, height, 1.0);
         if (surface) {
             surface->setDrawMode(kAntiAliasing);
             wrapper->setSurface(surface);

@@ -12,7 +12,9 @@ constexpr int32_t kMissingImageWidth = 400;
 constexpr int32_t kMissingImageHeight = 350;
 } // namespace
 
-CZUBBitmap::CZUBBitmap(int32_t id) : CBitmap(CResourceDescription(id)), resourceId(id) {}
+CZUBBitmap::CZUBBitmap(int32_t id) : CBitmap(CResourceDescription(id)), resourceId(id)
+{
+}
 
 void CZUBBitmap::loadEmbeddedImage()
 {

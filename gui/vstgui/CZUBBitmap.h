@@ -12,8 +12,8 @@ public:
 
     VSTGUI::CCoord getWidth() const override;
     VSTGUI::CCoord getHeight() const override;
-    void draw(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect, const VSTGUI::CPoint& offset = VSTGUI::CPoint(),
-              float alpha = 1.f) override;
+    void draw(VSTGUI::CDrawContext* context, const VSTGUI::CRect& rect,
+              const VSTGUI::CPoint& offset = VSTGUI::CPoint(), float alpha = 1.f) override;
 
     void loadEmbeddedImage();
     int32_t getResourceId() const { return resourceId; }

@@ -45,7 +45,9 @@ ZUBBitmapPixelAcces* CZUBBitmapWrapper::createPixelAccess()
     return new CZUBBitmapPixelAccessWrapper(CBitmapPixelAccess::create(bitmap, true));
 }
 
-CZUBBitmapPixelAccessWrapper::CZUBBitmapPixelAccessWrapper(CBitmapPixelAccess* access) : access(access) {}
+CZUBBitmapPixelAccessWrapper::CZUBBitmapPixelAccessWrapper(CBitmapPixelAccess* access) : access(access)
+{
+}
 
 CZUBBitmapPixelAccessWrapper::~CZUBBitmapPixelAccessWrapper() = default;
 

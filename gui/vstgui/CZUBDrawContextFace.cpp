@@ -30,21 +30,18 @@ CPoint shifted(const ZUBPoint& p, const ZUBPoint& o)
 
 } // namespace
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setLineWidth(double width)
+template <class Base> void CZUBDrawContextFace<Base>::setLineWidth(double width)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setLineWidth(width);
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::moveTo(const ZUBPoint& point)
+template <class Base> void CZUBDrawContextFace<Base>::moveTo(const ZUBPoint& point)
 {
     pen = ZUBPoint{point.x + origin.x, point.y + origin.y};
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::lineTo(const ZUBPoint& point)
+template <class Base> void CZUBDrawContextFace<Base>::lineTo(const ZUBPoint& point)
 {
     const ZUBPoint to{point.x + origin.x, point.y + origin.y};
     if (CDrawContext* ctx = getToolkitContext())
@@ -52,8 +49,7 @@ void CZUBDrawContextFace<Base>::lineTo(const ZUBPoint& point)
     pen = to;
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::drawRect(const ZUBRect& rect, int32_t style)
+template <class Base> void CZUBDrawContextFace<Base>::drawRect(const ZUBRect& rect, int32_t style)
 {
     CDrawContext* ctx = getToolkitContext();
     if (ctx && isDrawStyle(style))
@@ -68,8 +64,7 @@ void CZUBDrawContextFace<Base>::drawArc(const ZUBRect& rect, float startAngle, f
         ctx->drawArc(shifted(rect, origin), startAngle, endAngle, style);
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::drawEllipse(const ZUBRect& rect, int32_t style)
+template <class Base> void CZUBDrawContextFace<Base>::drawEllipse(const ZUBRect& rect, int32_t style)
 {
     CDrawContext* ctx = getToolkitContext();
     if (ctx && isDrawStyle(style))
@@ -100,19 +95,19 @@ void CZUBDrawContextFace<Base>::drawPolygon(const ZUBPoint* points, int32_t coun
 }
 
 template <class Base>
-void CZUBDrawContextFace<Base>::drawBitmap(ZUBBitmap* bitmap, const ZUBRect& dest, const ZUBPoint& sourceOffset,
-                                           float alpha)
+void CZUBDrawContextFace<Base>::drawBitmap(ZUBBitmap* bitmap, const ZUBRect& dest,
+                                           const ZUBPoint& sourceOffset, float alpha)
 {
     CDrawContext* ctx = getToolkitContext();
     auto* wrapper = dynamic_cast<CZUBBitmapWrapper*>(bitmap);
     if (!ctx || !wrapper || !wrapper->getToolkitBitmap())
         return;
     // The toolkit bitmap draws itself: an embedded image decodes here on its first draw.
-    wrapper->getToolkitBitmap()->draw(ctx, shifted(dest, origin), CPoint(sourceOffset.x, sourceOffset.y), alpha);
+    wrapper->getToolkitBitmap()->draw(ctx, shifted(dest, origin), CPoint(sourceOffset.x, sourceOffset.y),
+                                      alpha);
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::drawTextAt(const char* text, const ZUBPoint& point)
+template <class Base> void CZUBDrawContextFace<Base>::drawTextAt(const char* text, const ZUBPoint& point)
 {
     CDrawContext* ctx = getToolkitContext();
     if (ctx && text)
@@ -130,8 +125,7 @@ void CZUBDrawContextFace<Base>::drawText(const char* text, const ZUBRect& rect, 
     ctx->drawString(text, shifted(rect, origin), align, true);
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setFont(ZUBFont* font)
+template <class Base> void CZUBDrawContextFace<Base>::setFont(ZUBFont* font)
 {
     CDrawContext* ctx = getToolkitContext();
     auto* wrapper = dynamic_cast<CZUBFontWrapper*>(font);
@@ -139,90 +133,81 @@ void CZUBDrawContextFace<Base>::setFont(ZUBFont* font)
         ctx->setFont(wrapper->getFontDesc(), 0, -1); // the description's own size and style
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::clearRect(const ZUBRect& rect)
+template <class Base> void CZUBDrawContextFace<Base>::clearRect(const ZUBRect& rect)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->clearRect(shifted(rect, origin));
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setFillColour(const ZUBColour& colour)
+template <class Base> void CZUBDrawContextFace<Base>::setFillColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setFillColor(toCColor(colour));
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setFrameColour(const ZUBColour& colour)
+template <class Base> void CZUBDrawContextFace<Base>::setFrameColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setFrameColor(toCColor(colour));
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setFontColour(const ZUBColour& colour)
+template <class Base> void CZUBDrawContextFace<Base>::setFontColour(const ZUBColour& colour)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setFontColor(toCColor(colour));
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setClipRect(const ZUBRect& rect)
+template <class Base> void CZUBDrawContextFace<Base>::setClipRect(const ZUBRect& rect)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setClipRect(shifted(rect, origin));
 }
 
-template <class Base>
-ZUBRect& CZUBDrawContextFace<Base>::getClipRect(ZUBRect& out)
+template <class Base> ZUBRect& CZUBDrawContextFace<Base>::getClipRect(ZUBRect& out)
 {
     if (CDrawContext* ctx = getToolkitContext()) {
         CRect clip;
         ctx->getClipRect(clip);
         clip.normalize();
-        out = ZUBRect{clip.left - origin.x, clip.top - origin.y, clip.right - origin.x, clip.bottom - origin.y};
+        out =
+            ZUBRect{clip.left - origin.x, clip.top - origin.y, clip.right - origin.x, clip.bottom - origin.y};
     }
     return out;
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::resetClipRect()
+template <class Base> void CZUBDrawContextFace<Base>::resetClipRect()
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->resetClipRect();
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::beginDraw()
+template <class Base> void CZUBDrawContextFace<Base>::beginDraw()
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->beginDraw();
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::endDraw()
+template <class Base> void CZUBDrawContextFace<Base>::endDraw()
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->endDraw();
 }
 
-template <class Base>
-void CZUBDrawContextFace<Base>::setDrawMode(int32_t mode)
+template <class Base> void CZUBDrawContextFace<Base>::setDrawMode(int32_t mode)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->setDrawMode(mode);
 }
 
 template <class Base>
-void CZUBDrawContextFace<Base>::drawLine(const double& x1, const double& y1, const double& x2, const double& y2)
+void CZUBDrawContextFace<Base>::drawLine(const double& x1, const double& y1, const double& x2,
+                                         const double& y2)
 {
     if (CDrawContext* ctx = getToolkitContext())
         ctx->drawLine(CPoint(x1 + origin.x, y1 + origin.y), CPoint(x2 + origin.x, y2 + origin.y));
 }
 
-template <class Base>
-double CZUBDrawContextFace<Base>::getStringWidth(const char* text)
+template <class Base> double CZUBDrawContextFace<Base>::getStringWidth(const char* text)
 {
     CDrawContext* ctx = getToolkitContext();
     if (!ctx)

@@ -21,8 +21,7 @@ public:
 // The ZUBDrawContext operations on a toolkit draw context. Every coordinate is shifted by the
 // origin (0, 0 for a control view), and getClipRect answers in the caller's coordinates. Without
 // a toolkit context every operation does nothing (the pen still moves). GUI thread only.
-template <class Base>
-class CZUBDrawContextFace : public Base, public CZUBToolkitDrawTarget
+template <class Base> class CZUBDrawContextFace : public Base, public CZUBToolkitDrawTarget
 {
 public:
     void setLineWidth(double width) override;
@@ -33,7 +32,8 @@ public:
     void drawEllipse(const ZUBRect& rect, int32_t style) override;
     void drawPoint(const ZUBPoint& point, const ZUBColour& colour) override;
     void drawPolygon(const ZUBPoint* points, int32_t count, int32_t style) override;
-    void drawBitmap(ZUBBitmap* bitmap, const ZUBRect& dest, const ZUBPoint& sourceOffset, float alpha) override;
+    void drawBitmap(ZUBBitmap* bitmap, const ZUBRect& dest, const ZUBPoint& sourceOffset,
+                    float alpha) override;
     void drawTextAt(const char* text, const ZUBPoint& point) override;
     void drawText(const char* text, const ZUBRect& rect, int32_t align) override;
     void setFont(ZUBFont* font) override;

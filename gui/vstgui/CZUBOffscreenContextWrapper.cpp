@@ -33,10 +33,9 @@ void CZUBOffscreenContextWrapper::copyTo(ZUBDrawContext* target, const ZUBRect& 
     ZUBPoint shift;
     if (dynamic_cast<CZUBOffscreenContextWrapper*>(target))
         shift = drawTarget->getDrawOrigin();
-    surface->getBitmap()->draw(context,
-                               CRect(dest.left + shift.x, dest.top + shift.y, dest.right + shift.x,
-                                     dest.bottom + shift.y),
-                               CPoint(), 1.f);
+    surface->getBitmap()->draw(
+        context, CRect(dest.left + shift.x, dest.top + shift.y, dest.right + shift.x, dest.bottom + shift.y),
+        CPoint(), 1.f);
 }
 
 ZUBBitmap* CZUBOffscreenContextWrapper::getBitmap()

@@ -24,7 +24,10 @@ public:
     ZUBBitmap* getBitmap() override;
 
     VSTGUI::CDrawContext* getToolkitContext() const override { return surface.get(); }
-    void setSurface(const VSTGUI::SharedPointer<VSTGUI::COffscreenContext>& newSurface) { surface = newSurface; }
+    void setSurface(const VSTGUI::SharedPointer<VSTGUI::COffscreenContext>& newSurface)
+    {
+        surface = newSurface;
+    }
     bool hasSurface() const { return static_cast<bool>(surface); }
     int32_t getReferenceCount() const { return count; }
 

@@ -3,7 +3,6 @@
 #include "vstgui/CBitmap.h"
 #include "vstgui/CDrawContext.h"
 
-
 using namespace VSTGUI;
 
 namespace Quendra {

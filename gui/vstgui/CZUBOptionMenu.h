@@ -36,7 +36,10 @@ private:
     class MenuFace final : public ZUBEngineOptionMenu, public CZUBViewFace
     {
     public:
-        MenuFace(CZUBOptionMenuWrapper& owner, ZUBBaseControl* control) : ZUBEngineOptionMenu(control), owner(owner) {}
+        MenuFace(CZUBOptionMenuWrapper& owner, ZUBBaseControl* control)
+            : ZUBEngineOptionMenu(control), owner(owner)
+        {
+        }
 
         void invalidate() override;
         void notifyValueChanged() override;

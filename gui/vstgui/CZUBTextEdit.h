@@ -30,7 +30,8 @@ public:
     CZUBTextEditWrapper(const VSTGUI::CRect& size, VSTGUI::IControlListener* listener, int32_t tag,
                         ZUBMasterGraphicalEngine* engine, ZUBBaseControl* control);
 
-    VSTGUI::CMouseEventResult onMouseDown(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseDown(const VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
     void valueChanged() override;
 
     ZUBEngineTextEdit* getEngineView() { return &face; }

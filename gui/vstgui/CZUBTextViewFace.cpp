@@ -5,31 +5,26 @@
 #include "CZUBTextLabel.h"
 #include "ZUBToolkitTypes.h"
 
-
 using namespace VSTGUI;
 
 namespace Quendra {
 
-template <class View>
-void CZUBTextViewFace<View>::invalidate()
+template <class View> void CZUBTextViewFace<View>::invalidate()
 {
     owner.setDirty(true);
 }
 
-template <class View>
-void CZUBTextViewFace<View>::notifyValueChanged()
+template <class View> void CZUBTextViewFace<View>::notifyValueChanged()
 {
     owner.faceNotifyValueChanged();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setTooltip(const char* text)
+template <class View> void CZUBTextViewFace<View>::setTooltip(const char* text)
 {
     PeerOps::setTooltip(owner, text);
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setBackColour(const ZUBColour& colour)
+template <class View> void CZUBTextViewFace<View>::setBackColour(const ZUBColour& colour)
 {
     if (owner.getBackColor() == toCColor(colour))
         return;
@@ -37,46 +32,39 @@ void CZUBTextViewFace<View>::setBackColour(const ZUBColour& colour)
     owner.drawStyleChanged();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setValue(double value)
+template <class View> void CZUBTextViewFace<View>::setValue(double value)
 {
     owner.CParamDisplay::setValue(static_cast<float>(value));
     owner.setDirty(true);
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setViewSize(const ZUBRect& rect)
+template <class View> void CZUBTextViewFace<View>::setViewSize(const ZUBRect& rect)
 {
     PeerOps::setViewSize(owner, rect);
 }
 
-template <class View>
-bool CZUBTextViewFace<View>::isAttached()
+template <class View> bool CZUBTextViewFace<View>::isAttached()
 {
     return owner.CView::isAttached();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setTag(int32_t tag)
+template <class View> void CZUBTextViewFace<View>::setTag(int32_t tag)
 {
     PeerOps::setTag(owner, tag);
 }
 
-template <class View>
-int32_t CZUBTextViewFace<View>::getTag()
+template <class View> int32_t CZUBTextViewFace<View>::getTag()
 {
     return owner.CControl::getTag();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setText(const char* text)
+template <class View> void CZUBTextViewFace<View>::setText(const char* text)
 {
     owner.CTextLabel::setText(text ? text : "");
     owner.setDirty(true);
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setFont(ZUBFont* font)
+template <class View> void CZUBTextViewFace<View>::setFont(ZUBFont* font)
 {
     auto* wrapper = dynamic_cast<CZUBFontWrapper*>(font);
     if (!wrapper || !wrapper->getFontDesc())
@@ -85,8 +73,7 @@ void CZUBTextViewFace<View>::setFont(ZUBFont* font)
     owner.drawStyleChanged();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setFontColour(const ZUBColour& colour)
+template <class View> void CZUBTextViewFace<View>::setFontColour(const ZUBColour& colour)
 {
     if (owner.getFontColor() == toCColor(colour))
         return;
@@ -94,14 +81,12 @@ void CZUBTextViewFace<View>::setFontColour(const ZUBColour& colour)
     owner.drawStyleChanged();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::takeFocus()
+template <class View> void CZUBTextViewFace<View>::takeFocus()
 {
     owner.faceTakeFocus();
 }
 
-template <class View>
-void CZUBTextViewFace<View>::setStyle(int32_t style)
+template <class View> void CZUBTextViewFace<View>::setStyle(int32_t style)
 {
     const int32_t before = owner.getStyle();
     owner.CParamDisplay::setStyle(style); // keeps the toolkit's own bit
@@ -110,8 +95,7 @@ void CZUBTextViewFace<View>::setStyle(int32_t style)
     owner.setDirty(true);
 }
 
-template <class View>
-CView* CZUBTextViewFace<View>::getToolkitView()
+template <class View> CView* CZUBTextViewFace<View>::getToolkitView()
 {
     return &owner;
 }

@@ -9,8 +9,7 @@ namespace Quendra {
 // text-edit control. View is CZUBTextLabelWrapper or CZUBTextEditWrapper; the two differ only
 // in notifyValueChanged and takeFocus, which the face hands to the view's faceNotifyValueChanged
 // and faceTakeFocus. The face owns the engine control. GUI thread only.
-template <class View>
-class CZUBTextViewFace final : public ZUBEngineTextEdit, public CZUBViewFace
+template <class View> class CZUBTextViewFace final : public ZUBEngineTextEdit, public CZUBViewFace
 {
 public:
     CZUBTextViewFace(View& owner, ZUBBaseControl* control) : ZUBEngineTextEdit(control), owner(owner) {}

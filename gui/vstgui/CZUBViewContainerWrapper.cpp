@@ -61,8 +61,9 @@ CViewContainer* toolkitContainerOf(ZUBViewContainer* container)
     return wrapper ? wrapper->getToolkitContainer() : nullptr;
 }
 
-CZUBViewContainerWrapper::CZUBViewContainerWrapper(ZUBMasterGraphicalEngine* engine, CZUBViewContainer* container,
-                                                   IControlListener* listener, bool overlay, CZUBViewTracker* tracker)
+CZUBViewContainerWrapper::CZUBViewContainerWrapper(ZUBMasterGraphicalEngine* engine,
+                                                   CZUBViewContainer* container, IControlListener* listener,
+                                                   bool overlay, CZUBViewTracker* tracker)
     : engine(engine), overlay(overlay), container(container), listener(listener), tracker(tracker)
 {
 }
@@ -200,7 +201,8 @@ int32_t CZUBViewContainerWrapper::getTagAt(const ZUBPoint& point, bool deep)
 {
     if (!container)
         return -1;
-    CView* view = container->getViewAt(CPoint(point.x, point.y), deep ? static_cast<uint32_t>(kGetViewDeep) : 0u);
+    CView* view =
+        container->getViewAt(CPoint(point.x, point.y), deep ? static_cast<uint32_t>(kGetViewDeep) : 0u);
     auto* control = dynamic_cast<CControl*>(view);
     return control ? control->getTag() : -1;
 }

@@ -27,7 +27,8 @@ public:
     // every control view made here reports to; overlay: the preset bar's overlays, which the
     // window places on the frame itself; tracker: keeps the views made here for the window's close.
     CZUBViewContainerWrapper(ZUBMasterGraphicalEngine* engine, CZUBViewContainer* container,
-                             VSTGUI::IControlListener* listener, bool overlay, CZUBViewTracker* tracker = nullptr);
+                             VSTGUI::IControlListener* listener, bool overlay,
+                             CZUBViewTracker* tracker = nullptr);
 
     void setViewSize(const ZUBRect& rect) override;
     ZUBRect getViewSize() override;

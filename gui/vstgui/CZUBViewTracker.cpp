@@ -12,7 +12,8 @@ CZUBViewTracker::~CZUBViewTracker()
     releaseAll();
 }
 
-CZUBViewContainerWrapper* CZUBViewTracker::createViewContainer(const ZUBRect& rect, ZUBMasterGraphicalEngine* engine,
+CZUBViewContainerWrapper* CZUBViewTracker::createViewContainer(const ZUBRect& rect,
+                                                               ZUBMasterGraphicalEngine* engine,
                                                                IControlListener* listener, bool overlay)
 {
     const CRect size(rect.left, rect.top, rect.right, rect.bottom);

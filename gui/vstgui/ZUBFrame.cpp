@@ -6,7 +6,9 @@ using namespace VSTGUI;
 
 namespace Quendra {
 
-ZUBFrame::ZUBFrame(const CRect& size, VSTGUIEditorInterface* editor) : CFrame(size, editor) {}
+ZUBFrame::ZUBFrame(const CRect& size, VSTGUIEditorInterface* editor) : CFrame(size, editor)
+{
+}
 
 CMouseEventResult ZUBFrame::onMouseDown(const CPoint& where, const CButtonState& buttons)
 {

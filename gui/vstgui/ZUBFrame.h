@@ -12,10 +12,14 @@ class ZUBFrame : public VSTGUI::CFrame
 public:
     ZUBFrame(const VSTGUI::CRect& size, VSTGUI::VSTGUIEditorInterface* editor);
 
-    VSTGUI::CMouseEventResult onMouseDown(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseUp(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseMoved(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
-    VSTGUI::CMouseEventResult onMouseExited(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseDown(const VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseUp(const VSTGUI::CPoint& where,
+                                        const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseMoved(const VSTGUI::CPoint& where,
+                                           const VSTGUI::CButtonState& buttons) override;
+    VSTGUI::CMouseEventResult onMouseExited(const VSTGUI::CPoint& where,
+                                            const VSTGUI::CButtonState& buttons) override;
 
     // 0 (or not a number): false and nothing changes. 0.01 or less: 1.0; otherwise limited to
     // 0.7..4.0. The frame's size is not changed.

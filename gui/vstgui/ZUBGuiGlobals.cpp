@@ -56,14 +56,22 @@ void trace(const char* step)
 const char* holderStep(int32_t id, bool release)
 {
     switch (id) {
-    case kBitmapDesignerPhoto: return release ? "release image 90001" : "image 90001";
-    case kBitmapFrontPanel: return release ? "release image 12100" : "image 12100";
-    case kBitmapRearPanel: return release ? "release image 12200" : "image 12200";
-    case kBitmapWebButton: return release ? "release image 19003" : "image 19003";
-    case kBitmapBypassSwitch: return release ? "release image 12132" : "image 12132";
-    case kBitmapSmallKnob: return release ? "release image 12177" : "image 12177";
-    case kBitmapLargeKnob: return release ? "release image 12171" : "image 12171";
-    default: return release ? "release image ?" : "image ?";
+    case kBitmapDesignerPhoto:
+        return release ? "release image 90001" : "image 90001";
+    case kBitmapFrontPanel:
+        return release ? "release image 12100" : "image 12100";
+    case kBitmapRearPanel:
+        return release ? "release image 12200" : "image 12200";
+    case kBitmapWebButton:
+        return release ? "release image 19003" : "image 19003";
+    case kBitmapBypassSwitch:
+        return release ? "release image 12132" : "image 12132";
+    case kBitmapSmallKnob:
+        return release ? "release image 12177" : "image 12177";
+    case kBitmapLargeKnob:
+        return release ? "release image 12171" : "image 12171";
+    default:
+        return release ? "release image ?" : "image ?";
     }
 }
 
@@ -135,7 +143,8 @@ ZUBGuiGlobalsLifetime gLifetime;
 
 } // namespace
 
-ZUBBitmapAutoReleaseHandler::ZUBBitmapAutoReleaseHandler(int32_t id) : id(id), bitmap(new CZUBBitmapWrapper(id))
+ZUBBitmapAutoReleaseHandler::ZUBBitmapAutoReleaseHandler(int32_t id)
+    : id(id), bitmap(new CZUBBitmapWrapper(id))
 {
     trace(holderStep(id, false));
 }

@@ -9,10 +9,10 @@
 #include <string>
 
 using AAX_Result = int32_t;
-using AAX_CTypeID = uint32_t;       // four-character code, first character most significant
-using AAX_CFieldIndex = int32_t;    // field number of an algorithm context
+using AAX_CTypeID = uint32_t;    // four-character code, first character most significant
+using AAX_CFieldIndex = int32_t; // field number of an algorithm context
 using AAX_CPropertyValue = int32_t;
-using AAX_CParamID = const char*;   // parameter identifier text
+using AAX_CParamID = const char*; // parameter identifier text
 
 enum AAX_EResult : AAX_Result
 {

@@ -32,8 +32,7 @@ AAX_Result AAX_CEffectGUI::Uninitialize()
 
 AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IViewContainer* container)
 {
-    if (viewContainer)
-    {
+    if (viewContainer) {
         DeleteViewContainer();
         viewContainer = nullptr;
     }
@@ -41,12 +40,10 @@ AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IViewContainer* container)
         return AAX_SUCCESS;
     viewContainer = container;
     CreateViewContainer();
-    if (parameters)
-    {
+    if (parameters) {
         int32_t count = 0;
         parameters->GetNumberOfParameters(&count);
-        for (int32_t i = 0; i < count; ++i)
-        {
+        for (int32_t i = 0; i < count; ++i) {
             AAX_CString id;
             if (parameters->GetParameterIDFromIndex(i, &id) == AAX_SUCCESS)
                 ParameterUpdated(id.Get());

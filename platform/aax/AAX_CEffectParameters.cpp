@@ -6,8 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 // Controls chunk data, little-endian: int32 version, int32 count, then per parameter
 // uint8 identifier length, the identifier bytes, float64 normalized value.
 constexpr int32_t kControlsChunkVersion = 1;
@@ -84,32 +83,38 @@ AAX_Result AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_CSt
 
 AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, AAX_CString* name) const
 {
-    return readParameter(mParameterManager, id, name, [](const AAX_IParameter& p, auto& o) { o.Set(p.Name()); });
+    return readParameter(mParameterManager, id, name,
+                         [](const AAX_IParameter& p, auto& o) { o.Set(p.Name()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const
 {
-    return readParameter(mParameterManager, id, value, [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedValue(); });
+    return readParameter(mParameterManager, id, value,
+                         [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const
 {
-    return readParameter(mParameterManager, id, value, [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedDefaultValue(); });
+    return readParameter(mParameterManager, id, value,
+                         [](const AAX_IParameter& p, auto& o) { o = p.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* steps) const
 {
-    return readParameter(mParameterManager, id, steps, [](const AAX_IParameter& p, auto& o) { o = int32_t(p.GetNumberOfSteps()); });
+    return readParameter(mParameterManager, id, steps,
+                         [](const AAX_IParameter& p, auto& o) { o = int32_t(p.GetNumberOfSteps()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* type) const
 {
-    return readParameter(mParameterManager, id, type, [](const AAX_IParameter& p, auto& o) { o = p.GetType(); });
+    return readParameter(mParameterManager, id, type,
+                         [](const AAX_IParameter& p, auto& o) { o = p.GetType(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const
 {
-    return readParameter(mParameterManager, id, automatable, [](const AAX_IParameter& p, auto& o) { o = p.Automatable(); });
+    return readParameter(mParameterManager, id, automatable,
+                         [](const AAX_IParameter& p, auto& o) { o = p.Automatable(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value)
@@ -173,8 +178,7 @@ AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t index, AAX_CTypeID
 {
     if (!id)
         return AAX_ERROR_NULL_OBJECT;
-    if (index != 0)
-    {
+    if (index != 0) {
         *id = 0;
         return AAX_ERROR_INVALID_CHUNK_INDEX;
     }
@@ -186,8 +190,7 @@ AAX_Result AAX_CEffectParameters::GetChunkSize(AAX_CTypeID id, uint32_t* size) c
 {
     if (!size)
         return AAX_ERROR_NULL_OBJECT;
-    if (id != kAAXControlsChunkID)
-    {
+    if (id != kAAXControlsChunkID) {
         *size = 0;
         return AAX_ERROR_INVALID_CHUNK_ID;
     }
@@ -247,8 +250,7 @@ AAX_Result AAX_CEffectParameters::WriteControlsChunk(AAX_SPlugInChunk* chunk) co
     std::memcpy(out, &kControlsChunkVersion, 4);
     std::memcpy(out + 4, &count, 4);
     int32_t at = kControlsChunkHead;
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         const AAX_IParameter* parameter = mParameterManager.GetParameter(i);
         const size_t length = std::strlen(parameter->Identifier());
         out[at] = uint8_t(length);
@@ -282,8 +284,7 @@ AAX_Result AAX_CEffectParameters::ReadControlsChunk(const AAX_SPlugInChunk* chun
 
     // Check the whole walk first, so a damaged chunk changes nothing.
     int64_t at = kControlsChunkHead;
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         if (at + 1 > size)
             return AAX_ERROR_INCORRECT_CHUNK_SIZE;
         at += 1 + int64_t(in[at]) + 8;
@@ -294,8 +295,7 @@ AAX_Result AAX_CEffectParameters::ReadControlsChunk(const AAX_SPlugInChunk* chun
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
 
     at = kControlsChunkHead;
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         const size_t length = in[at];
         char id[256];
         std::memcpy(id, in + at + 1, length);
@@ -305,8 +305,7 @@ AAX_Result AAX_CEffectParameters::ReadControlsChunk(const AAX_SPlugInChunk* chun
         at += int64_t(1 + length + 8);
         if (!std::isfinite(value))
             continue;
-        if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id))
-        {
+        if (AAX_IParameter* parameter = mParameterManager.GetParameterByID(id)) {
             parameter->SetNormalizedValue(value);
             if (!automation)
                 mPacketDispatcher.SetDirty(id);

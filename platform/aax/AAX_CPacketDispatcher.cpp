@@ -2,8 +2,7 @@
 
 #include "AAX_IHost.h"
 
-void AAX_CPacketDispatcher::Initialize(AAX_IController* hostController,
-                                       const AAX_CParameterManager* manager)
+void AAX_CPacketDispatcher::Initialize(AAX_IController* hostController, const AAX_CParameterManager* manager)
 {
     controller = hostController;
     parameters = manager;
@@ -34,11 +33,11 @@ AAX_Result AAX_CPacketDispatcher::SetDirty(AAX_CParamID id)
 AAX_Result AAX_CPacketDispatcher::Dispatch()
 {
     AAX_Result result = AAX_SUCCESS;
-    for (auto& packet : packets)
-    {
+    for (auto& packet : packets) {
         if (!packet.dirty->exchange(false, std::memory_order_acq_rel))
             continue;
-        const AAX_IParameter* parameter = parameters ? parameters->GetParameterByID(packet.id.c_str()) : nullptr;
+        const AAX_IParameter* parameter =
+            parameters ? parameters->GetParameterByID(packet.id.c_str()) : nullptr;
         if (!parameter || !controller)
             continue;
         unsigned char data[4];

@@ -46,8 +46,7 @@ public:
     virtual uint32_t GetPacketData(void* out, uint32_t capacity) const = 0;
 };
 
-template <typename T>
-class AAX_ITaperDelegate
+template <typename T> class AAX_ITaperDelegate
 {
 public:
     virtual ~AAX_ITaperDelegate() = default;
@@ -55,8 +54,7 @@ public:
     virtual double RealToNormalized(T real) const = 0;
 };
 
-template <typename T>
-class AAX_CLinearTaperDelegate final : public AAX_ITaperDelegate<T>
+template <typename T> class AAX_CLinearTaperDelegate final : public AAX_ITaperDelegate<T>
 {
 public:
     AAX_CLinearTaperDelegate(T minValue, T maxValue) : minimum(minValue), maximum(maxValue) {}
@@ -82,16 +80,14 @@ public:
     double RealToNormalized(bool real) const override { return real ? 1.0 : 0.0; }
 };
 
-template <typename T>
-class AAX_IDisplayDelegate
+template <typename T> class AAX_IDisplayDelegate
 {
 public:
     virtual ~AAX_IDisplayDelegate() = default;
     virtual void ValueToString(T value, int32_t maxChars, AAX_CString* text) const = 0;
 };
 
-template <typename T>
-class AAX_CNumberDisplayDelegate final : public AAX_IDisplayDelegate<T>
+template <typename T> class AAX_CNumberDisplayDelegate final : public AAX_IDisplayDelegate<T>
 {
 public:
     explicit AAX_CNumberDisplayDelegate(int32_t decimals) : precision(decimals) {}
@@ -125,8 +121,7 @@ private:
     std::string on;
 };
 
-template <typename T>
-class AAX_CParameter final : public AAX_IParameter
+template <typename T> class AAX_CParameter final : public AAX_IParameter
 {
 public:
     AAX_CParameter(const char* id, const char* name, T defaultValue,
@@ -137,8 +132,7 @@ public:
     {
         defaultNormalized = taperDelegate->RealToNormalized(defaultValue);
         normalized = defaultNormalized;
-        if constexpr (std::is_same_v<T, bool>)
-        {
+        if constexpr (std::is_same_v<T, bool>) {
             steps = 2;
             type = AAX_eParameterType_Discrete;
         }
@@ -181,21 +175,18 @@ public:
     void GetValueString(double value, int32_t maxChars, AAX_CString* text) const override
     {
         if (text)
-            displayDelegate->ValueToString(taperDelegate->NormalizedToReal(clampNormalized(value)),
-                                           maxChars, text);
+            displayDelegate->ValueToString(taperDelegate->NormalizedToReal(clampNormalized(value)), maxChars,
+                                           text);
     }
     uint32_t GetPacketData(void* out, uint32_t capacity) const override
     {
         if (!out || capacity < 4)
             return 0;
         const T real = taperDelegate->NormalizedToReal(normalized);
-        if constexpr (std::is_same_v<T, bool>)
-        {
+        if constexpr (std::is_same_v<T, bool>) {
             const int32_t word = real ? 1 : 0;
             std::memcpy(out, &word, 4);
-        }
-        else
-        {
+        } else {
             const float word = float(real);
             std::memcpy(out, &word, 4);
         }

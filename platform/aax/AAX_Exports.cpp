@@ -8,17 +8,12 @@
 
 #define AAX_EXPORT __attribute__((visibility("default")))
 
-namespace
+namespace {
+template <typename F> AAX_Result guarded(F&& body)
 {
-template <typename F>
-AAX_Result guarded(F&& body)
-{
-    try
-    {
+    try {
         return body();
-    }
-    catch (...)
-    {
+    } catch (...) {
         return AAX_ERROR_UNKNOWN_EXCEPTION;
     }
 }
@@ -65,7 +60,8 @@ AAX_EXPORT AAX_Result ACFGetClassFactory(AAX_IHostServices*, uint32_t, void** ou
 
 AAX_EXPORT AAX_Result ACFCanUnloadNow(AAX_IHostServices*)
 {
-    return guarded([&] { return AAX_LiveObjectCount() == 0 ? AAX_Result(AAX_SUCCESS) : kAAXCannotUnloadNow; });
+    return guarded(
+        [&] { return AAX_LiveObjectCount() == 0 ? AAX_Result(AAX_SUCCESS) : kAAXCannotUnloadNow; });
 }
 
 AAX_EXPORT AAX_Result ACFShutdown(AAX_IHostServices*)

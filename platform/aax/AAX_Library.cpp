@@ -4,8 +4,7 @@
 
 #include <atomic>
 
-namespace
-{
+namespace {
 std::atomic<AAX_IHostServices*> gHostServices{nullptr};
 std::atomic<int32_t> gLiveObjects{0};
 } // namespace

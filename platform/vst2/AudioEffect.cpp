@@ -4,15 +4,13 @@ namespace {
 
 // The record's entry points: they find the effect through AEffect::object.
 
-intptr_t dispatchEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt)
+intptr_t dispatchEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     AudioEffect* effect = AudioEffect::fromAEffect(record);
     if (effect == nullptr)
         return 0;
     intptr_t result = effect->dispatcher(opcode, index, value, ptr, opt);
-    if (opcode == effClose)
-    {
+    if (opcode == effClose) {
         delete effect;
         return 1;
     }
@@ -20,7 +18,9 @@ intptr_t dispatchEntry(AEffect* record, int32_t opcode, int32_t index, intptr_t 
 }
 
 // The accumulating process of hosts before 2.4: this effect only replaces, so it adds nothing.
-void accumulateEntry(AEffect*, float**, float**, int32_t) {}
+void accumulateEntry(AEffect*, float**, float**, int32_t)
+{
+}
 
 void processEntry(AEffect* record, float** inputs, float** outputs, int32_t sampleFrames)
 {
@@ -83,11 +83,9 @@ AudioEffect* AudioEffect::fromAEffect(AEffect* effect)
     return static_cast<AudioEffect*>(effect->object);
 }
 
-intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                 float opt)
+intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    switch (opcode)
-    {
+    switch (opcode) {
     case effOpen:
         open();
         return 0;
@@ -184,16 +182,22 @@ int32_t AudioEffect::setChunk(void*, int32_t, bool)
     return 0;
 }
 
-void AudioEffect::setParameter(int32_t, float) {}
+void AudioEffect::setParameter(int32_t, float)
+{
+}
 
 float AudioEffect::getParameter(int32_t)
 {
     return 0.0f;
 }
 
-void AudioEffect::processReplacing(float**, float**, int32_t) {}
+void AudioEffect::processReplacing(float**, float**, int32_t)
+{
+}
 
-void AudioEffect::processDoubleReplacing(double**, double**, int32_t) {}
+void AudioEffect::processDoubleReplacing(double**, double**, int32_t)
+{
+}
 
 void AudioEffect::setParameterAutomated(int32_t index, float value)
 {

@@ -21,8 +21,7 @@ public:
 
     // [GUI thread] One dispatcher call of the host. effClose is followed by deletion of the
     // effect (done by the entry that the AEffect record points at, after this returns).
-    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                float opt);
+    virtual intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     // [GUI thread] Operations of the dispatcher, with the defaults of an effect without them.
     virtual void open() {}

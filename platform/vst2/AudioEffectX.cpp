@@ -1,29 +1,19 @@
 #include "AudioEffectX.h"
 
-intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                  float opt)
+intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
-    switch (opcode)
-    {
+    switch (opcode) {
     case effCanBeAutomated:
         return canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
         return ptr != nullptr && string2parameter(index, static_cast<char*>(ptr)) ? 1 : 0;
     case effGetProgramNameIndexed:
-        return ptr != nullptr &&
-                       getProgramNameIndexed(int32_t(value), index, static_cast<char*>(ptr))
-                   ? 1
-                   : 0;
+        return ptr != nullptr && getProgramNameIndexed(int32_t(value), index, static_cast<char*>(ptr)) ? 1
+                                                                                                       : 0;
     case effGetInputProperties:
-        return ptr != nullptr &&
-                       getInputProperties(index, static_cast<VstPinProperties*>(ptr))
-                   ? 1
-                   : 0;
+        return ptr != nullptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
     case effGetOutputProperties:
-        return ptr != nullptr &&
-                       getOutputProperties(index, static_cast<VstPinProperties*>(ptr))
-                   ? 1
-                   : 0;
+        return ptr != nullptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
     case effGetPlugCategory:
         return getPlugCategory();
     case effSetSpeakerArrangement:
@@ -31,8 +21,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
                                      static_cast<VstSpeakerArrangement*>(ptr))
                    ? 1
                    : 0;
-    case effGetSpeakerArrangement:
-    {
+    case effGetSpeakerArrangement: {
         auto** input = reinterpret_cast<VstSpeakerArrangement**>(value);
         auto** output = static_cast<VstSpeakerArrangement**>(ptr);
         if (input == nullptr || output == nullptr)
@@ -60,15 +49,12 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     case effGetTailSize:
         return getGetTailSize();
     case effGetParameterProperties:
-        return ptr != nullptr &&
-                       getParameterProperties(index, static_cast<VstParameterProperties*>(ptr))
-                   ? 1
-                   : 0;
+        return ptr != nullptr && getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1
+                                                                                                          : 0;
     case effGetVstVersion:
         return getVstVersion();
     case effEditKeyDown:
-    case effEditKeyUp:
-    {
+    case effEditKeyUp: {
         if (editor == nullptr)
             return 0;
         VstKeyCode key{index, uint8_t(value), uint8_t(opt)};

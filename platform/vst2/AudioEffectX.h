@@ -12,8 +12,7 @@ public:
     using AudioEffect::AudioEffect;
 
     // [GUI thread] Handles the 2.x codes and hands the others to AudioEffect.
-    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                        float opt) override;
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // [GUI thread] Operations of the 2.x dispatcher codes.
     virtual bool canParameterBeAutomated(int32_t index)
@@ -55,8 +54,7 @@ public:
         (void)output;
         return false;
     }
-    virtual bool getSpeakerArrangement(VstSpeakerArrangement** input,
-                                       VstSpeakerArrangement** output)
+    virtual bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
     {
         *input = nullptr;
         *output = nullptr;

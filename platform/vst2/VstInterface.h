@@ -12,12 +12,11 @@
 struct AEffect;
 
 // Host callback and effect entry points. `value` and the result are pointer-sized.
-using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                         intptr_t value, void* ptr, float opt);
-using AEffectDispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index,
-                                           intptr_t value, void* ptr, float opt);
-using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
-                                    int32_t sampleFrames);
+using audioMasterCallback = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                         void* ptr, float opt);
+using AEffectDispatcherProc = intptr_t (*)(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                           void* ptr, float opt);
+using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, int32_t sampleFrames);
 using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
                                           int32_t sampleFrames);
 using AEffectSetParameterProc = void (*)(AEffect* effect, int32_t index, float parameter);
@@ -28,8 +27,8 @@ using VstPluginMainProc = AEffect* (*)(audioMasterCallback host);
 // Four-character constants as the format builds them: the first character is the highest byte.
 constexpr int32_t vstFourCC(char a, char b, char c, char d)
 {
-    return int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
-                   (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d)));
+    return int32_t((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+                   uint32_t(uint8_t(d)));
 }
 
 constexpr int32_t kEffectMagic = vstFourCC('V', 's', 't', 'P');
@@ -110,50 +109,50 @@ enum AEffectOpcodes : int32_t
     effGetParamLabel = 6,  // index, ptr: buffer (kVstMaxParamStrLen)
     effGetParamDisplay = 7,
     effGetParamName = 8,
-    effGetVu = 9,           // old
-    effSetSampleRate = 10,  // opt: rate
-    effSetBlockSize = 11,   // value: largest block
-    effMainsChanged = 12,   // value: 0 off (suspend), 1 on (resume)
-    effEditGetRect = 13,    // ptr: ERect** to fill
-    effEditOpen = 14,       // ptr: parent window
+    effGetVu = 9,          // old
+    effSetSampleRate = 10, // opt: rate
+    effSetBlockSize = 11,  // value: largest block
+    effMainsChanged = 12,  // value: 0 off (suspend), 1 on (resume)
+    effEditGetRect = 13,   // ptr: ERect** to fill
+    effEditOpen = 14,      // ptr: parent window
     effEditClose = 15,
-    effEditDraw = 16,       // old
-    effEditMouse = 17,      // old
-    effEditKey = 18,        // old
+    effEditDraw = 16,  // old
+    effEditMouse = 17, // old
+    effEditKey = 18,   // old
     effEditIdle = 19,
-    effEditTop = 20,        // old
-    effEditSleep = 21,      // old
-    effIdentify = 22,       // old
-    effGetChunk = 23,       // index: 1 preset, 0 bank; ptr: void** to fill; returns size
-    effSetChunk = 24,       // index as above; value: size; ptr: data
+    effEditTop = 20,   // old
+    effEditSleep = 21, // old
+    effIdentify = 22,  // old
+    effGetChunk = 23,  // index: 1 preset, 0 bank; ptr: void** to fill; returns size
+    effSetChunk = 24,  // index as above; value: size; ptr: data
 
     effProcessEvents = 25,
-    effCanBeAutomated = 26,         // index
-    effString2Parameter = 27,       // index, ptr: text
+    effCanBeAutomated = 26,          // index
+    effString2Parameter = 27,        // index, ptr: text
     effGetNumProgramCategories = 28, // old
-    effGetProgramNameIndexed = 29,  // index: program, value: category, ptr: buffer
-    effCopyProgram = 30,            // old
-    effConnectInput = 31,           // old
-    effConnectOutput = 32,          // old
-    effGetInputProperties = 33,     // index, ptr: VstPinProperties*
+    effGetProgramNameIndexed = 29,   // index: program, value: category, ptr: buffer
+    effCopyProgram = 30,             // old
+    effConnectInput = 31,            // old
+    effConnectOutput = 32,           // old
+    effGetInputProperties = 33,      // index, ptr: VstPinProperties*
     effGetOutputProperties = 34,
     effGetPlugCategory = 35,
-    effGetCurrentPosition = 36,     // old
-    effGetDestinationBuffer = 37,   // old
+    effGetCurrentPosition = 36,   // old
+    effGetDestinationBuffer = 37, // old
     effOfflineNotify = 38,
     effOfflinePrepare = 39,
     effOfflineRun = 40,
     effProcessVarIo = 41,
-    effSetSpeakerArrangement = 42,  // value: input VstSpeakerArrangement*, ptr: output one
+    effSetSpeakerArrangement = 42,     // value: input VstSpeakerArrangement*, ptr: output one
     effSetBlockSizeAndSampleRate = 43, // old
     effSetBypass = 44,
-    effGetEffectName = 45,          // ptr: buffer (kVstMaxEffectNameLen)
-    effGetErrorText = 46,           // old
-    effGetVendorString = 47,        // ptr: buffer (kVstMaxVendorStrLen)
-    effGetProductString = 48,       // ptr: buffer (kVstMaxProductStrLen)
+    effGetEffectName = 45,    // ptr: buffer (kVstMaxEffectNameLen)
+    effGetErrorText = 46,     // old
+    effGetVendorString = 47,  // ptr: buffer (kVstMaxVendorStrLen)
+    effGetProductString = 48, // ptr: buffer (kVstMaxProductStrLen)
     effGetVendorVersion = 49,
     effVendorSpecific = 50,
-    effCanDo = 51,                  // ptr: text; returns 1 yes, -1 no, 0 do not know
+    effCanDo = 51, // ptr: text; returns 1 yes, -1 no, 0 do not know
     effGetTailSize = 52,
     effIdle = 53,                   // old
     effGetIcon = 54,                // old
@@ -161,9 +160,9 @@ enum AEffectOpcodes : int32_t
     effGetParameterProperties = 56, // index, ptr: VstParameterProperties*
     effKeysRequired = 57,           // old
     effGetVstVersion = 58,
-    effEditKeyDown = 59,            // index: character, value: virtual key, opt: modifiers
+    effEditKeyDown = 59, // index: character, value: virtual key, opt: modifiers
     effEditKeyUp = 60,
-    effSetEditKnobMode = 61,        // value: knob mode
+    effSetEditKnobMode = 61, // value: knob mode
     effGetMidiProgramName = 62,
     effGetCurrentMidiProgram = 63,
     effGetMidiProgramCategory = 64,
@@ -171,7 +170,7 @@ enum AEffectOpcodes : int32_t
     effGetMidiKeyName = 66,
     effBeginSetProgram = 67,
     effEndSetProgram = 68,
-    effGetSpeakerArrangement = 69,  // value: VstSpeakerArrangement** input, ptr: ** output
+    effGetSpeakerArrangement = 69, // value: VstSpeakerArrangement** input, ptr: ** output
     effShellGetNextPlugin = 70,
     effStartProcess = 71,
     effStopProcess = 72,
@@ -179,7 +178,7 @@ enum AEffectOpcodes : int32_t
     effSetPanLaw = 74,
     effBeginLoadBank = 75,
     effBeginLoadProgram = 76,
-    effSetProcessPrecision = 77,    // value: VstProcessPrecision
+    effSetProcessPrecision = 77, // value: VstProcessPrecision
     effGetNumMidiInputChannels = 78,
     effGetNumMidiOutputChannels = 79,
 };
@@ -187,8 +186,8 @@ enum AEffectOpcodes : int32_t
 // Effect to host, through the audioMasterCallback.
 enum AudioMasterOpcodes : int32_t
 {
-    audioMasterAutomate = 0,  // index, opt: value
-    audioMasterVersion = 1,   // returns the host's VST version, 0 for none
+    audioMasterAutomate = 0, // index, opt: value
+    audioMasterVersion = 1,  // returns the host's VST version, 0 for none
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
     audioMasterPinConnected = 4, // old

@@ -11,16 +11,14 @@ AudioEffect::AudioEffect()
     processSetup.sampleRate = 44100.0;
 }
 
-AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                     int32 flags)
+AudioBus* AudioEffect::addAudioInput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
     auto* bus = new AudioBus(name, busType, flags, arr);
     audioInputs.push_back(IPtr<Vst::Bus>(bus, false));
     return bus;
 }
 
-AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType,
-                                      int32 flags)
+AudioBus* AudioEffect::addAudioOutput(const TChar* name, SpeakerArrangement arr, BusType busType, int32 flags)
 {
     auto* bus = new AudioBus(name, busType, flags, arr);
     audioOutputs.push_back(IPtr<Vst::Bus>(bus, false));
@@ -63,8 +61,7 @@ tresult PLUGIN_API AudioEffect::setBusArrangements(SpeakerArrangement* inputs, i
     return kResultTrue;
 }
 
-tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index,
-                                                  SpeakerArrangement& arr)
+tresult PLUGIN_API AudioEffect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
 {
     AudioBus* bus = dir == kInput ? getAudioInput(index) : getAudioOutput(index);
     if (!bus)

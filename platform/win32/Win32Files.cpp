@@ -54,7 +54,8 @@ bool matchesMask(const char* mask, const char* name)
 FILETIME fileTime(const timespec& time)
 {
     // 100-nanosecond steps since 1601-01-01.
-    const uint64_t ticks = (uint64_t(time.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(time.tv_nsec) / 100;
+    const uint64_t ticks =
+        (uint64_t(time.tv_sec) + 11644473600ull) * 10000000ull + uint64_t(time.tv_nsec) / 100;
     return {DWORD(ticks), DWORD(ticks >> 32)};
 }
 
@@ -62,7 +63,9 @@ void describe(DIR* folder, const char* name, WIN32_FIND_DATAW* data)
 {
     std::memset(data, 0, sizeof *data);
     const int folderFd = dirfd(folder);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fstatat(folderFd, name, &info, 0) != 0)
         fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW); // a dangling link is a plain item
     if (S_ISDIR(info.st_mode)) {
@@ -101,7 +104,8 @@ bool nextMatch(FindHandle* find, WIN32_FIND_DATAW* data)
 
 bool isFindHandle(HANDLE handle)
 {
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && static_cast<FindHandle*>(handle)->magic == kFindMagic;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           static_cast<FindHandle*>(handle)->magic == kFindMagic;
 }
 
 } // namespace
@@ -119,7 +123,8 @@ void SetLastError(DWORD code)
 HANDLE FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileData)
 {
     char pattern[PATH_MAX];
-    if (lpFileName == nullptr || lpFindFileData == nullptr || !wideToNarrow(lpFileName, pattern, sizeof pattern)) {
+    if (lpFileName == nullptr || lpFindFileData == nullptr ||
+        !wideToNarrow(lpFileName, pattern, sizeof pattern)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }

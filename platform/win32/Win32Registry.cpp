@@ -82,8 +82,8 @@ bool userConfigFolder(char* out, size_t capacity)
     char pwBuffer[4096];
     passwd pw{};
     passwd* found = nullptr;
-    if ((home == nullptr || home[0] != '/') && getpwuid_r(getuid(), &pw, pwBuffer, sizeof pwBuffer, &found) == 0 &&
-        found != nullptr)
+    if ((home == nullptr || home[0] != '/') &&
+        getpwuid_r(getuid(), &pw, pwBuffer, sizeof pwBuffer, &found) == 0 && found != nullptr)
         home = found->pw_dir;
     if (home == nullptr || home[0] != '/')
         return false;
@@ -231,7 +231,9 @@ LONG openKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY result,
         }
     }
     if (status == ERROR_SUCCESS) {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (stat(opened->path, &info) != 0)
             status = errorFromErrno(errno);
         else if (!S_ISDIR(info.st_mode))
@@ -301,7 +303,8 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     if (LONG status = valueFilePath(hKey, lpValueName, target, sizeof target); status != ERROR_SUCCESS)
         return status;
     char temporary[PATH_MAX];
-    if (!copyText(temporary, sizeof temporary, hKey->path) || !appendText(temporary, sizeof temporary, "/.tmp-XXXXXX"))
+    if (!copyText(temporary, sizeof temporary, hKey->path) ||
+        !appendText(temporary, sizeof temporary, "/.tmp-XXXXXX"))
         return ERROR_FILENAME_EXCED_RANGE;
 
     const size_t fileBytes = kValueHeadBytes + cbData + kValueTailBytes;
@@ -333,7 +336,8 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     return status;
 }
 
-LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData)
+LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,
+                         LPDWORD lpcbData)
 {
     if (!isOpenKey(hKey))
         return ERROR_INVALID_HANDLE;
@@ -348,7 +352,9 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return ERROR_FILE_NOT_FOUND;
-    struct stat info{};
+    struct stat info
+    {
+    };
     uint8_t* image = nullptr;
     size_t fileBytes = 0;
     bool intact = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&

@@ -117,8 +117,7 @@ intptr_t openWithDesktop(const char* file)
     return kShellSuccess;
 }
 
-template <size_t N>
-void toNarrow(LPCWSTR text, char (&out)[N])
+template <size_t N> void toNarrow(LPCWSTR text, char (&out)[N])
 {
     if (!wideToNarrow(text, out, N)) {
         // Too long for the buffer: keep its head.

@@ -9,9 +9,8 @@
 
 using namespace aaxtest;
 
-namespace
-{
-constexpr const char* kParameterIDs[] = {"0: Output", "1: Mix",    "2: Decay",  "3: Damp",
+namespace {
+constexpr const char* kParameterIDs[] = {"0: Output",    "1: Mix",  "2: Decay",  "3: Damp",
                                          "4: Transpose", "5: Tune", "6: Detune", "7: Bypass"};
 
 std::string valueText(Instance& instance, const char* id, double value, int32_t maxLength, AAX_Result* result)
@@ -53,14 +52,16 @@ TEST(AAXBundle, HostParametersAsRegistered)
         int32_t steps;
         double defaultValue;
     };
-    const Expected expected[] = {
-        {"MasterBypassID", "Master Bypass", 0, 2, 0.0}, {"0: Output", "0: Output", 1, 128, 0.5},
-        {"1: Mix", "1: Mix", 1, 128, 0.25},             {"2: Decay", "2: Decay", 1, 128, 0.25},
-        {"3: Damp", "3: Damp", 1, 128, 0.25},           {"4: Transpose", "4: Transpose", 1, 128, 0.5},
-        {"5: Tune", "5: Tune", 1, 128, 0.5},            {"6: Detune", "6: Detune", 1, 128, 0.0},
-        {"7: Bypass", "7: Bypass", 0, 2, 0.0}};
-    for (int32_t i = 0; i < 9; ++i)
-    {
+    const Expected expected[] = {{"MasterBypassID", "Master Bypass", 0, 2, 0.0},
+                                 {"0: Output", "0: Output", 1, 128, 0.5},
+                                 {"1: Mix", "1: Mix", 1, 128, 0.25},
+                                 {"2: Decay", "2: Decay", 1, 128, 0.25},
+                                 {"3: Damp", "3: Damp", 1, 128, 0.25},
+                                 {"4: Transpose", "4: Transpose", 1, 128, 0.5},
+                                 {"5: Tune", "5: Tune", 1, 128, 0.5},
+                                 {"6: Detune", "6: Detune", 1, 128, 0.0},
+                                 {"7: Bypass", "7: Bypass", 0, 2, 0.0}};
+    for (int32_t i = 0; i < 9; ++i) {
         const Expected& e = expected[i];
         SCOPED_TRACE(e.id);
         AAX_CString id, name;
@@ -94,21 +95,21 @@ TEST(AAXBundle, ValueTexts)
         int32_t maxLength;
         const char* text;
     } cases[] = {
-        {"0: Output", 0.0, -1, "-oo dB"},   {"0: Output", 0.5, 31, "0.0 dB"},  {"0: Output", 1.0, -1, "12.0 dB"},
-        {"0: Output", 0.0, 3, "-oo"},       {"0: Output", 0.0, 0, ""},         {"1: Mix", 0.25, -1, "25.0 %"},
-        {"3: Damp", 1.0, -1, "100.0 %"},    {"4: Transpose", 0.5, -1, "0"},    {"4: Transpose", 0.0, -1, "24 b"},
-        {"5: Tune", 0.0, -1, "-100.0 c"},   {"6: Detune", 0.5, -1, "50.0 %"},  {"7: Bypass", 1.0, -1, "bypassed "},
+        {"0: Output", 0.0, -1, "-oo dB"},   {"0: Output", 0.5, 31, "0.0 dB"},
+        {"0: Output", 1.0, -1, "12.0 dB"},  {"0: Output", 0.0, 3, "-oo"},
+        {"0: Output", 0.0, 0, ""},          {"1: Mix", 0.25, -1, "25.0 %"},
+        {"3: Damp", 1.0, -1, "100.0 %"},    {"4: Transpose", 0.5, -1, "0"},
+        {"4: Transpose", 0.0, -1, "24 b"},  {"5: Tune", 0.0, -1, "-100.0 c"},
+        {"6: Detune", 0.5, -1, "50.0 %"},   {"7: Bypass", 1.0, -1, "bypassed "},
         {"7: Bypass", 0.0, -1, "process "}, {"12: -", 0.3, -1, "  "},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         AAX_Result result = 0;
         EXPECT_EQ(valueText(instance, c.id, c.value, c.maxLength, &result), c.text)
             << c.id << " " << c.value << " max " << c.maxLength;
         EXPECT_EQ(result, AAX_SUCCESS);
     }
-    for (const char* unknown : {"MasterBypassID", "8:-", "17: -", "", static_cast<const char*>(nullptr)})
-    {
+    for (const char* unknown : {"MasterBypassID", "8:-", "17: -", "", static_cast<const char*>(nullptr)}) {
         AAX_CString text;
         EXPECT_EQ(instance.params()->GetParameterStringFromValue(unknown, 0.5, &text, -1),
                   AAX_ERROR_INVALID_PARAMETER_ID)
@@ -133,20 +134,17 @@ TEST(AAXBundle, ImpulseThroughEachComponent)
         {Component::Stereo, {226, 213}, {0.13922f, 0.13922f}},
         {Component::MonoToStereo, {226, 213}, {0.13922f, 0.13922f}},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(int(c.component));
         Instance instance(bundle(), c.component);
         ASSERT_TRUE(instance.ok());
         instance.userEdit("1: Mix", 1.0);
         const Rendered r = renderImpulse(instance, 1024);
         ASSERT_EQ(r.out.size(), c.arrivals.size());
-        for (size_t ch = 0; ch < r.out.size(); ++ch)
-        {
+        for (size_t ch = 0; ch < r.out.size(); ++ch) {
             const int32_t at = firstArrival(r.out[ch]);
             EXPECT_EQ(at, c.arrivals[ch]) << "channel " << ch;
-            if (at > 0)
-            {
+            if (at > 0) {
                 EXPECT_NEAR(r.out[ch][size_t(at)], c.values[ch], 1e-5f);
             }
         }
@@ -196,9 +194,11 @@ TEST(AAXBundle, ChunkListAndSizes)
         int32_t index;
         AAX_CTypeID id;
         AAX_Result result;
-    } ids[] = {{0, kElck, AAX_SUCCESS}, {1, kAll, AAX_SUCCESS}, {2, 0, AAX_ERROR_INVALID_CHUNK_INDEX}, {-1, 0, AAX_ERROR_INVALID_CHUNK_INDEX}};
-    for (const auto& c : ids)
-    {
+    } ids[] = {{0, kElck, AAX_SUCCESS},
+               {1, kAll, AAX_SUCCESS},
+               {2, 0, AAX_ERROR_INVALID_CHUNK_INDEX},
+               {-1, 0, AAX_ERROR_INVALID_CHUNK_INDEX}};
+    for (const auto& c : ids) {
         AAX_CTypeID id = 0x12345678;
         EXPECT_EQ(p->GetChunkIDFromIndex(c.index, &id), c.result);
         EXPECT_EQ(id, c.id) << c.index;
@@ -254,17 +254,17 @@ TEST(AAXBundle, ProductChunkRefusals)
     auto swapped = good; // every 32-bit field of the image in the other byte order
     for (size_t at = 0; at + 4 <= 8; at += 4)
         std::reverse(swapped.begin() + long(at), swapped.begin() + long(at) + 4);
-    auto reverseWord = [&swapped](size_t at) { std::reverse(swapped.begin() + long(at), swapped.begin() + long(at) + 4); };
+    auto reverseWord = [&swapped](size_t at) {
+        std::reverse(swapped.begin() + long(at), swapped.begin() + long(at) + 4);
+    };
     for (size_t at = 8 + 5; at < 8 + 41; at += 4)
         reverseWord(at);
-    for (size_t chunk = 49; chunk + 12 <= 1321;)
-    {
+    for (size_t chunk = 49; chunk + 12 <= 1321;) {
         int32_t dataSize = 0;
         std::memcpy(&dataSize, good.data() + chunk + 4, 4);
         for (size_t f = 0; f < 12; f += 4)
             reverseWord(chunk + f);
-        if (dataSize == 20)
-        {
+        if (dataSize == 20) {
             reverseWord(chunk + 12);
             reverseWord(chunk + 24);
         }
@@ -295,8 +295,7 @@ TEST(AAXBundle, ProductChunkRefusals)
         {"byte-swapped image", swapped, AAX_SUCCESS, 0.8},
         {"good image", good, AAX_SUCCESS, 0.8},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Instance target(bundle(), Component::Mono);
         ASSERT_TRUE(target.ok());
@@ -353,8 +352,7 @@ TEST(AAXBundle, ControlsChunkRoundTripAndDamage)
     EXPECT_DOUBLE_EQ(hostValue(second, "MasterBypassID"), 1.0);
 
     Instance third(bundle(), Component::Stereo);
-    for (size_t cut : {size_t(0), size_t(7), data.size() - 1})
-    {
+    for (size_t cut : {size_t(0), size_t(7), data.size() - 1}) {
         const std::vector<uint8_t> shortened(data.begin(), data.begin() + long(cut));
         EXPECT_EQ(third.setChunk(kElck, shortened), AAX_ERROR_INCORRECT_CHUNK_SIZE) << cut;
     }

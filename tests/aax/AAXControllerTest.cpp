@@ -10,8 +10,7 @@ using namespace aaxtest;
 using aaxhost::AutomationEvent;
 using aaxhost::InstanceOptions;
 
-namespace
-{
+namespace {
 struct RecordingEditor final : ZUB_AAX_EditorLink
 {
     void updateParameter(int32_t index, double value) override { updates.emplace_back(index, value); }
@@ -36,9 +35,10 @@ std::vector<double> pendingOf(ZUB_AAX_ControllerWrapper& wrapper, bool* changed)
 std::string describe(const std::vector<AutomationEvent>& log)
 {
     std::string text;
-    for (const auto& e : log)
-    {
-        text.append(e.kind == AutomationEvent::Touch ? "touch " : e.kind == AutomationEvent::Set ? "set " : "release ");
+    for (const auto& e : log) {
+        text.append(e.kind == AutomationEvent::Touch ? "touch "
+                    : e.kind == AutomationEvent::Set ? "set "
+                                                     : "release ");
         text.append(e.id);
         if (e.kind == AutomationEvent::Set)
             text.append("=").append(std::to_string(e.value));
@@ -69,8 +69,7 @@ TEST(AAXController, SetParameterRoutesByIndex)
         {200, 0.5, true, false, false, ""},
         {-3, 0.5, false, false, false, ""},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         Instance instance(bundle(), Component::Stereo);
         ASSERT_TRUE(instance.ok());
@@ -84,15 +83,13 @@ TEST(AAXController, SetParameterRoutesByIndex)
 
         EXPECT_EQ(describe(instance.automationLog()), c.automation);
         EXPECT_EQ(!editor.updates.empty(), c.editorTold);
-        if (c.editorTold)
-        {
+        if (c.editorTold) {
             EXPECT_EQ(editor.updates.back(), std::make_pair(c.index, c.value));
         }
         bool changed = false;
         const auto pending = pendingOf(wrapper, &changed);
         EXPECT_EQ(changed, c.pending);
-        if (c.pending)
-        {
+        if (c.pending) {
             EXPECT_DOUBLE_EQ(pending[size_t(c.index)], c.value);
         }
         EXPECT_DOUBLE_EQ(wrapper.getValue(c.index), c.stored ? c.value : before);
@@ -138,8 +135,7 @@ TEST(AAXController, HostUpdatesReachTheProductSideOnlyWhenTouched)
         {true, AAX_eUpdateSource_Parameter, false},  {true, AAX_eUpdateSource_Chunk, false},
         {true, AAX_eUpdateSource_Delay, false},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(int(c.source) * 10 + c.touch);
         Instance instance(bundle(), Component::Mono);
         ZUB_AAX_ControllerWrapper& wrapper = wrapperOf(instance);

@@ -12,8 +12,7 @@ using aaxhost::Description;
 using aaxhost::FaultPlan;
 using aaxhost::Property;
 
-namespace
-{
+namespace {
 std::vector<int32_t> propertyIDs(const std::vector<Property>& properties)
 {
     std::vector<int32_t> ids;
@@ -55,8 +54,7 @@ TEST(AAXDescription, ThreeComponentsWithPropertiesFieldsAndPrivateData)
         const char* nativeID;
     };
     const Expected expected[] = {{1, 1, "HFzm"}, {0x10002, 0x10002, "HFzs"}, {1, 0x10002, "HFzx"}};
-    for (size_t i = 0; i < 3; ++i)
-    {
+    for (size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto& c = components[i];
         EXPECT_EQ(propertyIDs(c.properties), (std::vector<int32_t>{11, 12, 60, 51, 52, 13, 14}));
@@ -88,16 +86,14 @@ TEST(AAXDescription, ThreeComponentsWithPropertiesFieldsAndPrivateData)
         EXPECT_EQ(c.midiNodes[1].mask, 0xFFFFu);
 
         ASSERT_EQ(c.dataPorts.size(), 9u);
-        for (int32_t port = 0; port < 9; ++port)
-        {
+        for (int32_t port = 0; port < 9; ++port) {
             EXPECT_EQ(c.dataPorts[size_t(port)].field, port);
             EXPECT_EQ(c.dataPorts[size_t(port)].packetSize, 4u);
             EXPECT_EQ(c.dataPorts[size_t(port)].type, 1);
         }
 
         std::vector<int32_t> fields, sizes;
-        for (const auto& p : c.privateData)
-        {
+        for (const auto& p : c.privateData) {
             fields.push_back(p.field);
             sizes.push_back(p.size);
             EXPECT_EQ(p.options, 0);
@@ -120,9 +116,9 @@ TEST(AAXDescription, MeterTableOrderAndProperties)
     {
         size_t position;
         const char* id;
-    } positions[] = {{0, "mtrI"}, {1, "mtrO"}, {2, "mtcA"},  {17, "mtcP"}, {18, "mtcR"}, {22, "mtcW"},
-                     {23, "mtcQ"}, {27, "mtcV"}, {28, "mrcA"}, {33, "mrcF"}, {34, "mttA"}, {55, "mttQ"},
-                     {59, "mttV"}, {60, "mrtA"}, {65, "mrtF"}};
+    } positions[] = {{0, "mtrI"},  {1, "mtrO"},  {2, "mtcA"},  {17, "mtcP"}, {18, "mtcR"},
+                     {22, "mtcW"}, {23, "mtcQ"}, {27, "mtcV"}, {28, "mrcA"}, {33, "mrcF"},
+                     {34, "mttA"}, {55, "mttQ"}, {59, "mttV"}, {60, "mrtA"}, {65, "mrtF"}};
     for (const auto& p : positions)
         EXPECT_EQ(aaxhost::fourCCText(meters[p.position].id), p.id) << "position " << p.position;
 
@@ -131,8 +127,7 @@ TEST(AAXDescription, MeterTableOrderAndProperties)
     EXPECT_EQ(propertyIDs(meters[0].properties), (std::vector<int32_t>{200, 201}));
     EXPECT_EQ(meters[0].properties[0].value, 0);
     EXPECT_EQ(meters[1].properties[0].value, 1);
-    for (size_t i = 2; i < 66; ++i)
-    {
+    for (size_t i = 2; i < 66; ++i) {
         EXPECT_EQ(meters[i].name, "Custom");
         ASSERT_EQ(propertyIDs(meters[i].properties), (std::vector<int32_t>{200, 201, 202}));
         EXPECT_EQ(meters[i].properties[0].value, 5);
@@ -143,9 +138,9 @@ TEST(AAXDescription, MeterTableOrderAndProperties)
 
 TEST(AAXDescription, ParameterIdentifierTable)
 {
-    const char* expected[] = {"0: Output", "1: Mix",  "2: Decay", "3: Damp", "4: Transpose", "5: Tune",
-                              "6: Detune", "7: Bypass", "8: -",    "9: -",    "10: -",        "11: -",
-                              "12: -",     "13: -",    "14: -",    "15: -",   "16: -"};
+    const char* expected[] = {"0: Output", "1: Mix",    "2: Decay", "3: Damp", "4: Transpose", "5: Tune",
+                              "6: Detune", "7: Bypass", "8: -",     "9: -",    "10: -",        "11: -",
+                              "12: -",     "13: -",     "14: -",    "15: -",   "16: -"};
     for (int32_t i = 0; i < kNumAAXParameterIDs; ++i)
         EXPECT_STREQ(kAAXParameterIDs[i], expected[i]);
 }
@@ -169,33 +164,77 @@ TEST(AAXDescription, HostFaultsGiveResultCodesAndAssertionReports)
         return p;
     };
     const FaultCase cases[] = {
-        {"no effect descriptor", plan([](FaultPlan& p) { p.noEffectDescriptor = true; }), AAX_ERROR_NULL_OBJECT, {}, 0, 0, false},
-        {"no component descriptor", plan([](FaultPlan& p) { p.noComponentDescriptor = true; }), AAX_ERROR_NULL_OBJECT,
-         {"result == AAX_SUCCESS"}, 0, 0, false},
-        {"refused AddComponent", plan([](FaultPlan& p) { p.refuseAddComponent = 1; }), AAX_SUCCESS,
-         {"err == AAX_SUCCESS"}, 2, 66, true},
-        {"no component property map", plan([](FaultPlan& p) { p.noComponentPropertyMap = 0; }), AAX_SUCCESS,
-         {"properties"}, 3, 66, true},
-        {"no fifth meter property map", plan([](FaultPlan& p) { p.noMeterPropertyMap = 4; }), AAX_ERROR_NULL_OBJECT,
-         {"result == AAX_SUCCESS"}, 3, 4, false},
-        {"refused parameters procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 0; }), AAX_SUCCESS,
-         {"err == AAX_SUCCESS"}, 3, 66, true},
+        {"no effect descriptor",
+         plan([](FaultPlan& p) { p.noEffectDescriptor = true; }),
+         AAX_ERROR_NULL_OBJECT,
+         {},
+         0,
+         0,
+         false},
+        {"no component descriptor",
+         plan([](FaultPlan& p) { p.noComponentDescriptor = true; }),
+         AAX_ERROR_NULL_OBJECT,
+         {"result == AAX_SUCCESS"},
+         0,
+         0,
+         false},
+        {"refused AddComponent",
+         plan([](FaultPlan& p) { p.refuseAddComponent = 1; }),
+         AAX_SUCCESS,
+         {"err == AAX_SUCCESS"},
+         2,
+         66,
+         true},
+        {"no component property map",
+         plan([](FaultPlan& p) { p.noComponentPropertyMap = 0; }),
+         AAX_SUCCESS,
+         {"properties"},
+         3,
+         66,
+         true},
+        {"no fifth meter property map",
+         plan([](FaultPlan& p) { p.noMeterPropertyMap = 4; }),
+         AAX_ERROR_NULL_OBJECT,
+         {"result == AAX_SUCCESS"},
+         3,
+         4,
+         false},
+        {"refused parameters procedure",
+         plan([](FaultPlan& p) { p.refuseProcPtrID = 0; }),
+         AAX_SUCCESS,
+         {"err == AAX_SUCCESS"},
+         3,
+         66,
+         true},
         // Reported on its own and again with the GUI procedure, whose check covers both.
-        {"refused direct-data procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 5; }), AAX_SUCCESS,
-         {"err == AAX_SUCCESS", "err == AAX_SUCCESS"}, 3, 66, true},
-        {"refused GUI procedure", plan([](FaultPlan& p) { p.refuseProcPtrID = 1; }), AAX_SUCCESS,
-         {"err == AAX_SUCCESS"}, 3, 66, true},
-        {"refused AddEffect", plan([](FaultPlan& p) { p.refuseAddEffect = true; }), AAX_ERROR_NULL_OBJECT,
-         {"result == AAX_SUCCESS"}, 3, 66, false},
+        {"refused direct-data procedure",
+         plan([](FaultPlan& p) { p.refuseProcPtrID = 5; }),
+         AAX_SUCCESS,
+         {"err == AAX_SUCCESS", "err == AAX_SUCCESS"},
+         3,
+         66,
+         true},
+        {"refused GUI procedure",
+         plan([](FaultPlan& p) { p.refuseProcPtrID = 1; }),
+         AAX_SUCCESS,
+         {"err == AAX_SUCCESS"},
+         3,
+         66,
+         true},
+        {"refused AddEffect",
+         plan([](FaultPlan& p) { p.refuseAddEffect = true; }),
+         AAX_ERROR_NULL_OBJECT,
+         {"result == AAX_SUCCESS"},
+         3,
+         66,
+         false},
     };
-    for (const FaultCase& c : cases)
-    {
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Description d = const_cast<Bundle&>(bundle()).registerWith(c.plan);
         EXPECT_EQ(d.result, c.result);
         std::vector<std::string> notes;
-        for (const auto& a : d.asserts)
-        {
+        for (const auto& a : d.asserts) {
             notes.push_back(a.note);
             EXPECT_EQ(a.file, "format/aax/ZUB_Wrappers/ZUB_AAX_Describe.cpp");
             EXPECT_GT(a.line, 0);

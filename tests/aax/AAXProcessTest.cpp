@@ -14,8 +14,7 @@
 
 using namespace aaxtest;
 
-namespace
-{
+namespace {
 ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper& parametersOf(Instance& instance)
 {
     return *dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(instance.params());
@@ -56,7 +55,8 @@ struct InterleavingAccess final : AAX_IPrivateDataAccess
     {
         return host.ReadPortDirect(field, offset, size, buffer);
     }
-    AAX_Result WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, const void* buffer) override
+    AAX_Result WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size,
+                               const void* buffer) override
     {
         if (auto hook = std::exchange(beforeWrite, nullptr))
             hook();
@@ -83,12 +83,10 @@ TEST(AAXProcess, ResetFieldDataResults)
         {20, 100, false, AAX_ERROR_PORT_ID_OUT_OF_RANGE},  {21, 2063, false, AAX_ERROR_PORT_ID_OUT_OF_RANGE},
         {21, 2064, true, AAX_ERROR_PORT_ID_OUT_OF_RANGE},  {22, 2064, true, AAX_SUCCESS},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         std::memset(block, 0x77, sizeof block);
         EXPECT_EQ(p.ResetFieldData(c.field, c.null ? nullptr : block, c.size), c.result) << c.field;
-        if (c.result != AAX_SUCCESS)
-        {
+        if (c.result != AAX_SUCCESS) {
             EXPECT_EQ(block[0], 0x77) << "block untouched, field " << c.field;
         }
     }
@@ -261,18 +259,17 @@ TEST(AAXProcess, TransportFlagsAndPosition)
         {false, 0, false, 0.0, 0},
         {true, 0, false, 0.0, kTransportTempoValid},
         {true, 960000, false, 1.0, kTransportTempoValid | kTransportPpqPosValid},
-        {true, 1440000, true, 1.5, kTransportTempoValid | kTransportPpqPosValid | kTransportChanged | kTransportPlaying},
+        {true, 1440000, true, 1.5,
+         kTransportTempoValid | kTransportPpqPosValid | kTransportChanged | kTransportPlaying},
         {true, 0, false, 0.0, kTransportTempoValid | kTransportChanged},
         {true, 480000, false, 0.5, kTransportTempoValid | kTransportPpqPosValid | kTransportChanged},
     };
-    for (const auto& s : steps)
-    {
+    for (const auto& s : steps) {
         instance.setTransport(s.present, 133.0, 4410, s.ticks, s.playing);
         renderSilence(instance);
         EXPECT_DOUBLE_EQ(t.ppqPos, s.ppq) << s.ticks;
         EXPECT_EQ(t.flags, s.flags) << s.ticks;
-        if (s.present)
-        {
+        if (s.present) {
             EXPECT_DOUBLE_EQ(t.tempo, 133.0);
             EXPECT_DOUBLE_EQ(t.samplePos, 4410.0);
         }

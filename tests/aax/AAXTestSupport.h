@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace aaxtest
-{
+namespace aaxtest {
 
 using aaxhost::Bundle;
 using aaxhost::Component;
@@ -66,11 +65,11 @@ inline Rendered renderImpulse(Instance& instance, int32_t frames, int32_t block 
 {
     Rendered result;
     result.out.assign(size_t(instance.outputChannels()), std::vector<float>(size_t(frames), 0.0f));
-    std::vector<std::vector<float>> in(size_t(instance.inputChannels()), std::vector<float>(size_t(frames), 0.0f));
+    std::vector<std::vector<float>> in(size_t(instance.inputChannels()),
+                                       std::vector<float>(size_t(frames), 0.0f));
     for (auto& channel : in)
         channel[0] = first;
-    for (int32_t done = 0; done < frames; done += block)
-    {
+    for (int32_t done = 0; done < frames; done += block) {
         const int32_t n = std::min(block, frames - done);
         std::vector<float*> inPtr, outPtr;
         for (auto& channel : in)

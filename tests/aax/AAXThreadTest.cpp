@@ -13,8 +13,7 @@
 
 using namespace aaxtest;
 
-namespace
-{
+namespace {
 constexpr int32_t kBlocks = 400;
 
 std::unique_ptr<Bundle> linkedPlugin()
@@ -35,8 +34,7 @@ void runConcurrently(Instance& instance, Gui&& gui, const std::function<void()>&
         in[0] = 1.0f;
         float* inPtr[] = {in.data(), in.data()};
         float* outPtr[] = {outL.data(), outR.data()};
-        for (int32_t b = 0; b < kBlocks; ++b)
-        {
+        for (int32_t b = 0; b < kBlocks; ++b) {
             instance.render(inPtr, outPtr, 64);
             if (betweenBlocks)
                 betweenBlocks();
@@ -44,8 +42,7 @@ void runConcurrently(Instance& instance, Gui&& gui, const std::function<void()>&
         done.store(true);
     });
     std::thread timer([&] {
-        while (!done.load())
-        {
+        while (!done.load()) {
             instance.timerTick();
             std::this_thread::yield();
         }
@@ -62,7 +59,8 @@ TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
     ASSERT_NE(plugin, nullptr);
     Instance instance(*plugin, Component::Stereo);
     ASSERT_TRUE(instance.ok());
-    auto& wrapper = dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(instance.params())->getControllerWrapper();
+    auto& wrapper =
+        dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(instance.params())->getControllerWrapper();
     auto& shared = *static_cast<SharedStateBlock*>(instance.privateData(kFieldSharedState));
     auto* engine = static_cast<ZUB_AAX_EngineBlock*>(instance.privateData(kFieldEngine))->engine();
     ASSERT_NE(engine, nullptr);
@@ -72,8 +70,7 @@ TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
     runConcurrently(
         instance,
         [&](std::atomic<bool>& done) {
-            for (int32_t i = 0; !done.load() || i < 200; ++i)
-            {
+            for (int32_t i = 0; !done.load() || i < 200; ++i) {
                 wrapper.setParameter(8 + i % 9, (i % 100) / 100.0);
                 lastMix = (i % 97) / 97.0;
                 const ParameterChange change{1, lastMix};
@@ -86,16 +83,14 @@ TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
         },
         [&] {
             // The engine side sends now and then (on the audio thread, as the engine would).
-            if (++engineMessages % 5 == 0)
-            {
+            if (++engineMessages % 5 == 0) {
                 const unsigned char note[4] = {1, 2, 3, 4};
                 shared.master.sendMessageToController(note, sizeof note);
             }
         });
 
     // The last message is never lost: it arrives within two rounds of timer and block.
-    for (int round = 0; round < 3; ++round)
-    {
+    for (int round = 0; round < 3; ++round) {
         instance.timerTick();
         std::vector<float> in(8, 0.0f), out0(8), out1(8);
         float* inPtr[] = {in.data(), in.data()};
@@ -112,8 +107,7 @@ TEST(AAXThreads, HostParameterChangesWhileTheBundleProcesses)
     Instance instance(bundle(), Component::MonoToStereo);
     ASSERT_TRUE(instance.ok());
     runConcurrently(instance, [&](std::atomic<bool>& done) {
-        for (int32_t i = 0; !done.load(); ++i)
-        {
+        for (int32_t i = 0; !done.load(); ++i) {
             instance.userEdit("1: Mix", (i % 10) / 10.0);
             instance.automate("2: Decay", (i % 20) / 20.0);
             AAX_Result result = 0;

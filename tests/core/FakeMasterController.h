@@ -47,7 +47,10 @@ public:
 class TestClock
 {
 public:
-    TestClock() { zubwin32::setTickSource([](void* self) { return static_cast<TestClock*>(self)->now; }, this); }
+    TestClock()
+    {
+        zubwin32::setTickSource([](void* self) { return static_cast<TestClock*>(self)->now; }, this);
+    }
     ~TestClock() { zubwin32::setTickSource(nullptr, nullptr); }
     void advance(uint32_t ms) { now += ms; }
 

@@ -14,23 +14,19 @@ TEST(ZUBMessageQueue, CarriesMessagesInOrderWithinItsCapacity)
     EXPECT_FALSE(queue.pop(out, &size));
     for (int round = 0; round < 3; ++round) // past the wrap of the slots
     {
-        for (uint8_t i = 0; i < 4; ++i)
-        {
+        for (uint8_t i = 0; i < 4; ++i) {
             uint8_t bytes[3] = {i, uint8_t(round), 0xEE};
             EXPECT_TRUE(queue.push(bytes, i));
         }
         uint8_t extra = 1;
         EXPECT_FALSE(queue.push(&extra, 1)) << "full";
-        for (uint8_t i = 0; i < 4; ++i)
-        {
+        for (uint8_t i = 0; i < 4; ++i) {
             ASSERT_TRUE(queue.pop(out, &size));
             EXPECT_EQ(size, i);
-            if (size > 0)
-            {
+            if (size > 0) {
                 EXPECT_EQ(out[0], i);
             }
-            if (size > 1)
-            {
+            if (size > 1) {
                 EXPECT_EQ(out[1], round);
             }
         }

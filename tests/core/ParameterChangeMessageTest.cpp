@@ -13,7 +13,8 @@ std::vector<uint8_t> messageWith(int32_t count)
     for (int32_t i = 0; i < count; ++i)
         changes.push_back({uint32_t(i), i * 0.25});
     std::vector<uint8_t> bytes(kParameterChangeMessageMaxBytes);
-    const uint32_t size = buildParameterChangeMessage(changes.data(), count, bytes.data(), uint32_t(bytes.size()));
+    const uint32_t size =
+        buildParameterChangeMessage(changes.data(), count, bytes.data(), uint32_t(bytes.size()));
     bytes.resize(size);
     return bytes;
 }

@@ -33,11 +33,25 @@ struct NumberCase
 TEST(FormatNumber, RoundsHalfAwayFromZeroWithinEightCharacters)
 {
     const NumberCase cases[] = {
-        {1.25f, 1, "1.3"},        {0.05f, 1, "0.1"},       {2.5f, 0, "3"},           {99.99f, 1, "100.0"},
-        {-100.0f, 1, "-100.0"},   {-0.04f, 1, "-0.0"},     {1234567.0f, 1, "1234567."}, {-1.25f, 1, "-1.3"},
-        {0.0f, 1, "0.0"},         {12.0f, 1, "12.0"},      {-12.0f, 1, "-12.0"},     {3.14159f, 2, "3.14"},
-        {0.5f, 0, "1"},           {-2.5f, 0, "-3"},        {7.0f, 0, "7"},           {0.123456f, 5, "0.12346"},
-        {99999.0f, 3, "99999.00"}, {9999999.0f, 0, "9999999"}, {-999999.0f, 1, "-999999."},
+        {1.25f, 1, "1.3"},
+        {0.05f, 1, "0.1"},
+        {2.5f, 0, "3"},
+        {99.99f, 1, "100.0"},
+        {-100.0f, 1, "-100.0"},
+        {-0.04f, 1, "-0.0"},
+        {1234567.0f, 1, "1234567."},
+        {-1.25f, 1, "-1.3"},
+        {0.0f, 1, "0.0"},
+        {12.0f, 1, "12.0"},
+        {-12.0f, 1, "-12.0"},
+        {3.14159f, 2, "3.14"},
+        {0.5f, 0, "1"},
+        {-2.5f, 0, "-3"},
+        {7.0f, 0, "7"},
+        {0.123456f, 5, "0.12346"},
+        {99999.0f, 3, "99999.00"},
+        {9999999.0f, 0, "9999999"},
+        {-999999.0f, 1, "-999999."},
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(number(c.value, c.decimals), c.text) << c.value << " with " << c.decimals << " decimals";
@@ -120,10 +134,10 @@ TEST(ParameterMetadata, TableOfNamesUnitsFlagsDefaultsAndSteps)
         int32_t steps;
     };
     const Row rows[] = {
-        {"Output", "Output", " dB", 13, 0.5, 0},   {"Mix", "Mix", " %", 13, 0.25, 0},
-        {"Decay", "Decay", " %", 9, 0.25, 0},      {"Damp", "Damp", " %", 9, 0.25, 0},
-        {"Transpose", "Transpo", "", 9, 0.5, 0},   {"Tune", "Tune", " c", 9, 0.5, 0},
-        {"Detune", "Detune", " %", 9, 0.0, 0},     {"Bypass", "Bypass", " ", 13, 0.0, 1},
+        {"Output", "Output", " dB", 13, 0.5, 0}, {"Mix", "Mix", " %", 13, 0.25, 0},
+        {"Decay", "Decay", " %", 9, 0.25, 0},    {"Damp", "Damp", " %", 9, 0.25, 0},
+        {"Transpose", "Transpo", "", 9, 0.5, 0}, {"Tune", "Tune", " c", 9, 0.5, 0},
+        {"Detune", "Detune", " %", 9, 0.0, 0},   {"Bypass", "Bypass", " ", 13, 0.0, 1},
     };
     for (int32_t i = 0; i < 8; ++i) {
         char name[kParameterNameBytes] = {};

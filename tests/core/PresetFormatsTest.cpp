@@ -102,8 +102,9 @@ TEST(SinglePresetImage, DefaultImageBytes)
 {
     const auto bytes = singleImage(kDefault, 0, 100);
     ASSERT_EQ(bytes.size(), 465u);
-    const uint8_t head[29] = {0x7A, 0x46, 0x68, 0x51, 0x22, 0x00, 0x00, 0x00, 0x02, 0x08, 0x00, 0x00, 0x00, 0x09, 0x00,
-                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA8, 0x01, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00};
+    const uint8_t head[29] = {0x7A, 0x46, 0x68, 0x51, 0x22, 0x00, 0x00, 0x00, 0x02, 0x08,
+                              0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                              0x00, 0xA8, 0x01, 0x00, 0x00, 0x0D, 0x00, 0x00, 0x00};
     EXPECT_EQ(std::memcmp(bytes.data(), head, sizeof head), 0);
     EXPECT_EQ(std::memcmp(bytes.data() + 53, "Default", 8), 0);
     const uint8_t quarter[4] = {0x00, 0x00, 0x80, 0x3E};
@@ -151,7 +152,8 @@ TEST(SinglePresetImage, OutOfRangeValueFileTakesDefaultClipboardUndoesAll)
 
     PresetRecord pasted = kDefault;
     readClipboard(bytes, &pasted);
-    EXPECT_TRUE(sameRecord(pasted, kDefault)) << "the clipboard reader restores the whole record, name included";
+    EXPECT_TRUE(sameRecord(pasted, kDefault))
+        << "the clipboard reader restores the whole record, name included";
 
     // NaN: default in a file, 0 on the clipboard.
     putFloat(bytes, 209 + 32 * 2 + 24, NAN);
@@ -262,7 +264,8 @@ protected:
     {
         auto header = exact(image, 8, 41);
         auto chunks = exact(image, 49, image.size() - 49);
-        return readBankChunk(header.get(), chunks.get(), int32_t(image.size() - 49), swapped, target, &kDefault);
+        return readBankChunk(header.get(), chunks.get(), int32_t(image.size() - 49), swapped, target,
+                             &kDefault);
     }
 
     PresetRecord source[8];
@@ -300,7 +303,8 @@ TEST_F(BankImage, WritesCurrentAsProgramZeroAndReadsBack)
     std::vector<uint8_t> buffer(kHostStateBufferBytes);
     EXPECT_EQ(writeBankChunk(nullptr, &kOther, 0, 100, buffer.data(), &out), 0);
     EXPECT_EQ(writeBankChunk(source, &kOther, 0, 100, nullptr, &out), 0);
-    EXPECT_EQ(writeBankChunk(source, &source[0], 0, 100, buffer.data(), &out), 1321) << "current may be bank[0]";
+    EXPECT_EQ(writeBankChunk(source, &source[0], 0, 100, buffer.data(), &out), 1321)
+        << "current may be bank[0]";
 }
 
 TEST_F(BankImage, ReversedByteOrderReadsTheSame)
@@ -345,7 +349,7 @@ TEST_F(BankImage, NegativeChunkCountChangesNothing)
 TEST_F(BankImage, ProgramNumbersAndValueClamps)
 {
     auto image = bankImage(source, kOther);
-    put32(image, 49 + 424 + 8, 9);                    // program 1's name chunk says program 9: skipped
+    put32(image, 49 + 424 + 8, 9); // program 1's name chunk says program 9: skipped
     for (int i = 0; i < 8; ++i)
         put32(image, 49 + 424 + 168 + 32 * i + 8, 5); // program 1's parameters now name program 5
     putFloat(image, 49 + 424 + 168 + 32 * 0 + 24, 1.5f);

@@ -29,7 +29,8 @@ void writePresetFile(const std::string& path, const PresetRecord& r)
 {
     uint8_t* image = nullptr;
     ASSERT_EQ(writePresetRecord(&r, 0, 100, &image), kSinglePresetImageBytes);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image), kSinglePresetImageBytes);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image), kSinglePresetImageBytes);
     freePresetImage(image);
 }
 
@@ -70,8 +71,8 @@ protected:
     {
         home = zubtest::useTemporaryHome();
         folder = home + "/Documents/quendra-audio.com/User Presets/ZUB Harpenfold";
-        zubwin32::setDebugOutputHandler([](void* log, const char* text) { *static_cast<std::string*>(log) += text; },
-                                        &debugLog);
+        zubwin32::setDebugOutputHandler(
+            [](void* log, const char* text) { *static_cast<std::string*>(log) += text; }, &debugLog);
     }
     void TearDown() override
     {
@@ -91,7 +92,9 @@ TEST_F(PresetLibrary, BuildsTheUserFolderAndTheFactoryGroups)
     build();
     EXPECT_TRUE(ZUBPresetLibrary::libraryBuilt);
     EXPECT_EQ(std::string(ZUBPresetLibrary::userPresetFolder), folder);
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_EQ(stat(folder.c_str(), &info), 0) << "every level is created";
     const Names factory = {"Default", "Bright", "High", "Low & Dark", "Almost reverb", "Detuned", "Init"};
     for (int32_t group : {kPresetGroupApplication, kPresetGroupDesigner}) {
@@ -196,7 +199,8 @@ TEST_F(PresetLibrary, FactoryEntryValues)
     {
         int32_t kind;
         double decay, damp, detune;
-    } cases[] = {{0, 0.25, 0.25, 0}, {1, 0.5, 0.05, 0}, {5, 0.6, 0.25, 1}, {6, 0.25, 0.25, 0}, {99, 0.25, 0.25, 0}};
+    } cases[] = {
+        {0, 0.25, 0.25, 0}, {1, 0.5, 0.05, 0}, {5, 0.6, 0.25, 1}, {6, 0.25, 0.25, 0}, {99, 0.25, 0.25, 0}};
     for (const auto& c : cases) {
         entry.kind = c.kind;
         ASSERT_TRUE(readPresetEntryValues(&entry, values));
@@ -215,7 +219,8 @@ TEST_F(PresetLibrary, NameLookupsOutsideTheTreesGiveEmptyTexts)
     const struct
     {
         int32_t group, folder, entry;
-    } cases[] = {{-1, 0, 0}, {3, 0, 0}, {0, -1, 0}, {0, 128, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 512}, {0, 0, 8}, {2, 0, 0}};
+    } cases[] = {{-1, 0, 0}, {3, 0, 0},   {0, -1, 0}, {0, 128, 0}, {0, 1, 0},
+                 {0, 0, -1}, {0, 0, 512}, {0, 0, 8},  {2, 0, 0}};
     for (const auto& c : cases) {
         char name[kPresetEntryNameBytes] = "stale";
         getPresetEntryName(c.group, c.folder, c.entry, name);
@@ -288,8 +293,9 @@ TEST(PresetPaths, ForcePresetExtension)
     {
         const char* in;
         const char* out;
-    } cases[] = {{"Bright", "Bright.zub"}, {"Bright.zub.zub", "Bright.zub"}, {"x.zub", "x.zub"},
-                 {"x.ZUB", "x.ZUB.zub"},   {".zub", ".zub"},               {"", ".zub"},
+    } cases[] = {{"Bright", "Bright.zub"}, {"Bright.zub.zub", "Bright.zub"},
+                 {"x.zub", "x.zub"},       {"x.ZUB", "x.ZUB.zub"},
+                 {".zub", ".zub"},         {"", ".zub"},
                  {"a.zu", "a.zu.zub"}};
     for (const auto& c : cases) {
         char name[64];

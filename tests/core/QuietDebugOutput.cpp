@@ -10,7 +10,10 @@ namespace {
 class QuietDebugOutput : public testing::Environment
 {
 public:
-    void SetUp() override { zubwin32::setDebugOutputHandler([](void*, const char*) {}, nullptr); }
+    void SetUp() override
+    {
+        zubwin32::setDebugOutputHandler([](void*, const char*) {}, nullptr);
+    }
     void TearDown() override { zubwin32::setDebugOutputHandler(nullptr, nullptr); }
 };
 

@@ -19,7 +19,8 @@ namespace {
 void storeRaw(uint32_t index, const void* data, DWORD size)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
               ERROR_SUCCESS);
     char16_t name[40];
     const std::string narrow = "ZUBHarpenfold: " + std::to_string(index);
@@ -115,7 +116,8 @@ TEST_F(Settings, LoadOfHintsAndZoom)
         float value;
         int32_t hints;
     };
-    const HintsCase hints[] = {{true, 1.0f, 1}, {true, 0.0f, 0}, {true, 0.5f, 0}, {false, 0, 1}, {true, 2.0f, 1}};
+    const HintsCase hints[] = {
+        {true, 1.0f, 1}, {true, 0.0f, 0}, {true, 0.5f, 0}, {false, 0, 1}, {true, 2.0f, 1}};
     for (const HintsCase& c : hints) {
         zubtest::useTemporaryHome();
         if (c.stored)
@@ -131,9 +133,10 @@ TEST_F(Settings, LoadOfHintsAndZoom)
         float value;
         int32_t percent;
     };
-    const ZoomCase zooms[] = {{true, 0.15f, 150}, {true, 0.05f, 70},    {true, 0.5f, 400},  {true, 0.0f, 100},
-                              {true, 0.001f, 100}, {false, 0.0f, 100},  {true, 1.5f, 100},  {true, 0.1234f, 123},
-                              {true, 0.25f, 250},  {true, 0.4f, 400},   {true, 0.07f, 70}};
+    const ZoomCase zooms[] = {{true, 0.15f, 150}, {true, 0.05f, 70},    {true, 0.5f, 400},
+                              {true, 0.0f, 100},  {true, 0.001f, 100},  {false, 0.0f, 100},
+                              {true, 1.5f, 100},  {true, 0.1234f, 123}, {true, 0.25f, 250},
+                              {true, 0.4f, 400},  {true, 0.07f, 70}};
     for (const ZoomCase& c : zooms) {
         zubtest::useTemporaryHome();
         if (c.stored)
@@ -149,7 +152,8 @@ TEST_F(Settings, ClampZoomFactor)
     const struct
     {
         double in, out;
-    } cases[] = {{0.01, 1.0}, {0.0, 1.0}, {-3.0, 1.0}, {0.02, 0.7}, {0.7, 0.7}, {1.5, 1.5}, {4.0, 4.0}, {9.0, 4.0}, {NAN, 1.0}};
+    } cases[] = {{0.01, 1.0}, {0.0, 1.0}, {-3.0, 1.0}, {0.02, 0.7}, {0.7, 0.7},
+                 {1.5, 1.5},  {4.0, 4.0}, {9.0, 4.0},  {NAN, 1.0}};
     for (const auto& c : cases) {
         double factor = c.in;
         clampZoomFactor(&factor);
@@ -166,7 +170,8 @@ TEST_F(Settings, ManagerZoomFactorStoresPercentAndSetting)
         double factor;
         int32_t percent;
         float stored;
-    } cases[] = {{1.234, 123, 0.123f}, {0.005, 100, 0.1f}, {9.0, 400, 0.4f}, {0.7, 70, 0.07f}, {NAN, 100, 0.1f}};
+    } cases[] = {
+        {1.234, 123, 0.123f}, {0.005, 100, 0.1f}, {9.0, 400, 0.4f}, {0.7, 70, 0.07f}, {NAN, 100, 0.1f}};
     for (const auto& c : cases) {
         manager.setZoomFactor(c.factor);
         EXPECT_EQ(manager.zoomPercent, c.percent) << c.factor;

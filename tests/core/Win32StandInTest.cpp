@@ -47,7 +47,8 @@ std::string keyFolder()
 LSTATUS setValue(const char16_t* name, const void* data, DWORD size, DWORD type = REG_BINARY)
 {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    LSTATUS status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         return status;
     status = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
@@ -109,11 +110,13 @@ TEST_F(RegistryStore, LastWriteWinsAndEmptyValuesExist)
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     uint32_t read = 0;
     DWORD size = 4;
-    EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 45", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"ZUBHarpenfold: 45", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(read, second);
     size = 4;
-    EXPECT_EQ(RegQueryValueExW(key, u"Empty", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, u"Empty", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+              ERROR_SUCCESS);
     EXPECT_EQ(size, 0u);
     RegCloseKey(key);
 }
@@ -132,7 +135,8 @@ TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)
         ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
         DWORD size = 4;
         uint32_t read = 0;
-        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(&read), &size),
                   ERROR_FILE_NOT_FOUND)
             << "damage: '" << damage << "'";
         RegCloseKey(key);
@@ -148,7 +152,8 @@ TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
     DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
 }
 
@@ -159,7 +164,8 @@ TEST_F(RegistryStore, AFileWhereTheKeyShouldBeIsAMissingKey)
     std::ofstream(parent + "/ZUBHarpenfold") << "not a folder";
     HKEY key = nullptr;
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
-    EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(key, nullptr);
 }
 
@@ -167,14 +173,17 @@ TEST_F(RegistryStore, NamesCannotClimbOutOfTheStore)
 {
     const uint32_t value = 7;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"..\\..\\escape", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"..\\..\\escape", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, u"../../../outside", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), 4),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegSetValueExW(key, u"../../../outside", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&value), 4),
+        ERROR_SUCCESS);
     RegCloseKey(key);
     const std::string root = storeFolder();
-    struct stat info{};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat((root + "/escape").c_str(), &info), 0);
     EXPECT_NE(stat((root + "/HKEY_CURRENT_USER/escape").c_str(), &info), 0);
     EXPECT_EQ(stat((root + "/HKEY_CURRENT_USER/%2E./%2E./escape").c_str(), &info), 0);
@@ -183,8 +192,9 @@ TEST_F(RegistryStore, NamesCannotClimbOutOfTheStore)
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"..\\..\\escape", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
     uint32_t read = 0;
     DWORD size = 4;
-    EXPECT_EQ(RegQueryValueExW(key, u"../../../outside", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegQueryValueExW(key, u"../../../outside", nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(read, value);
     RegCloseKey(key);
 }
@@ -209,8 +219,8 @@ TEST_F(RegistryStore, BadHandlesAreRefused)
 
 TEST(TextConversion, RoundTripsUnicodeAndRawBytes)
 {
-    const std::string texts[] = {"plain", "Grüße ünd ß", "\xF0\x9F\x8E\xB8 strings", "raw \xFF\xFE bytes \xC3",
-                                 "\xED\xA0\x80 encoded surrogate"};
+    const std::string texts[] = {"plain", "Grüße ünd ß", "\xF0\x9F\x8E\xB8 strings",
+                                 "raw \xFF\xFE bytes \xC3", "\xED\xA0\x80 encoded surrogate"};
     for (const std::string& text : texts)
         EXPECT_EQ(narrow(wide(text).c_str()), text);
     EXPECT_EQ(wide("\xF0\x9F\x8E\xB8").size(), 2u) << "a surrogate pair";
@@ -277,9 +287,13 @@ protected:
         record = bin + "/record";
         const std::string script = bin + "/xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "printf '%s\\n' \"$#\" > \"" + record + "\"\n"
-                                 "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"" + record + "\"; done\n"
-                                 "exit \"${FAKE_EXIT:-0}\"\n";
+                                 "printf '%s\\n' \"$#\" > \"" +
+                                     record +
+                                     "\"\n"
+                                     "for a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"" +
+                                     record +
+                                     "\"; done\n"
+                                     "exit \"${FAKE_EXIT:-0}\"\n";
         chmod(script.c_str(), 0755);
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
@@ -291,7 +305,8 @@ protected:
     }
     intptr_t open(const std::string& target)
     {
-        return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", wide(target).c_str(), nullptr, nullptr, SW_SHOW));
+        return reinterpret_cast<intptr_t>(
+            ShellExecuteW(nullptr, u"open", wide(target).c_str(), nullptr, nullptr, SW_SHOW));
     }
     std::string recorded()
     {
@@ -316,15 +331,21 @@ TEST_F(DesktopOpener, ExitCodesMapToShellResults)
     {
         const char* exitCode;
         intptr_t result;
-    } cases[] = {{"0", 42}, {"2", SE_ERR_FNF}, {"3", SE_ERR_NOASSOC}, {"4", SE_ERR_NOASSOC}, {"5", SE_ERR_ACCESSDENIED}};
+    } cases[] = {{"0", 42},
+                 {"2", SE_ERR_FNF},
+                 {"3", SE_ERR_NOASSOC},
+                 {"4", SE_ERR_NOASSOC},
+                 {"5", SE_ERR_ACCESSDENIED}};
     for (const auto& c : cases) {
         setenv("FAKE_EXIT", c.exitCode, 1);
         EXPECT_EQ(open("https://example.org/"), c.result) << "exit " << c.exitCode;
     }
     setenv("PATH", zubtest::makeTempDir("empty").c_str(), 1);
     EXPECT_EQ(open("https://example.org/"), SE_ERR_NOASSOC) << "no opener installed";
-    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"", nullptr, nullptr, SW_SHOW)), SE_ERR_FNF);
-    EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"print", u"x", nullptr, nullptr, SW_SHOW)), 32);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"", nullptr, nullptr, SW_SHOW)),
+              SE_ERR_FNF);
+    EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"print", u"x", nullptr, nullptr, SW_SHOW)),
+              32);
 }
 
 TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)
@@ -350,8 +371,8 @@ TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)
     zubwin32::setMessageBoxHandler(nullptr, nullptr);
 
     std::string debug;
-    zubwin32::setDebugOutputHandler([](void* context, const char* text) { *static_cast<std::string*>(context) += text; },
-                                    &debug);
+    zubwin32::setDebugOutputHandler(
+        [](void* context, const char* text) { *static_cast<std::string*>(context) += text; }, &debug);
     OutputDebugStringW(u"one ");
     OutputDebugStringW(u"two");
     EXPECT_EQ(debug, "one two");

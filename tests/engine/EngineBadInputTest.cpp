@@ -34,7 +34,8 @@ TEST(EngineBadInput, NonFiniteSamplesLeaveTheStringsWithinAStringDelayAndABlock)
             engine->setParameter(kParamMix, 1.0);
             Stereo input{noise(40000, 41), noise(40000, 42)};
             input.left[kBad] = bad;
-            const Stereo out = floats ? renderFloat(*engine, input, kBlock) : renderDouble(*engine, input, kBlock);
+            const Stereo out =
+                floats ? renderFloat(*engine, input, kBlock) : renderDouble(*engine, input, kBlock);
 
             size_t lastBad = 0;
             for (size_t n = 0; n < out.left.size(); ++n)

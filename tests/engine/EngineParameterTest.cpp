@@ -195,12 +195,12 @@ struct RateCase
 TEST(EngineSampleRate, ClampsIntoTheSupportedRange)
 {
     const RateCase cases[] = {
-        {22050.0, 44100.0, false, 441000},   {44099.5, 44100.0, false, 441000},
-        {44100.0, 44100.0, true, 441000},    {48000.0, 48000.0, true, 480000},
-        {88200.5, 88200.5, true, 882005},    {192000.0, 192000.0, true, 1920000},
+        {22050.0, 44100.0, false, 441000},    {44099.5, 44100.0, false, 441000},
+        {44100.0, 44100.0, true, 441000},     {48000.0, 48000.0, true, 480000},
+        {88200.5, 88200.5, true, 882005},     {192000.0, 192000.0, true, 1920000},
         {192000.5, 192000.0, false, 1920000}, {1e12, 192000.0, false, 1920000},
-        {-48000.0, 44100.0, false, 441000},  {0.0, 44100.0, false, 441000},
-        {NAN, 44100.0, false, 441000},       {INFINITY, 192000.0, false, 1920000},
+        {-48000.0, 44100.0, false, 441000},   {0.0, 44100.0, false, 441000},
+        {NAN, 44100.0, false, 441000},        {INFINITY, 192000.0, false, 1920000},
     };
     for (const RateCase& c : cases) {
         const EnginePtr engine = makeEngine();
@@ -221,7 +221,8 @@ TEST(EngineSampleRate, TapsFollowTheNewRateFromTheNextSample)
     engine->setSampleRate(96000.0); // no reset
     engine->processDouble(inputs, outputs, 1);
     for (int32_t i = 0; i < 12; ++i)
-        EXPECT_EQ(engine->getTap(i), (formulaTap(i, w, 96000.0, engine->getTuneCurrent(), 1.0, 0.0) + 1) & 16383)
+        EXPECT_EQ(engine->getTap(i),
+                  (formulaTap(i, w, 96000.0, engine->getTuneCurrent(), 1.0, 0.0) + 1) & 16383)
             << "string " << i;
 }
 
@@ -286,7 +287,10 @@ TEST(EngineTranspose, StepsSpanTwoOctavesEachWay)
     {
         double value;
         double ratio;
-    } cases[] = {{0.0, 0.25}, {0.5, 1.0}, {1.0, 4.0}, {13.0 / 48.0, std::pow(16.0, 13.0 / 48.0) * 0.25},
+    } cases[] = {{0.0, 0.25},
+                 {0.5, 1.0},
+                 {1.0, 4.0},
+                 {13.0 / 48.0, std::pow(16.0, 13.0 / 48.0) * 0.25},
                  {0.5 + 0.5 / 48.0, std::pow(16.0, 25.0 / 48.0) * 0.25}};
     for (const auto& c : cases) {
         const EnginePtr engine = makeEngine();
@@ -339,7 +343,8 @@ TEST(EngineGlide, TuneAndDetuneGlideAtTheirRatesAndTheTapsFollow)
             for (int32_t i = 0; i < 12; ++i)
                 ASSERT_EQ(engine->getTap(i), (formulaTap(i, w, 44100.0, engine->getTuneCurrent(), 1.0,
                                                          engine->getDetuneCurrent()) +
-                                              1) & 16383)
+                                              1) &
+                                                 16383)
                     << "string " << i << " after " << samples << " samples";
         }
         EXPECT_NEAR(samples, c.expectedSamples, c.expectedSamples / 100);

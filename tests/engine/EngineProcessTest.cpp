@@ -291,8 +291,7 @@ struct TwinRun
         return (random >> 8) % range;
     }
 
-    template <typename Call>
-    void both(Call call)
+    template <typename Call> void both(Call call)
     {
         call(*fast);
         call(*reference);
@@ -305,13 +304,15 @@ struct TwinRun
         const Stereo input{left, right};
         int64_t at = 0;
         while (at < frames) {
-            const int32_t block = int32_t(std::min<int64_t>(frames - at, next(8) == 0 ? 4096 : 1 + next(700)));
+            const int32_t block =
+                int32_t(std::min<int64_t>(frames - at, next(8) == 0 ? 4096 : 1 + next(700)));
             Stereo piece{std::vector<double>(left.begin() + at, left.begin() + at + block),
                          std::vector<double>(right.begin() + at, right.begin() + at + block)};
             advancingBlocks += fast->areTapsAdvancing();
             ++blocks;
             const Stereo a = floats ? renderFloat(*fast, piece, block) : renderDouble(*fast, piece, block);
-            const Stereo b = floats ? renderFloat(*reference, piece, block) : renderDouble(*reference, piece, block);
+            const Stereo b =
+                floats ? renderFloat(*reference, piece, block) : renderDouble(*reference, piece, block);
             ASSERT_TRUE(sameBits(a.left, b.left)) << "block at " << at;
             ASSERT_TRUE(sameBits(a.right, b.right)) << "block at " << at;
             at += block;
@@ -418,9 +419,9 @@ TEST(EngineTapSkipping, ExtremeValuesStayDefinedAndAgree)
         uint32_t index;
         double value;
     } cases[] = {
-        {kParamTune, 1e6},      {kParamTune, -1e6},     {kParamDetune, 1e12},  {kParamDetune, -1e12},
+        {kParamTune, 1e6},      {kParamTune, -1e6},      {kParamDetune, 1e12},  {kParamDetune, -1e12},
         {kParamTranspose, 1e9}, {kParamTranspose, -1e9}, {kParamBypass, 1e300}, {kParamBypass, -1e300},
-        {kParamDamp, 40.0},     {kParamDecay, 7.0},     {kParamTune, 0.5},     {kParamDetune, 0.2},
+        {kParamDamp, 40.0},     {kParamDecay, 7.0},      {kParamTune, 0.5},     {kParamDetune, 0.2},
         {kParamTranspose, 0.5},
     };
     for (const auto& c : cases) {

@@ -36,10 +36,18 @@ public:
             return;
         raw[index] = x;
         switch (index) {
-        case 0: gain = 4.0 * (x * x); break;
-        case 1: mix = x; break;
-        case 2: feedback = decayFeedback(); break;
-        case 3: damping = std::pow(1.84, 1.0 - x) / 1.845; break;
+        case 0:
+            gain = 4.0 * (x * x);
+            break;
+        case 1:
+            mix = x;
+            break;
+        case 2:
+            feedback = decayFeedback();
+            break;
+        case 3:
+            damping = std::pow(1.84, 1.0 - x) / 1.845;
+            break;
         case 4: {
             const int32_t n = int32_t(x * 48.0 + 0.5);
             const double newRatio = std::pow(16.0, double(n) / 48.0) * 0.25;
@@ -53,9 +61,15 @@ public:
             computeTaps();
             break;
         }
-        case 5: tuneTarget = std::pow(1.12246, x) / 1.05946; break;
-        case 6: detuneTarget = x; break;
-        case 7: bypass = int32_t(x + 0.5); break;
+        case 5:
+            tuneTarget = std::pow(1.12246, x) / 1.05946;
+            break;
+        case 6:
+            detuneTarget = x;
+            break;
+        case 7:
+            bypass = int32_t(x + 0.5);
+            break;
         }
     }
 
@@ -86,8 +100,7 @@ public:
         tuneCurrent = tuneTarget;
     }
 
-    template <typename Sample>
-    void process(Sample** inputs, Sample** outputs, int32_t frames)
+    template <typename Sample> void process(Sample** inputs, Sample** outputs, int32_t frames)
     {
         if (frames <= 0)
             return;
@@ -113,20 +126,20 @@ public:
             for (int32_t i = 0; i < 12; ++i)
                 lines[i][w] = p[i] * feedback + v;
             // 6
-            const double left = ((p[0] + p[2] + p[4] + p[6] + p[8] + p[10] + lines[1][taps[10]] +
-                                  lines[3][taps[8]] + lines[5][taps[6]] + lines[7][taps[4]] +
-                                  lines[9][taps[2]] + lines[11][taps[0]]) *
-                                     0.075 -
-                                 a) *
-                                    mix +
-                                a;
-            const double right = ((p[1] + p[3] + p[5] + p[7] + p[9] + p[11] + lines[0][taps[11]] +
-                                   lines[2][taps[9]] + lines[4][taps[7]] + lines[6][taps[5]] +
-                                   lines[8][taps[3]] + lines[10][taps[1]]) *
-                                      0.075 -
-                                  b) *
-                                     mix +
-                                 b;
+            const double left =
+                ((p[0] + p[2] + p[4] + p[6] + p[8] + p[10] + lines[1][taps[10]] + lines[3][taps[8]] +
+                  lines[5][taps[6]] + lines[7][taps[4]] + lines[9][taps[2]] + lines[11][taps[0]]) *
+                     0.075 -
+                 a) *
+                    mix +
+                a;
+            const double right =
+                ((p[1] + p[3] + p[5] + p[7] + p[9] + p[11] + lines[0][taps[11]] + lines[2][taps[9]] +
+                  lines[4][taps[7]] + lines[6][taps[5]] + lines[8][taps[3]] + lines[10][taps[1]]) *
+                     0.075 -
+                 b) *
+                    mix +
+                b;
             // 7
             if (std::fabs(detuneTarget - detuneCurrent) > 0.002)
                 detuneCurrent = detuneCurrent + 0.00075 * (detuneTarget - detuneCurrent);
@@ -177,8 +190,9 @@ private:
     {
         const double r = tuneCurrent * ratio;
         for (int32_t i = 0; i < 12; ++i)
-            taps[i] = int32_t(double(w) - (rate + rate * 0.015 * kStringSpreads[i] * detuneCurrent) /
-                                              (r * kStringFrequencies[i]) +
+            taps[i] = int32_t(double(w) -
+                              (rate + rate * 0.015 * kStringSpreads[i] * detuneCurrent) /
+                                  (r * kStringFrequencies[i]) +
                               16384.0) &
                       16383;
     }
@@ -198,14 +212,16 @@ struct Layout
 };
 
 template <typename Sample, typename Target>
-std::vector<double> runBlock(Target& target, const std::vector<double>& left, const std::vector<double>& right,
-                             const Layout& layout)
+std::vector<double> runBlock(Target& target, const std::vector<double>& left,
+                             const std::vector<double>& right, const Layout& layout)
 {
     const size_t frames = left.size();
     std::vector<Sample> inL(left.begin(), left.end()), inR(right.begin(), right.end());
     std::vector<Sample> outL(frames, Sample(7)), outR(frames, Sample(7));
     Sample* inputs[2] = {inL.data(), layout.secondIn ? inR.data() : nullptr};
-    Sample* outputs[2] = {outL.data(), layout.sharedOut ? outL.data() : layout.secondOut ? outR.data() : nullptr};
+    Sample* outputs[2] = {outL.data(), layout.sharedOut   ? outL.data()
+                                       : layout.secondOut ? outR.data()
+                                                          : nullptr};
     if constexpr (std::is_same_v<Target, ModelReverb>) {
         target.process(inputs, outputs, int32_t(frames));
     } else if constexpr (sizeof(Sample) == sizeof(float)) {
@@ -228,7 +244,8 @@ TEST(EngineReference, EveryOutputBitFollowsTheDocumentedAlgorithm)
         return (random >> 8) % range;
     };
     const Layout layouts[] = {
-        {true, true, false}, {false, true, false}, {true, false, false}, {false, false, false}, {true, true, true},
+        {true, true, false},   {false, true, false}, {true, false, false},
+        {false, false, false}, {true, true, true},
     };
 
     int64_t frame = 0;

@@ -34,8 +34,8 @@ template <typename Sample>
 Stereo render(ZUBHarpenfoldEffect& engine, const Stereo& input, int32_t blockSize, Channels channels)
 {
     const bool monoIn = channels == Channels::MonoIn || channels == Channels::Mono;
-    const bool monoOut = channels == Channels::MonoOut || channels == Channels::Mono ||
-                         channels == Channels::SharedOut;
+    const bool monoOut =
+        channels == Channels::MonoOut || channels == Channels::Mono || channels == Channels::SharedOut;
     const size_t frames = input.left.size();
     std::vector<Sample> inLeft(frames), inRight(frames), outLeft(frames), outRight(frames);
     for (size_t n = 0; n < frames; ++n) {
@@ -80,8 +80,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
-int32_t formulaTap(int32_t string, int32_t w, double rate, double tune, double transposeRatio,
-                   double detune)
+int32_t formulaTap(int32_t string, int32_t w, double rate, double tune, double transposeRatio, double detune)
 {
     const double r = tune * transposeRatio;
     const double numerator = rate + rate * 0.015 * kStringSpreads[string] * detune;
@@ -96,9 +95,9 @@ bool Snapshot::operator==(const Snapshot& other) const
 Snapshot snapshot(const ZUBHarpenfoldEffect& engine, bool withLines)
 {
     Snapshot s;
-    s.values = {engine.getSampleRate(),     engine.getGain(),         engine.getMix(),
-                engine.getFeedback(),       engine.getDamping(),      engine.getTransposeRatio(),
-                engine.getTuneTarget(),     engine.getTuneCurrent(),  engine.getDetuneTarget(),
+    s.values = {engine.getSampleRate(),   engine.getGain(),        engine.getMix(),
+                engine.getFeedback(),     engine.getDamping(),     engine.getTransposeRatio(),
+                engine.getTuneTarget(),   engine.getTuneCurrent(), engine.getDetuneTarget(),
                 engine.getDetuneCurrent()};
     for (uint32_t i = 0; i < 8; ++i)
         s.values.push_back(engine.getRawValue(i));

@@ -25,11 +25,11 @@ struct Stereo
 // How a render hands its channels to the engine.
 enum class Channels
 {
-    Stereo,           // two inputs, two outputs
-    MonoIn,           // null second input, two outputs
-    MonoOut,          // two inputs, null second output
-    Mono,             // null second input and output
-    SharedOut,        // two inputs, the second output pointer equal to the first
+    Stereo,    // two inputs, two outputs
+    MonoIn,    // null second input, two outputs
+    MonoOut,   // two inputs, null second output
+    Mono,      // null second input and output
+    SharedOut, // two inputs, the second output pointer equal to the first
 };
 
 // Processes `input` in blocks of `blockSize` frames through processDouble (or processFloat with
@@ -47,8 +47,7 @@ extern const double kStringFrequencies[12];
 extern const double kStringSpreads[12];
 
 // The tap a string reads from when the formula runs at write index w.
-int32_t formulaTap(int32_t string, int32_t w, double rate, double tune, double transposeRatio,
-                   double detune);
+int32_t formulaTap(int32_t string, int32_t w, double rate, double tune, double transposeRatio, double detune);
 
 // Every value the engine exposes, for comparing two engines or one engine before and after.
 struct Snapshot

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (PresetRecord& record : bank)
         record = startRecord();
     const PresetRecord defaults = startRecord();
-    const BankChunkResult result =
-        readBankChunk(header.get(), chunkBytes ? chunks.get() : nullptr, int32_t(chunkBytes), swapped, bank, &defaults);
+    const BankChunkResult result = readBankChunk(header.get(), chunkBytes ? chunks.get() : nullptr,
+                                                 int32_t(chunkBytes), swapped, bank, &defaults);
     if (result.valid && (result.program < 0 || result.program >= kBankPrograms))
         __builtin_trap();
     if (result.hasZoom && result.zoomPercent <= 0)

@@ -228,9 +228,10 @@ TEST(Fonts, SharedFontsExistAfterLoad)
         const char* name;
         double size;
     };
-    for (const Case c : {Case{gFontLabel, "Arial", 12}, Case{gFontEditor, "Arial", 11},
-                         Case{gFontMenuButton, "Arial", 10}, Case{gFontPresetBar, "Arial", 14},
-                         Case{gFontInfoText, "Arial", 10}, Case{gFontDesignerInitials, "Comic Sans MS", 32}}) {
+    for (const Case c :
+         {Case{gFontLabel, "Arial", 12}, Case{gFontEditor, "Arial", 11}, Case{gFontMenuButton, "Arial", 10},
+          Case{gFontPresetBar, "Arial", 14}, Case{gFontInfoText, "Arial", 10},
+          Case{gFontDesignerInitials, "Comic Sans MS", 32}}) {
         ASSERT_NE(c.font, nullptr) << c.name << " " << c.size;
         EXPECT_STREQ(c.font->getName(), c.name);
         EXPECT_DOUBLE_EQ(c.font->getSize(), c.size);

@@ -146,12 +146,12 @@ TEST_F(ContainerTest, TagLookupDeepAndFlat)
     auto* label = new ZUBTextLabel(ZUBRect{0, 0, 40, 14}, 4, 1);
     outer->addControl(label);
 
-    EXPECT_EQ(outer->getTagAt(ZUBPoint{100, 10}, true), -1);   // empty area
-    EXPECT_EQ(outer->getTagAt(ZUBPoint{70, 70}, false), -1);   // inside the nested container
+    EXPECT_EQ(outer->getTagAt(ZUBPoint{100, 10}, true), -1); // empty area
+    EXPECT_EQ(outer->getTagAt(ZUBPoint{70, 70}, false), -1); // inside the nested container
     EXPECT_EQ(outer->getTagAt(ZUBPoint{70, 70}, true), 6);
     EXPECT_EQ(outer->getTagAt(ZUBPoint{170, 170}, false), 3);
-    EXPECT_EQ(outer->getTagAt(ZUBPoint{160, 190}, false), 3);  // edges count as inside
-    EXPECT_EQ(outer->getTagAt(ZUBPoint{10, 5}, false), -1);    // a label view has no tag
+    EXPECT_EQ(outer->getTagAt(ZUBPoint{160, 190}, false), 3); // edges count as inside
+    EXPECT_EQ(outer->getTagAt(ZUBPoint{10, 5}, false), -1);   // a label view has no tag
     EXPECT_TRUE(outer->hasViewContainer(inner, false));
     EXPECT_FALSE(outer->hasControl(nullptr, true));
 }
@@ -213,8 +213,9 @@ TEST_F(ContainerTest, ContainerOperationsReachTheToolkit)
     EXPECT_EQ(background->getNbReference(), 1); // the container keeps the only reference
     EXPECT_DOUBLE_EQ(background->getWidth(), 435);
     c->setBackground(getSharedBitmap(kBitmapFrontPanel));
-    EXPECT_EQ(c->getToolkitContainer()->getBackground(),
-              static_cast<Quendra::CZUBBitmapWrapper*>(getSharedBitmap(kBitmapFrontPanel))->getToolkitBitmap());
+    EXPECT_EQ(
+        c->getToolkitContainer()->getBackground(),
+        static_cast<Quendra::CZUBBitmapWrapper*>(getSharedBitmap(kBitmapFrontPanel))->getToolkitBitmap());
     Quendra::CZUBBitmapWrapper empty(-1);
     c->setBackground(&empty);
     EXPECT_EQ(c->getToolkitContainer()->getBackground(), nullptr);
@@ -414,9 +415,10 @@ TEST(Frame, ZoomIsClampedAndZeroRefused)
         double scale;
     };
     frame->setZoom(1.5);
-    for (const Case c : {Case{0.0, false, 1.5}, Case{std::nan(""), false, 1.5}, Case{0.3, true, 0.7},
-                         Case{12, true, 4.0}, Case{0.01, true, 1.0}, Case{0.005, true, 1.0}, Case{-2, true, 1.0},
-                         Case{0.5, true, 0.7}, Case{2.0, true, 2.0}, Case{0.7, true, 0.7}, Case{4.0, true, 4.0}}) {
+    for (const Case c :
+         {Case{0.0, false, 1.5}, Case{std::nan(""), false, 1.5}, Case{0.3, true, 0.7}, Case{12, true, 4.0},
+          Case{0.01, true, 1.0}, Case{0.005, true, 1.0}, Case{-2, true, 1.0}, Case{0.5, true, 0.7},
+          Case{2.0, true, 2.0}, Case{0.7, true, 0.7}, Case{4.0, true, 4.0}}) {
         EXPECT_EQ(frame->setZoom(c.request), c.answer) << c.request;
         EXPECT_EQ(frame->getTransform(), CGraphicsTransform::scaling(c.scale, c.scale)) << c.request;
     }

@@ -23,8 +23,7 @@ constexpr uint32_t kLeft = kZUBLeftButton;
 constexpr ZUBRect kKnobRect{38, 69, 108, 139};
 
 // A control owned by its fake peer, as once added to a container.
-template <typename Control>
-struct Peered
+template <typename Control> struct Peered
 {
     template <typename... Args>
     explicit Peered(Args&&... args) : control(new Control(std::forward<Args>(args)...)), view(control)
@@ -44,8 +43,8 @@ TEST(BaseControl, ConstructionTakesTheParameterDefault)
         int32_t tag;
         double value;
     };
-    for (const Case c : {Case{0, 0.5}, Case{1, 0.25}, Case{2, 0.25}, Case{3, 0.25}, Case{4, 0.5}, Case{5, 0.5},
-                         Case{6, 0.0}, Case{7, 0.0}, Case{12, 0.0}, Case{-3, 0.0}}) {
+    for (const Case c : {Case{0, 0.5}, Case{1, 0.25}, Case{2, 0.25}, Case{3, 0.25}, Case{4, 0.5},
+                         Case{5, 0.5}, Case{6, 0.0}, Case{7, 0.0}, Case{12, 0.0}, Case{-3, 0.0}}) {
         ZUBBaseControl control(ZUBRect{1, 2, 30, 40}, c.tag, nullptr, kZUBKindPlain);
         EXPECT_DOUBLE_EQ(control.getValue(), c.value) << "tag " << c.tag;
         EXPECT_DOUBLE_EQ(control.getDefaultValue(), c.value) << "tag " << c.tag;
@@ -190,8 +189,8 @@ TEST(OnOffButton, WheelAwaySwitchesOffTowardsSwitchesOn)
         float distance;
         double after;
     };
-    for (const Case c : {Case{1.0, 1.0f, 0.0}, Case{1.0, -1.0f, 1.0}, Case{0.0, -1.0f, 1.0}, Case{0.0, 1.0f, 0.0},
-                         Case{1.0, 0.05f, 1.0}, Case{0.0, -0.05f, 0.0}}) {
+    for (const Case c : {Case{1.0, 1.0f, 0.0}, Case{1.0, -1.0f, 1.0}, Case{0.0, -1.0f, 1.0},
+                         Case{0.0, 1.0f, 0.0}, Case{1.0, 0.05f, 1.0}, Case{0.0, -0.05f, 0.0}}) {
         Peered<ZUBOnOffButton> button(ZUBRect{0, 0, 64, 116}, 7, nullptr);
         button->setValue(c.start);
         EXPECT_TRUE(button->onWheel(ZUBPoint{}, c.distance, 0));
@@ -387,8 +386,8 @@ TEST(AnimKnob, AngleToValueSweeps270Degrees)
         ZUBPoint p;
         double value;
     };
-    for (const Case c : {Case{{35, 0}, 0.5}, Case{{70, 35}, 5.0 / 6}, Case{{0, 35}, 1.0 / 6}, Case{{35, 70}, 0.0},
-                         Case{{0, 70}, 0.0}, Case{{70, 70}, 1.0}}) {
+    for (const Case c : {Case{{35, 0}, 0.5}, Case{{70, 35}, 5.0 / 6}, Case{{0, 35}, 1.0 / 6},
+                         Case{{35, 70}, 0.0}, Case{{0, 70}, 0.0}, Case{{70, 70}, 1.0}}) {
         EXPECT_NEAR(knob.angleToValue(c.p), c.value, 1e-9) << c.p.x << "," << c.p.y;
     }
     // A knob too small to have a radius answers the middle, never NaN.
@@ -491,7 +490,9 @@ TEST(DrawRoundRect, FortyOnePointsThroughTheCorners)
     ctx.drawRoundRect(ZUBRect{0, 0, 20, 20}, kZUBDrawFilled, 4);
     ASSERT_EQ(ctx.polygon.size(), 41u);
     EXPECT_EQ(ctx.polygonStyle, kZUBDrawFilled);
-    auto near = [](ZUBPoint a, ZUBPoint b) { return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9; };
+    auto near = [](ZUBPoint a, ZUBPoint b) {
+        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
+    };
     EXPECT_TRUE(near(ctx.polygon.front(), ZUBPoint{4, 0}));
     EXPECT_TRUE(near(ctx.polygon.back(), ZUBPoint{4, 0}));
     // The straight sides' ends, in order around the outline.

@@ -42,7 +42,8 @@ public:
     ZUBColour pixel(int x, int y)
     {
         cairo_surface_flush(surface);
-        const uint8_t* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        const uint8_t* row =
+            cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
         const uint32_t argb = reinterpret_cast<const uint32_t*>(row)[x];
         const uint8_t a = argb >> 24;
         auto un = [a](uint32_t c) { return a ? static_cast<uint8_t>((c * 255 + a / 2) / a) : uint8_t(0); };
@@ -71,8 +72,8 @@ struct View
 {
     explicit View(ZUBRect rect = ZUBRect{0, 0, 200, 40}, int32_t tag = 7, TestWindow* window = nullptr)
         : control(new ScriptedControl(rect, tag)),
-          view(new CZUBBaseControlWrapper(CRect(rect.left, rect.top, rect.right, rect.bottom), window, tag, window,
-                                          control))
+          view(new CZUBBaseControlWrapper(CRect(rect.left, rect.top, rect.right, rect.bottom), window, tag,
+                                          window, control))
     {
         control->setPeer(view->getEngineView());
     }
@@ -95,8 +96,8 @@ TEST(ControlView, DrawStylesFillAndStroke)
         bool inside;
         bool edge;
     };
-    for (const Case c : {Case{0, false, true}, Case{1, true, true}, Case{2, true, true}, Case{3, false, false},
-                         Case{-1, false, false}}) {
+    for (const Case c : {Case{0, false, true}, Case{1, true, true}, Case{2, true, true},
+                         Case{3, false, false}, Case{-1, false, false}}) {
         Canvas canvas(40, 40);
         View v;
         v.control->onDraw = [&](ZUBDrawContext* ctx) {
@@ -126,8 +127,8 @@ TEST(ControlView, TextAlignmentsWithUnknownValuesCentred)
         int expectLeftBelow;  // first inked column below this
         int expectRightAbove; // last inked column above this
     };
-    for (const Case c : {Case{kZUBAlignLeft, 12, -1}, Case{kZUBAlignRight, -1, 188}, Case{kZUBAlignCentre, -1, -1},
-                         Case{5, -1, -1}}) {
+    for (const Case c : {Case{kZUBAlignLeft, 12, -1}, Case{kZUBAlignRight, -1, 188},
+                         Case{kZUBAlignCentre, -1, -1}, Case{5, -1, -1}}) {
         Canvas canvas(200, 20);
         View v(ZUBRect{0, 0, 200, 20});
         v.control->onDraw = [&](ZUBDrawContext* ctx) {
@@ -195,8 +196,8 @@ TEST(ControlView, ButtonWordIsMaskedAndAnswersMapped)
         int32_t engineAnswer;
         CMouseEventResult answer;
     };
-    for (const Case c : {Case{kLButton | kDoubleClick | kMouseWheelInverted, kZUBLeftButton | kZUBDoubleClick, 1,
-                              kMouseEventHandled},
+    for (const Case c : {Case{kLButton | kDoubleClick | kMouseWheelInverted, kZUBLeftButton | kZUBDoubleClick,
+                              1, kMouseEventHandled},
                          Case{1u | kRButton, kZUBRightButton, 2, kMouseEventNotHandled},
                          Case{0xffffffffu, 0x7fe, 3, kMouseEventNotHandled}}) {
         v.control->onDown = [answer = c.engineAnswer](ZUBPoint, uint32_t) { return answer; };
@@ -213,9 +214,11 @@ TEST(ControlView, ButtonWordIsMaskedAndAnswersMapped)
     v.view->onMouseDown(CPoint(5, 6), CButtonState(kLButton));
     EXPECT_TRUE(window.hostClicks.empty());
 
-    EXPECT_EQ(v.view->onMouseMoved(CPoint(1, 1), CButtonState(kLButton | kMouseWheelInverted)), kMouseEventHandled);
+    EXPECT_EQ(v.view->onMouseMoved(CPoint(1, 1), CButtonState(kLButton | kMouseWheelInverted)),
+              kMouseEventHandled);
     EXPECT_EQ(v.control->moves.back(), kZUBLeftButton);
-    EXPECT_TRUE(v.view->onWheel(CPoint(1, 1), kMouseWheelAxisX, 0.5f, CButtonState(kShift | kMouseWheelInverted)));
+    EXPECT_TRUE(
+        v.view->onWheel(CPoint(1, 1), kMouseWheelAxisX, 0.5f, CButtonState(kShift | kMouseWheelInverted)));
     EXPECT_FLOAT_EQ(v.control->wheels.back(), 0.5f);
     EXPECT_EQ(v.control->downs.back(), kZUBShift);
 }
@@ -363,7 +366,8 @@ TEST(Offscreen, ReferencesAndBitmapLifetimes)
 
     // One forget releases a new context; after remember two are needed.
     v.view->getEngineView()->createOffscreenContext(10, 10)->forget();
-    auto* counted = static_cast<CZUBOffscreenContextWrapper*>(v.view->getEngineView()->createOffscreenContext(10, 10));
+    auto* counted =
+        static_cast<CZUBOffscreenContextWrapper*>(v.view->getEngineView()->createOffscreenContext(10, 10));
     counted->remember();
     counted->forget();
     EXPECT_EQ(counted->getReferenceCount(), 1);

@@ -30,7 +30,8 @@ public:
 class FakeFont : public ZUBFont
 {
 public:
-    FakeFont(const char* name, double size, int* liveCount = nullptr) : name(name), size(size), live(liveCount)
+    FakeFont(const char* name, double size, int* liveCount = nullptr)
+        : name(name), size(size), live(liveCount)
     {
         if (live)
             ++*live;
@@ -60,7 +61,8 @@ public:
 class FakeView : public ZUBEngineTextEdit
 {
 public:
-    explicit FakeView(ZUBBaseControl* control, bool* destroyed = nullptr) : ZUBEngineTextEdit(control), gone(destroyed)
+    explicit FakeView(ZUBBaseControl* control, bool* destroyed = nullptr)
+        : ZUBEngineTextEdit(control), gone(destroyed)
     {
         control->setPeer(this);
     }
@@ -71,7 +73,10 @@ public:
     }
 
     void invalidate() override { ++invalidates; }
-    void notifyValueChanged() override { reports.emplace_back(engineControl->getTag(), engineControl->getValue()); }
+    void notifyValueChanged() override
+    {
+        reports.emplace_back(engineControl->getTag(), engineControl->getValue());
+    }
     void setTooltip(const char* text) override { tooltip = text; }
     void setBackColour(const ZUBColour&) override {}
     void setValue(double v) override { values.push_back(v); }

@@ -38,11 +38,7 @@ struct Module
             dlclose(handle);
         handle = nullptr;
     }
-    template <class Fn>
-    Fn get(const char* name)
-    {
-        return reinterpret_cast<Fn>(dlsym(handle, name));
-    }
+    template <class Fn> Fn get(const char* name) { return reinterpret_cast<Fn>(dlsym(handle, name)); }
     void* handle = nullptr;
 };
 
@@ -80,22 +76,35 @@ TEST(GuiGlobals, MadeInOrderAtLoadAndReleasedInReverseAtUnload)
     const char* steps[64] = {};
     const int count = module.get<TraceFn>("zubtest_trace")(steps, 64);
     const std::vector<std::string> loaded(steps, steps + std::min(count, 64));
-    const std::vector<std::string> expectedLoad = {
-        "image 90001", "image 12100", "image 12200", "image 19003", "image 12132", "image 12177", "image 12171",
-        "fonts label, editor, menu button", "settings hints, zoom",
-        "fonts preset bar, info text, designer initials", "colours", "preset menu font",
-        "open editors release registered"};
+    const std::vector<std::string> expectedLoad = {"image 90001",
+                                                   "image 12100",
+                                                   "image 12200",
+                                                   "image 19003",
+                                                   "image 12132",
+                                                   "image 12177",
+                                                   "image 12171",
+                                                   "fonts label, editor, menu button",
+                                                   "settings hints, zoom",
+                                                   "fonts preset bar, info text, designer initials",
+                                                   "colours",
+                                                   "preset menu font",
+                                                   "open editors release registered"};
     EXPECT_EQ(loaded, expectedLoad);
 
     ASSERT_EQ(module.get<ExerciseFn>("zubtest_exercise")(), 1);
     gUnloadSteps.clear();
     module.get<SinkFn>("zubtest_set_sink")(recordStep);
     module.close();
-    const std::vector<std::string> expectedUnload = {
-        "release open editors", "release fonts preset bar, info text, designer initials",
-        "release fonts label, editor, menu button", "release image 12171", "release image 12177",
-        "release image 12132", "release image 19003", "release image 12200", "release image 12100",
-        "release image 90001"};
+    const std::vector<std::string> expectedUnload = {"release open editors",
+                                                     "release fonts preset bar, info text, designer initials",
+                                                     "release fonts label, editor, menu button",
+                                                     "release image 12171",
+                                                     "release image 12177",
+                                                     "release image 12132",
+                                                     "release image 19003",
+                                                     "release image 12200",
+                                                     "release image 12100",
+                                                     "release image 90001"};
     EXPECT_EQ(gUnloadSteps, expectedUnload);
 }
 

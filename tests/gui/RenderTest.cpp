@@ -176,8 +176,8 @@ TEST_P(PanelRender, MatchesTheReferenceImage)
         const std::string folder = makeTempDir("render");
         w->writePNG((folder + "/actual.png").c_str());
         differingShare(w->getImage(), expected.get(), 8, folder + "/diff.png");
-        ADD_FAILURE() << zoomPercent << " %: " << share * 100 << " % of the pixels differ; actual.png and diff.png in "
-                      << folder;
+        ADD_FAILURE() << zoomPercent << " %: " << share * 100
+                      << " % of the pixels differ; actual.png and diff.png in " << folder;
     }
 }
 

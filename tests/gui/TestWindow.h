@@ -37,7 +37,8 @@ public:
         if (!zubFrame->open(nullptr, VSTGUI::kPlatformHeadless))
             return false;
         zubFrame->setZoom(zoom);
-        root = new Quendra::CZUBViewContainer(VSTGUI::CRect(panel.left, panel.top, panel.right, panel.bottom));
+        root =
+            new Quendra::CZUBViewContainer(VSTGUI::CRect(panel.left, panel.top, panel.right, panel.bottom));
         root->setMouseableArea(root->getViewSize());
         zubFrame->addView(root);
         return true;
@@ -102,7 +103,10 @@ public:
     void invalidateFrame() override { ++frameInvalidations; }
     void* getHostData() override { return nullptr; }
     ZUBBaseEditor* getEditor() override { return nullptr; }
-    void onParameterMouseDown(int32_t index, uint32_t buttons) override { hostClicks.emplace_back(index, buttons); }
+    void onParameterMouseDown(int32_t index, uint32_t buttons) override
+    {
+        hostClicks.emplace_back(index, buttons);
+    }
 
     // IControlListener
     void valueChanged(VSTGUI::CControl* control) override

@@ -207,16 +207,29 @@ struct RenderCase
 TEST(RenderTool, WritesTheInputAndTheTailAsTheEngineRendersThem)
 {
     const RenderCase cases[] = {
-        {"stereo WAV with settings", 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+        {"stereo WAV with settings",
+         48000,
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
          {"--set", "Mix=0.8", "-s", "decay=0.6", "--set=TUNE=0.75", "-b", "256"},
          {{{kParamMix, 0.8}, {kParamDecay, 0.6}, {kParamTune, 0.75}}, 256, false, false}},
-        {"mono FLAC, 64-bit, odd blocks", 44100, 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+        {"mono FLAC, 64-bit, odd blocks",
+         44100,
+         1,
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
          {"--double", "--block", "1000", "--set", "Transpose=0.25"},
          {{{kParamTranspose, 0.25}}, 1000, true, false}},
-        {"product bypass", 44100, 2, SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+        {"product bypass",
+         44100,
+         2,
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
          {"--bypass", "--set", "Output=1"},
          {{{kParamBypass, 1.0}, {kParamOutput, 1.0}}, 512, false, false}},
-        {"host bypass", 44100, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {"--host-bypass", "--double"},
+        {"host bypass",
+         44100,
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         {"--host-bypass", "--double"},
          {{}, 512, true, true}},
     };
     const std::string folder = zubtest::makeTempDir("render");
@@ -384,7 +397,9 @@ TEST(RenderTool, AFailedRunKeepsTheOldOutputAndASuccessfulOneReplacesIt)
     Audio output;
     EXPECT_TRUE(readAudio(out, output));
     EXPECT_EQ(filesIn(folder).count("keep.wav"), 1u);
-    struct stat status{};
+    struct stat status
+    {
+    };
     ASSERT_EQ(stat(out.c_str(), &status), 0);
     const mode_t mask = umask(0);
     umask(mask);

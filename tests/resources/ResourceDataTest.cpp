@@ -18,7 +18,8 @@
 
 namespace {
 
-struct Expected {
+struct Expected
+{
     int32_t id;
     const char* file;
     int width, height;
@@ -26,9 +27,9 @@ struct Expected {
 
 // In table order; pixel sizes are twice the logical sizes (scale factor 2.0).
 constexpr Expected kExpected[] = {
-    {12100, "FrontPanel.png", 870, 654},  {12200, "RearPanel.png", 870, 654},
-    {12132, "BypassSwitch.png", 128, 464}, {12171, "LargeKnob.png", 2380, 2520},
-    {12177, "SmallKnob.png", 1870, 1980}, {19003, "WebButton.png", 450, 120},
+    {12100, "FrontPanel.png", 870, 654},      {12200, "RearPanel.png", 870, 654},
+    {12132, "BypassSwitch.png", 128, 464},    {12171, "LargeKnob.png", 2380, 2520},
+    {12177, "SmallKnob.png", 1870, 1980},     {19003, "WebButton.png", 450, 120},
     {90001, "DesignerPicture.png", 240, 240},
 };
 
@@ -47,11 +48,13 @@ std::vector<uint8_t> readFile(const std::string& path)
 }
 
 // A decoded image; cairo keeps premultiplied native-endian ARGB words.
-class Decoded {
+class Decoded
+{
 public:
     explicit Decoded(const ZUBResourceData& row)
     {
-        struct Reader {
+        struct Reader
+        {
             const uint8_t* at;
             const uint8_t* end;
         } reader{row.data, row.data + row.size};
@@ -140,7 +143,8 @@ TEST(ResourceData, EveryImageIsANonInterlacedRgbaPngOfItsPixelSize)
 // Film strips: 17 columns x 18 rows, frames running down each column first, 301 used.
 constexpr int kColumns = 17, kRows = 18, kFrames = 301;
 
-struct Strip {
+struct Strip
+{
     int32_t id;
     int cell; // pixels
 };
@@ -206,7 +210,8 @@ TEST(ResourceData, KnobFramesLetThePanelShowAroundTheKnob)
             ASSERT_EQ(strip.alpha(x0 + s.cell / 2, y0 + s.cell / 2), 255) << "frame " << frame;
             if (frame > 0) {
                 const int px = ((frame - 1) / kRows) * s.cell, py = ((frame - 1) % kRows) * s.cell;
-                ASSERT_FALSE(strip.sameRegion(x0, y0, px, py, s.cell, s.cell)) << "frame " << frame << " repeats";
+                ASSERT_FALSE(strip.sameRegion(x0, y0, px, py, s.cell, s.cell))
+                    << "frame " << frame << " repeats";
             }
         }
     }
@@ -226,7 +231,8 @@ TEST(ResourceData, PanelsAreOpaque)
 
 // Where the editor writes text on the panels (logical rectangles, inset to where the glyphs
 // go): black value texts need a light ground, the rear panel's near-white labels a dark one.
-struct TextArea {
+struct TextArea
+{
     int32_t panel;
     const char* what;
     double left, top, right, bottom;

@@ -25,8 +25,7 @@ RecordingHost::~RecordingHost()
     gCurrentHost.compare_exchange_strong(self, nullptr);
 }
 
-intptr_t RecordingHost::callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*,
-                                 float opt)
+intptr_t RecordingHost::callback(AEffect*, int32_t opcode, int32_t index, intptr_t value, void*, float opt)
 {
     RecordingHost* host = gCurrentHost.load();
     return host != nullptr ? host->answer(opcode, index, value, opt) : 0;
@@ -38,8 +37,7 @@ intptr_t RecordingHost::answer(int32_t opcode, int32_t index, intptr_t value, fl
         std::lock_guard<std::mutex> lock(mutex);
         recorded.push_back({opcode, index, value, opt, std::this_thread::get_id()});
     }
-    switch (opcode)
-    {
+    switch (opcode) {
     case audioMasterVersion:
         return version;
     case audioMasterGetTime:

@@ -30,8 +30,8 @@ public:
     RecordingHost& operator=(const RecordingHost&) = delete;
 
     // The callback to hand to an effect; it answers for the current host.
-    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
-                             void* ptr, float opt);
+    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                             float opt);
 
     std::vector<HostCall> calls() const;
     // The calls with one of the given opcodes, in order.

@@ -95,8 +95,7 @@ public:
 private:
     void loop()
     {
-        for (;;)
-        {
+        for (;;) {
             std::unique_lock<std::mutex> lock(mutex);
             wake.wait(lock, [this] { return hasTask; });
             std::function<void()> task = std::move(pending);
@@ -189,8 +188,8 @@ TEST_F(VST24Effect, DescribesItselfToTheHost)
     EXPECT_EQ(record->uniqueID, 0x5168467A);
     EXPECT_EQ(record->initialDelay, 0);
     EXPECT_EQ(record->ioRatio, 1.0f);
-    EXPECT_EQ(record->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing |
-                                 effFlagsProgramChunks);
+    EXPECT_EQ(record->flags,
+              effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks);
     EXPECT_EQ(dispatch(effGetPlugCategory), kPlugCategRoomFx);
     EXPECT_EQ(dispatch(effGetVendorVersion), 68099);
     EXPECT_EQ(dispatch(effGetVstVersion), kVstVersion);
@@ -221,8 +220,7 @@ TEST_F(VST24Effect, SampleRateReachesTheEngineAndKeepsTheTail)
         float rate;
         double engineRate;
     } cases[] = {{48000.0f, 48000.0}, {96000.0f, 96000.0}, {22050.0f, 44100.0}, {400000.0f, 192000.0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         dispatch(effSetSampleRate, 0, 0, nullptr, c.rate);
         EXPECT_EQ(engine()->getSampleRate(), c.engineRate) << c.rate;
         EXPECT_EQ(effect->getSampleRate(), c.rate);
@@ -241,8 +239,7 @@ TEST_F(VST24Effect, SuspendAndResumeClearTheStrings)
         process(impulse(512));
         dispatch(effMainsChanged, 0, opcodeValue);
         auto out = process(std::vector<float>(512, 0.0f));
-        for (size_t i = 0; i < out[0].size(); ++i)
-        {
+        for (size_t i = 0; i < out[0].size(); ++i) {
             ASSERT_LT(std::fabs(out[0][i]), 1e-6f) << opcodeValue << " at " << i;
             ASSERT_LT(std::fabs(out[1][i]), 1e-6f) << opcodeValue << " at " << i;
         }
@@ -259,12 +256,11 @@ TEST_F(VST24Effect, EngineGetsValuesLimitedToTheRangeAndNoNaN)
         float sent;
         double engineGets;
     } cases[] = {
-        {kParamMix, 2.0f, 1.0},      {kParamMix, -1.0f, 0.0},   {kParamDecay, -0.5f, 0.0},
-        {kParamOutput, kInf, 1.0},   {kParamOutput, -kInf, 0.0}, {kParamMix, kNaN, 0.5},
-        {kParamDecay, kNaN, 0.5},    {kParamTune, 0.75f, 0.75},
+        {kParamMix, 2.0f, 1.0},    {kParamMix, -1.0f, 0.0},    {kParamDecay, -0.5f, 0.0},
+        {kParamOutput, kInf, 1.0}, {kParamOutput, -kInf, 0.0}, {kParamMix, kNaN, 0.5},
+        {kParamDecay, kNaN, 0.5},  {kParamTune, 0.75f, 0.75},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         effect->setParameter(c.index, 0.5f);
         processSilence();
         effect->setParameter(c.index, c.sent);
@@ -272,12 +268,9 @@ TEST_F(VST24Effect, EngineGetsValuesLimitedToTheRangeAndNoNaN)
         EXPECT_EQ(engine()->getRawValue(uint32_t(c.index)), c.engineGets) << c.index << " " << c.sent;
         // The table still reports what the host sent.
         float reported = effect->getAeffect()->getParameter(effect->getAeffect(), c.index);
-        if (std::isnan(c.sent))
-        {
+        if (std::isnan(c.sent)) {
             EXPECT_TRUE(std::isnan(reported));
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(reported, c.sent);
         }
     }
@@ -294,8 +287,7 @@ TEST_F(VST24Effect, NegativeDecayAndNaNLeaveTheReverbSounding)
     double energy = 0.0;
     for (const auto& block : {out, later})
         for (const auto& channel : block)
-            for (float sample : channel)
-            {
+            for (float sample : channel) {
                 ASSERT_TRUE(std::isfinite(sample));
                 energy += double(sample) * sample;
             }
@@ -310,21 +302,17 @@ TEST_F(VST24Effect, ValueMarksFollowTheIndexRanges)
         bool tableChange;
         bool refresh;
     } cases[] = {
-        {kParamMix, true, false},   {16, true, false},  {kIndexHostBypass, false, true},
-        {kIndexZoom, false, true}, {95, false, true},  {96, false, false},
-        {-1, false, false},         {1000, false, false},
+        {kParamMix, true, false},  {16, true, false},    {kIndexHostBypass, false, true},
+        {kIndexZoom, false, true}, {95, false, true},    {96, false, false},
+        {-1, false, false},        {1000, false, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         effect->setParameter(c.index, 0.625f);
         double shown = -1.0;
         EXPECT_EQ(effect->takeGuiChange(c.index, &shown), c.tableChange) << c.index;
-        if (c.tableChange)
-        {
+        if (c.tableChange) {
             EXPECT_EQ(shown, 0.625);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(effect->getAeffect()->getParameter(effect->getAeffect(), c.index), 0.0f);
         }
         EXPECT_EQ(effect->takeRefreshPending(), c.refresh) << c.index;
@@ -373,8 +361,7 @@ TEST_F(VST24Effect, OtherThreadChangeWaitsForTheGuiThread)
     EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDetune], 0.3f);
     EXPECT_NE(presets()->undoNewest, presets()->undoOldest);
     std::vector<int32_t> shown;
-    for (const FakeEditor::Update& update : editor->updates)
-    {
+    for (const FakeEditor::Update& update : editor->updates) {
         EXPECT_EQ(update.thread, std::this_thread::get_id());
         shown.push_back(update.index);
     }
@@ -498,8 +485,7 @@ TEST_F(VST24Effect, PresetLoadReachesTheHostAsAutomatedEdits)
     auto automated = host.callsOf({audioMasterAutomate});
     ASSERT_EQ(automated.size(), 8u);
     const float expected[8] = {0.9f, 0.25f, 0.6f, 0.75f, 0.25f, 0.5f, 0.0f, 0.0f};
-    for (int32_t i = 0; i < 8; ++i)
-    {
+    for (int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(automated[size_t(i)].index, i);
         EXPECT_FLOAT_EQ(automated[size_t(i)].opt, expected[i]) << i;
         EXPECT_FLOAT_EQ(effect->getParameter(i), expected[i]) << i;
@@ -551,8 +537,7 @@ TEST_F(VST24Effect, ProgramNamesByIndexComeFromTheFactoryFolder)
         const char* name;
     } cases[] = {{0, "Default"}, {3, "Low & Dark"}, {5, "Detuned"}, {7, "Init"},
                  {8, ""},        {600, ""},         {-1, ""}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         char text[kVstMaxProgNameLen];
         std::memset(text, 'q', sizeof text);
         EXPECT_EQ(dispatch(effGetProgramNameIndexed, c.index, 0, text), 1) << c.index;
@@ -580,8 +565,7 @@ TEST_F(VST24Effect, ChunkRestoredIntoASecondInstanceBringsTheSameSound)
 
     auto automated = host.callsOf({audioMasterAutomate});
     ASSERT_EQ(automated.size(), 8u);
-    for (int32_t i = 0; i < 8; ++i)
-    {
+    for (int32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(automated[size_t(i)].index, i);
         EXPECT_EQ(effect->getParameter(i), values[i]) << i;
     }
@@ -592,8 +576,7 @@ TEST_F(VST24Effect, ChunkRestoredIntoASecondInstanceBringsTheSameSound)
     // Both engines take their values, start from silence and hear the same impulse.
     ZUBVST24EffectWrapper* second = effect;
     std::vector<std::vector<std::vector<float>>> outputs;
-    for (ZUBVST24EffectWrapper* instance : {first, second})
-    {
+    for (ZUBVST24EffectWrapper* instance : {first, second}) {
         effect = instance;
         processSilence();
         dispatch(effMainsChanged, 0, 1);
@@ -628,8 +611,7 @@ TEST_F(VST24Effect, BadHostStateIsAnsweredWithoutHarm)
         {"size below zero", valid, -5, false, 0},
         {"chunks of noise", garbage, intptr_t(garbage.size()), false, 0},
     };
-    for (Case& c : cases)
-    {
+    for (Case& c : cases) {
         host.clear();
         effect->setParameter(kParamMix, 0.8f);
         void* ptr = c.nullData ? nullptr : static_cast<void*>(c.bytes.data());
@@ -639,8 +621,7 @@ TEST_F(VST24Effect, BadHostStateIsAnsweredWithoutHarm)
             continue;
         // Setup A's values go out to the host in every case, and the engine keeps sounding.
         EXPECT_EQ(host.callsOf({audioMasterAutomate}).size(), 8u) << c.what;
-        for (uint32_t i = 0; i < 8; ++i)
-        {
+        for (uint32_t i = 0; i < 8; ++i) {
             double value = engine()->getRawValue(i);
             EXPECT_TRUE(value >= 0.0 && value <= 1.0) << c.what << " " << i;
         }
@@ -678,8 +659,7 @@ TEST_F(VST24Effect, TextsRespectTheHostBufferSizes)
         {effGetParamDisplay, kParamBypass, kVstMaxParamStrLen, "bypasse"},
         {effGetParamDisplay, kParamOutput, kVstMaxParamStrLen, "0.0"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::vector<char> buffer(c.size + 16, 0x5A);
         std::string expected = c.text;
         dispatch(c.opcode, c.index, 0, buffer.data());
@@ -698,15 +678,20 @@ TEST_F(VST24Effect, DisplayShowsWhatTheEngineGets)
         float value;
         const char* text;
     } cases[] = {
-        {kParamOutput, 0.5f, "0.0"},      {kParamOutput, 0.0f, "-oo"},
-        {kParamOutput, 2.0f, "12.0"},     {kParamMix, 0.25f, "25.0"},
-        {kParamMix, -3.0f, "0.0"},        {kParamTranspose, 0.0f, "24 b"},
-        {kParamTranspose, 1.0f, "24 #"},  {kParamTune, 0.0f, "-100.0"},
-        {kParamBypass, 0.0f, "process"},  {kParamDecay, kNaN, ""},
-        {9, 0.7f, ""},                    {20, 0.7f, ""},
+        {kParamOutput, 0.5f, "0.0"},
+        {kParamOutput, 0.0f, "-oo"},
+        {kParamOutput, 2.0f, "12.0"},
+        {kParamMix, 0.25f, "25.0"},
+        {kParamMix, -3.0f, "0.0"},
+        {kParamTranspose, 0.0f, "24 b"},
+        {kParamTranspose, 1.0f, "24 #"},
+        {kParamTune, 0.0f, "-100.0"},
+        {kParamBypass, 0.0f, "process"},
+        {kParamDecay, kNaN, ""},
+        {9, 0.7f, ""},
+        {20, 0.7f, ""},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         effect->setParameter(c.index, c.value);
         char text[kVstMaxParamStrLen] = {'x'};
         dispatch(effGetParamDisplay, c.index, 0, text);
@@ -729,8 +714,7 @@ TEST_F(VST24Effect, ParameterPropertiesAndAutomation)
         {kParamBypass, "Bypass", kVstParameterIsSwitch | kVstParameterUsesFloatStep, 1.0f, true},
         {9, "-", kVstParameterUsesFloatStep, 0.001f, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         VstParameterProperties properties;
         std::memset(&properties, 0x5A, sizeof properties);
         ASSERT_EQ(dispatch(effGetParameterProperties, c.index, 0, &properties), 1);
@@ -755,10 +739,9 @@ TEST_F(VST24Effect, SpeakerArrangementsOfOneOrTwoChannels)
     {
         int32_t ins, outs;
         bool accepted;
-    } cases[] = {{1, 1, true}, {1, 2, true},  {2, 2, true},  {2, 1, false},
+    } cases[] = {{1, 1, true},  {1, 2, true},  {2, 2, true},  {2, 1, false},
                  {0, 2, false}, {3, 3, false}, {2, 6, false}, {-1, 2, false}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         VstSpeakerArrangement input{}, output{};
         input.numChannels = c.ins;
         output.numChannels = c.outs;
@@ -781,8 +764,7 @@ TEST_F(VST24Effect, MonoArrangementTouchesOnlyTheHostsChannels)
     {
         int32_t ins, outs;
     } cases[] = {{1, 1}, {1, 2}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         VstSpeakerArrangement input{}, output{};
         input.numChannels = c.ins;
         output.numChannels = c.outs;
@@ -845,8 +827,9 @@ TEST_F(VST24Effect, MessagesReachTheEngineBeforeTheNextBlock)
 
 TEST_F(VST24Effect, TimeInfoIsCopiedFromTheHost)
 {
-    host.timeInfo = VstTimeInfo{1000.0, 48000.0, 5.0e9, 16.5, 98.0, 16.0, 8.0, 24.0, 7, 8, 3, 4, 12,
-                                kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid};
+    host.timeInfo = VstTimeInfo{
+        1000.0, 48000.0, 5.0e9, 16.5, 98.0, 16.0, 8.0,
+        24.0,   7,       8,     3,    4,    12,   kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid};
     ZUBMasterAudioProcessor* audioSide = engine()->getMaster();
     const TransportInfo* info = audioSide->getTimeInfo();
     ASSERT_NE(info, nullptr);
@@ -913,11 +896,11 @@ TEST_F(VST24Effect, ParametersFromAnotherThreadWhileProcessing)
     std::thread automation([this] {
         AEffect* record = effect->getAeffect();
         for (int32_t step = 0; step <= 2000; ++step)
-            record->setParameter(record, step % 8 == kParamBypass ? kParamMix : step % 8, float(step % 101) / 100.0f);
+            record->setParameter(record, step % 8 == kParamBypass ? kParamMix : step % 8,
+                                 float(step % 101) / 100.0f);
         record->setParameter(record, kParamDecay, 0.42f);
     });
-    for (int32_t i = 0; i < 200; ++i)
-    {
+    for (int32_t i = 0; i < 200; ++i) {
         char text[kVstMaxParamStrLen];
         dispatch(effGetParamDisplay, i % 8, 0, text);
         void* data = nullptr;

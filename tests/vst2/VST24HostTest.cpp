@@ -26,8 +26,8 @@ namespace {
 
 const char* const kPluginPath = ZUB_VST2_PLUGIN_PATH;
 
-intptr_t call(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0,
-              void* ptr = nullptr, float opt = 0.0f)
+intptr_t call(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+              float opt = 0.0f)
 {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
@@ -45,13 +45,11 @@ std::string text(AEffect* effect, int32_t opcode, int32_t index, size_t size)
 // Runs input through the effect in blocks of blockSize (32- or 64-bit samples); both inputs get
 // the same signal. Returns the left and the right output.
 template <typename Sample>
-std::vector<std::vector<Sample>> run(AEffect* effect, const std::vector<Sample>& input,
-                                     int32_t blockSize)
+std::vector<std::vector<Sample>> run(AEffect* effect, const std::vector<Sample>& input, int32_t blockSize)
 {
     std::vector<Sample> left = input, right = input;
     std::vector<std::vector<Sample>> out(2, std::vector<Sample>(input.size()));
-    for (size_t start = 0; start < input.size(); start += size_t(blockSize))
-    {
+    for (size_t start = 0; start < input.size(); start += size_t(blockSize)) {
         int32_t frames = int32_t(std::min(input.size() - start, size_t(blockSize)));
         Sample* ins[2] = {left.data() + start, right.data() + start};
         Sample* outs[2] = {out[0].data() + start, out[1].data() + start};
@@ -123,8 +121,7 @@ TEST_F(VST24Host, LibraryExportsOnlyItsTwoEntryPoints)
 
 TEST_F(VST24Host, BothEntryPointsReturnTheEffect)
 {
-    for (VstPluginMainProc entry : {pluginMain, legacyMain})
-    {
+    for (VstPluginMainProc entry : {pluginMain, legacyMain}) {
         AEffect* effect = entry(&RecordingHost::callback);
         ASSERT_NE(effect, nullptr);
         opened.push_back(effect);
@@ -171,8 +168,7 @@ TEST_F(VST24Host, EffectRecordHasTheAnnouncedFields)
 
 // The first arrivals of a single impulse at 44100 Hz with Mix 1: string 11 on the right output
 // after 213 samples, string 10 on the left after 226, both 0.13922; odd block sizes on purpose.
-template <typename Sample>
-void checkImpulseResponse(AEffect* effect)
+template <typename Sample> void checkImpulseResponse(AEffect* effect)
 {
     effect->setParameter(effect, 1, 1.0f);
     std::vector<Sample> input(1000, Sample(0));
@@ -192,8 +188,7 @@ void checkImpulseResponse(AEffect* effect)
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = Sample(double(i) / 300.0 - 0.5);
     auto dry = run<Sample>(effect, ramp, 64);
-    for (size_t i = 0; i < ramp.size(); ++i)
-    {
+    for (size_t i = 0; i < ramp.size(); ++i) {
         ASSERT_NEAR(double(dry[0][i]), double(ramp[i]), 1e-7) << i;
         ASSERT_NEAR(double(dry[1][i]), double(ramp[i]), 1e-7) << i;
     }
@@ -235,8 +230,7 @@ TEST_F(VST24Host, ParameterTextsNamesAndPrograms)
         {"Detune", " %", "0.0", "Detune", kVstParameterUsesFloatStep},
         {"Bypass", " ", "process", "Bypass", kVstParameterIsSwitch | kVstParameterUsesFloatStep},
     };
-    for (int32_t i = 0; i < 8; ++i)
-    {
+    for (int32_t i = 0; i < 8; ++i) {
         const Expected& e = expected[i];
         EXPECT_EQ(text(effect, effGetParamName, i, kVstMaxParamStrLen), e.name) << i;
         EXPECT_EQ(text(effect, effGetParamLabel, i, kVstMaxParamStrLen), e.label) << i;
@@ -258,9 +252,9 @@ TEST_F(VST24Host, ParameterTextsNamesAndPrograms)
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
 
     EXPECT_EQ(text(effect, effGetProgramName, 0, kVstMaxProgNameLen), "Default");
-    const char* factory[8] = {"Default", "Bright", "High", "Low & Dark", "Almost reverb", "Detuned", "Init", "Init"};
-    for (int32_t i = 0; i < 8; ++i)
-    {
+    const char* factory[8] = {"Default",       "Bright",  "High", "Low & Dark",
+                              "Almost reverb", "Detuned", "Init", "Init"};
+    for (int32_t i = 0; i < 8; ++i) {
         char name[kVstMaxProgNameLen + 8];
         std::memset(name, 0x5A, sizeof name);
         EXPECT_EQ(call(effect, effGetProgramNameIndexed, i, 0, name), 1);
@@ -297,8 +291,7 @@ TEST_F(VST24Host, ProgramChunkRestoredIntoASecondInstance)
     std::vector<float> input(3000, 0.0f);
     input[0] = 1.0f;
     input[1500] = -0.5f;
-    for (int32_t k = 0; k < 2; ++k)
-    {
+    for (int32_t k = 0; k < 2; ++k) {
         run<float>(both[k], std::vector<float>(64, 0.0f), 64);
         call(both[k], effMainsChanged, 0, 0);
         call(both[k], effMainsChanged, 0, 1);
@@ -322,8 +315,7 @@ TEST_F(VST24Host, SetParameterFromASecondThreadWhileProcessing)
     std::thread audio([effect, &stop, &blocks] {
         std::vector<float> input(128, 0.25f);
         std::vector<double> input64(128, -0.25);
-        while (!stop.load())
-        {
+        while (!stop.load()) {
             auto out = run<float>(effect, input, 128);
             auto out64 = run<double>(effect, input64, 128);
             for (float sample : out[0])
@@ -339,12 +331,10 @@ TEST_F(VST24Host, SetParameterFromASecondThreadWhileProcessing)
         effect->setParameter(effect, 2, 0.33f);
         effect->setParameter(effect, 1, 0.5f);
     });
-    for (int32_t i = 0; i < 300; ++i)
-    {
+    for (int32_t i = 0; i < 300; ++i) {
         text(effect, effGetParamDisplay, i % 8, kVstMaxParamStrLen);
         effect->getParameter(effect, i % 8);
-        if (i % 50 == 0)
-        {
+        if (i % 50 == 0) {
             void* data = nullptr;
             call(effect, effGetChunk, 0, 0, &data);
         }

@@ -188,8 +188,8 @@ TEST_F(VST3Binding, ProductSideChangesBecomeHostEditsOnlyForHostParameters)
     master->setParameter(kIndexHostBypass, 1.0);
     master->setParameter(kTagHintsFlag, 0.0);
     master->setParameter(kIndexZoom, 1.5);
-    const std::vector<RecordedEdit> expected = {
-        {'b', 2, 0}, {'p', 2, 0.7}, {'e', 2, 0}, {'b', 17, 0}, {'p', 17, 1.0}, {'e', 17, 0}};
+    const std::vector<RecordedEdit> expected = {{'b', 2, 0},  {'p', 2, 0.7},  {'e', 2, 0},
+                                                {'b', 17, 0}, {'p', 17, 1.0}, {'e', 17, 0}};
     EXPECT_EQ(handler.edits, expected);
     EXPECT_EQ(controller->getParamNormalized(kParamDecay), 0.7);
     EXPECT_EQ(manager()->currentRecord->values[kParamDecay], 0.7f);
@@ -278,7 +278,8 @@ TEST(VST3MasterAudioEffect, TransportComesFromTheProcessContextOfTheBlock)
     Quendra::ZUBVST3MasterAudioEffect master(nullptr);
     EXPECT_EQ(master.getTimeInfo(), nullptr);
     ProcessContext context = {};
-    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
+    context.state =
+        ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kProjectTimeMusicValid;
     context.sampleRate = 48000.0;
     context.projectTimeSamples = 96000;
     context.systemTime = 123456789;

@@ -161,9 +161,8 @@ TEST_F(VST3Controller, ValueTextsComeFromTheProductWithoutUnits)
         const char* text;
     };
     const Row rows[] = {
-        {0, 0.25, "-12.0"}, {0, 0.5, "0.0"},   {0, 0.0, "-oo"},      {1, 0.5, "50.0"},
-        {4, 0.0, "24 b"},   {4, 1.0, "24 #"},  {5, 0.0, "-100.0"},   {7, 0.0, "process"},
-        {7, 0.3, "bypassed"},
+        {0, 0.25, "-12.0"}, {0, 0.5, "0.0"},    {0, 0.0, "-oo"},     {1, 0.5, "50.0"},     {4, 0.0, "24 b"},
+        {4, 1.0, "24 #"},   {5, 0.0, "-100.0"}, {7, 0.0, "process"}, {7, 0.3, "bypassed"},
     };
     for (const Row& row : rows) {
         String128 text = {};
@@ -179,7 +178,7 @@ TEST_F(VST3Controller, ValueTextsComeFromTheProductWithoutUnits)
 
 TEST_F(VST3Controller, ControllerStateMovesToASecondInstanceWithoutHostEdits)
 {
-    const std::pair<ParamID, double> values[] = {{0, 0.6}, {1, 0.7}, {2, 0.8}, {3, 0.1},
+    const std::pair<ParamID, double> values[] = {{0, 0.6},  {1, 0.7}, {2, 0.8}, {3, 0.1},
                                                  {4, 0.75}, {5, 0.3}, {6, 0.2}, {7, 1.0}};
     for (const auto& [id, value] : values)
         ASSERT_EQ(controller->setParamNormalized(id, value), kResultOk);
@@ -193,7 +192,8 @@ TEST_F(VST3Controller, ControllerStateMovesToASecondInstanceWithoutHostEdits)
     rewind(saved);
     ASSERT_EQ(second->controller()->setState(&saved), kResultOk);
     for (const auto& [id, value] : values)
-        EXPECT_EQ(second->controller()->getParamNormalized(id), double(float(value))) << id; // 32-bit in presets
+        EXPECT_EQ(second->controller()->getParamNormalized(id), double(float(value)))
+            << id; // 32-bit in presets
     EXPECT_EQ(second->controller()->getParamNormalized(kIndexHostBypass), 1.0);
     // The host restores the processor itself; edits now would look like the user's gestures.
     EXPECT_TRUE(second->handler().edits().empty());

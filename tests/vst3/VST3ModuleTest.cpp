@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include "ExportedSymbols.h"
+#include <cstdio>
 
 #include <cstring>
 #include <set>
@@ -15,7 +15,6 @@
 
 namespace zubvst3test {
 namespace {
-
 
 class VST3Module : public ::testing::Test
 {
@@ -95,7 +94,8 @@ TEST_F(VST3Module, ProcessorNamesTheControllerClass)
     ASSERT_EQ(factory->getClassInfo(1, &controllerInfo), kResultOk);
     Vst::IComponent* component = nullptr;
     ASSERT_EQ(factory->createInstance(processorInfo.cid, Vst::IComponent::iid,
-                                      reinterpret_cast<void**>(&component)), kResultOk);
+                                      reinterpret_cast<void**>(&component)),
+              kResultOk);
     TUID controllerId = {};
     EXPECT_EQ(component->getControllerClassId(controllerId), kResultOk);
     EXPECT_EQ(std::memcmp(controllerId, controllerInfo.cid, sizeof(TUID)), 0);
@@ -140,8 +140,8 @@ TEST_F(VST3Module, EntryAndExitAreCounted)
     EXPECT_TRUE(entry(module->handle()));
     EXPECT_TRUE(exit());
     EXPECT_TRUE(exitDll());
-    EXPECT_TRUE(exit());  // the host loader's own entry
-    EXPECT_FALSE(exit()); // one exit more than entries
+    EXPECT_TRUE(exit());                  // the host loader's own entry
+    EXPECT_FALSE(exit());                 // one exit more than entries
     EXPECT_TRUE(entry(module->handle())); // what the module's teardown will close again
 }
 

@@ -1,8 +1,8 @@
 // The processor component through the built bundle: buses, 32- and 64-bit processing against the
 // engine alone, parameter queues, host bypass, heartbeat, processor state and messages.
 
-#include "VST3TestSignals.h"
 #include "VST3PluginFixture.h"
+#include "VST3TestSignals.h"
 
 #include "ParameterChangeMessage.h"
 #include "ZUBIndexSpace.h"
@@ -42,7 +42,6 @@ protected:
             }
         }
     }
-
 };
 
 std::vector<unsigned char> stateOf(std::initializer_list<double> values)
@@ -449,7 +448,8 @@ TEST_F(VST3Processor, RestoredValuesReachTheEngineBeforeTheBlocksOwnChanges)
     ParameterChanges changes;
     changes.add(kParamMix, 0, 0.3); // automation of the same block wins
     ReferenceEngine reference(kRate);
-    reference.set({{0, 0.5}, {1, 0.9}, {2, 0.8}, {3, 0.25}, {4, 0.5}, {5, 0.5}, {6, 0.0}, {7, 0.0}, {1, 0.3}});
+    reference.set(
+        {{0, 0.5}, {1, 0.9}, {2, 0.8}, {3, 0.25}, {4, 0.5}, {5, 0.5}, {6, 0.0}, {7, 0.0}, {1, 0.3}});
     AudioBuffers<float> in(2, kFrames), out(2, kFrames), expected(2, kFrames);
     fillSignal(in, 0);
     ASSERT_EQ(plugin->process(in, out, kFrames, &changes), kResultOk);
@@ -478,10 +478,16 @@ TEST_F(VST3Processor, DamagedStatesHaveADefinedOutcome)
         {"no ninth value", eight, kResultOk, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.0, 0.0}, true},
         {"sixth read fails", fiveAndAHalf, kResultFalse, {0.1, 0.2, 0.3, 0.4, 0.5, -1, -1, -1, 0.0}, false},
         {"empty", {}, kResultFalse, {-1, -1, -1, -1, -1, -1, -1, -1, 0.0}, false},
-        {"out of range and NaN", stateOf({5.0, nan, -0.5, 0.4, 0.5, 0.6, 0.7, 0.0, nan}), kResultOk,
-         {-1, -1, -1, 0.4, 0.5, 0.6, 0.7, 0.0, 0.0}, true},
-        {"fresh", stateOf({-1, -1, -1, -1, -1, -1, -1, -1, 0}), kResultOk,
-         {-1, -1, -1, -1, -1, -1, -1, -1, 0.0}, false},
+        {"out of range and NaN",
+         stateOf({5.0, nan, -0.5, 0.4, 0.5, 0.6, 0.7, 0.0, nan}),
+         kResultOk,
+         {-1, -1, -1, 0.4, 0.5, 0.6, 0.7, 0.0, 0.0},
+         true},
+        {"fresh",
+         stateOf({-1, -1, -1, -1, -1, -1, -1, -1, 0}),
+         kResultOk,
+         {-1, -1, -1, -1, -1, -1, -1, -1, 0.0},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,7 +82,7 @@ TEST(VST3PendingValues, HandsOverTheLatestValueOfEachMarkedIndex)
     pending.post(5, 0.1);
     pending.post(2, 0.3);
     pending.post(5, 0.7);
-    pending.post(8, 0.9);  // out of range: ignored
+    pending.post(8, 0.9); // out of range: ignored
     pending.post(-1, 0.9);
     std::vector<std::pair<int, double>> taken;
     pending.take([&](int index, double value) { taken.emplace_back(index, value); });

@@ -5,8 +5,7 @@
 
 namespace zubvst3test {
 
-template <typename Sample>
-void fillSignal(AudioBuffers<Sample>& buffers, int32 block)
+template <typename Sample> void fillSignal(AudioBuffers<Sample>& buffers, int32 block)
 {
     for (int32 c = 0; c < buffers.channels(); ++c) {
         uint32_t state = 0x9E3779B9u ^ uint32_t(block * 131 + c * 7919 + 1);
@@ -57,10 +56,10 @@ void ReferenceEngine::process(AudioBuffers<Sample>& input, AudioBuffers<Sample>&
 }
 
 template void ReferenceEngine::process<float>(AudioBuffers<float>&, AudioBuffers<float>&, int32, int32, bool);
-template void ReferenceEngine::process<double>(AudioBuffers<double>&, AudioBuffers<double>&, int32, int32, bool);
+template void ReferenceEngine::process<double>(AudioBuffers<double>&, AudioBuffers<double>&, int32, int32,
+                                               bool);
 
-template <typename Sample>
-bool sameSamples(const Sample* a, const Sample* b, int32 frames, int32* where)
+template <typename Sample> bool sameSamples(const Sample* a, const Sample* b, int32 frames, int32* where)
 {
     for (int32 i = 0; i < frames; ++i) {
         if (std::memcmp(&a[i], &b[i], sizeof(Sample)) != 0) {

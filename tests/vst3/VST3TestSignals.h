@@ -15,8 +15,7 @@ namespace zubvst3test {
 
 // Fills every channel with a deterministic mix of noise and a sine, different per channel and
 // per block.
-template <typename Sample>
-void fillSignal(AudioBuffers<Sample>& buffers, int32 block);
+template <typename Sample> void fillSignal(AudioBuffers<Sample>& buffers, int32 block);
 
 // The engine alone, fed like the processor feeds it.
 class ReferenceEngine

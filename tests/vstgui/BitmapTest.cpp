@@ -42,7 +42,8 @@ TEST(BitmapTest, BadInputGivesNoImage)
     const auto idat = std::search(corrupt.begin(), corrupt.end(), std::begin("IDAT"), std::end("IDAT") - 1);
     ASSERT_NE(idat, corrupt.end());
     idat[6] ^= 0xff;
-    struct Case {
+    struct Case
+    {
         const char* name;
         const void* data;
         size_t size;
@@ -63,7 +64,8 @@ TEST(BitmapTest, BadInputGivesNoImage)
 TEST(BitmapTest, DecodesFromAStreamReadInSmallPieces)
 {
     const auto png = halvesPNG(6, 6);
-    struct Reader {
+    struct Reader
+    {
         const std::vector<uint8_t>* bytes;
         size_t pos = 0;
         size_t limit;
@@ -234,12 +236,13 @@ TEST(PixelAccessTest, NeedsAnImageAndKeepsItAlive)
 
 TEST(OffscreenContextTest, RefusesSurfacesThatCannotBeMade)
 {
-    struct Case {
+    struct Case
+    {
         CCoord w, h;
         double scale;
     };
-    const Case bad[] = {{0.5, 20, 1}, {20, 0, 1}, {-1, 5, 1}, {NAN, 5, 1}, {5, INFINITY, 1}, {10, 10, 0},
-                        {10, 10, -1}, {40000, 10, 1}, {20000, 10, 2}};
+    const Case bad[] = {{0.5, 20, 1}, {20, 0, 1},   {-1, 5, 1},     {NAN, 5, 1},   {5, INFINITY, 1},
+                        {10, 10, 0},  {10, 10, -1}, {40000, 10, 1}, {20000, 10, 2}};
     for (const Case& c : bad)
         EXPECT_FALSE(COffscreenContext::create(c.w, c.h, c.scale)) << c.w << " x " << c.h << " @ " << c.scale;
     auto one = COffscreenContext::create(1, 1);

@@ -11,7 +11,8 @@ using zubtest::pixelOf;
 namespace {
 
 // A 40 x 40 offscreen context at scale 1, aliased, with known colours and a 1-pixel line.
-struct Canvas {
+struct Canvas
+{
     SharedPointer<COffscreenContext> context = COffscreenContext::create(40, 40, 1.0);
 
     Canvas()
@@ -26,7 +27,8 @@ struct Canvas {
 };
 
 // Columns and rows of the pixels that have ink (alpha above 64) in an image.
-struct InkBox {
+struct InkBox
+{
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
     bool any() const { return right >= 0; }
 };
@@ -49,28 +51,30 @@ InkBox inkOf(const CPlatformBitmap* image)
 
 TEST(DrawContextTest, RectangleStyles)
 {
-    struct Case {
+    struct Case
+    {
         int32_t style;
         CColor edge;
         CColor inside;
     };
     const Case cases[] = {
-        {kDrawStroked, kBlueCColor, kTransparentCColor},
-        {kDrawFilled, kRedCColor, kRedCColor},
-        {kDrawFilledAndStroked, kBlueCColor, kRedCColor},
-        {3, kTransparentCColor, kTransparentCColor},
+        {kDrawStroked, kBlueCColor, kTransparentCColor},  {kDrawFilled, kRedCColor, kRedCColor},
+        {kDrawFilledAndStroked, kBlueCColor, kRedCColor}, {3, kTransparentCColor, kTransparentCColor},
         {-1, kTransparentCColor, kTransparentCColor},
     };
     for (const Case& c : cases) {
         Canvas canvas;
         canvas.context->drawRect(CRect(10, 10, 20, 20), c.style);
-        const auto at = [&](int x, int y) { return canvas.at(x, y).alpha == 0 ? kTransparentCColor : canvas.at(x, y); };
+        const auto at = [&](int x, int y) {
+            return canvas.at(x, y).alpha == 0 ? kTransparentCColor : canvas.at(x, y);
+        };
         EXPECT_EQ(at(10, 15), c.edge) << "style " << c.style << " left edge " << describe(canvas.at(10, 15));
         EXPECT_EQ(at(19, 15), c.edge) << "style " << c.style << " right edge";
         EXPECT_EQ(at(15, 10), c.edge) << "style " << c.style << " top edge";
         EXPECT_EQ(at(15, 15), c.inside) << "style " << c.style << " inside";
         // Nothing outside the rectangle: the outline lies inside it.
-        EXPECT_TRUE(canvas.empty(9, 15) && canvas.empty(20, 15) && canvas.empty(15, 20)) << "style " << c.style;
+        EXPECT_TRUE(canvas.empty(9, 15) && canvas.empty(20, 15) && canvas.empty(15, 20))
+            << "style " << c.style;
     }
 }
 
@@ -163,7 +167,8 @@ TEST(DrawContextTest, TransformsMoveAndScaleDrawingAndClipping)
 
 TEST(FontTest, ProjectFontsReplaceTheNamedFamilies)
 {
-    struct Case {
+    struct Case
+    {
         const char* family;
         int32_t style;
         const char* file;
@@ -226,7 +231,8 @@ TEST(FontTest, NewContextStartsWithTheDefaultFont)
 TEST(FontTest, TextInARectangleIsCentredVerticallyAndAligned)
 {
     CFontDesc font("Arial", 16);
-    struct Case {
+    struct Case
+    {
         int32_t align;
         int expectedLeft;  // -1: not checked
         int expectedRight; // -1: not checked

@@ -8,7 +8,8 @@ using zubtest::ProbeView;
 
 namespace {
 
-class RecordingEditor : public VSTGUIEditorInterface {
+class RecordingEditor : public VSTGUIEditorInterface
+{
 public:
     void beginEdit(int32_t index) override { log.push_back("begin " + std::to_string(index)); }
     void endEdit(int32_t index) override { log.push_back("end " + std::to_string(index)); }
@@ -172,7 +173,8 @@ TEST(FrameTest, ContainersClipTheirChildrenAndApplyOpacity)
 TEST(FrameTest, CloseReleasesEveryViewAndTheFrame)
 {
     int deaths = 0;
-    struct Counted : CView {
+    struct Counted : CView
+    {
         Counted(int* d) : CView(CRect(0, 0, 5, 5)), d(d) {}
         ~Counted() override { ++*d; }
         int* d;
@@ -227,12 +229,19 @@ TEST(FrameTest, ResizingTheWindowRedrawsItWhole)
 
 TEST(FrameTest, ControlEditsReachTheEditorAndTheListener)
 {
-    struct Listener : IControlListener {
+    struct Listener : IControlListener
+    {
         void valueChanged(CControl* c) override { log.push_back("value " + std::to_string(c->getValue())); }
         void controlBeginEdit(CControl*) override { log.push_back("begin"); }
         void controlEndEdit(CControl*) override { log.push_back("end"); }
-        void controlTagWillChange(CControl* c) override { log.push_back("will " + std::to_string(c->getTag())); }
-        void controlTagDidChange(CControl* c) override { log.push_back("did " + std::to_string(c->getTag())); }
+        void controlTagWillChange(CControl* c) override
+        {
+            log.push_back("will " + std::to_string(c->getTag()));
+        }
+        void controlTagDidChange(CControl* c) override
+        {
+            log.push_back("did " + std::to_string(c->getTag()));
+        }
         std::vector<std::string> log;
     } listener;
     RecordingEditor editor;
@@ -253,7 +262,8 @@ TEST(ControlTest, ValueIsClampedToItsRange)
 {
     CControl control(CRect(0, 0, 1, 1));
     control.remember();
-    const std::pair<float, float> cases[] = {{0.25f, 0.25f}, {1.7f, 1.f}, {-3.f, 0.f}, {NAN, 0.f}, {INFINITY, 1.f}};
+    const std::pair<float, float> cases[] = {
+        {0.25f, 0.25f}, {1.7f, 1.f}, {-3.f, 0.f}, {NAN, 0.f}, {INFINITY, 1.f}};
     for (auto [in, out] : cases) {
         control.setValue(in);
         EXPECT_EQ(control.getValue(), out) << in;

@@ -7,13 +7,15 @@ using namespace VSTGUI;
 TEST(CRectTest, HitTestCountsEveryEdgeAsInside)
 {
     const CRect r(10, 20, 30, 40);
-    struct Case {
+    struct Case
+    {
         CPoint p;
         bool inside;
     };
     const Case cases[] = {
-        {{10, 20}, true},  {{30, 40}, true},      {{10, 40}, true},    {{30, 20}, true},  {{20, 30}, true},
-        {{9.99, 30}, false}, {{30.01, 30}, false}, {{20, 19.99}, false}, {{20, 40.01}, false},
+        {{10, 20}, true},     {{30, 40}, true},     {{10, 40}, true},
+        {{30, 20}, true},     {{20, 30}, true},     {{9.99, 30}, false},
+        {{30.01, 30}, false}, {{20, 19.99}, false}, {{20, 40.01}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.pointInside(c.p), c.inside) << c.p.x << "," << c.p.y;

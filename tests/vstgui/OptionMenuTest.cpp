@@ -13,7 +13,8 @@ std::vector<std::string> titlesOf(const COptionMenu& menu)
     return titles;
 }
 
-struct Listener : IControlListener, IOptionMenuListener {
+struct Listener : IControlListener, IOptionMenuListener
+{
     void valueChanged(CControl* c) override
     {
         log.push_back("value " + std::to_string(c->getTag()) + " " + std::to_string(int(c->getValue())));
@@ -22,7 +23,8 @@ struct Listener : IControlListener, IOptionMenuListener {
     void controlEndEdit(CControl*) override { log.push_back("end"); }
     void onOptionMenuPrePopup(COptionMenu* menu) override
     {
-        log.push_back(std::string("pre ") + (menu->isPopupOpen() ? "open " : "closed ") + menu->getEntry(0)->getTitle());
+        log.push_back(std::string("pre ") + (menu->isPopupOpen() ? "open " : "closed ") +
+                      menu->getEntry(0)->getTitle());
     }
     void onOptionMenuPostPopup(COptionMenu*) override { log.push_back("post"); }
     std::vector<std::string> log;
@@ -36,8 +38,8 @@ TEST(OptionMenuTest, EntriesAreInsertedAtAnIndexOrAppended)
     menu->addEntry("a");
     menu->addEntry("b");
     menu->addEntry("c");
-    menu->addEntry("x", 7);  // beyond the count: appended
-    menu->addEntry("y", 3);  // before "x"
+    menu->addEntry("x", 7); // beyond the count: appended
+    menu->addEntry("y", 3); // before "x"
     menu->addEntry("z", 0);
     menu->addEntry("w", -5); // negative: appended
     EXPECT_EQ(titlesOf(*menu), std::vector<std::string>({"z", "a", "b", "c", "y", "x", "w"}));

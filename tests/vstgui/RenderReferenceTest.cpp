@@ -5,15 +5,16 @@
 #include "TempHome.h"
 #include "ToolkitTestSupport.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace VSTGUI;
 using zubtest::OpenFrame;
 
 namespace {
 
-class Scene : public CView {
+class Scene : public CView
+{
 public:
     explicit Scene(CBitmap* art) : CView(CRect(0, 0, 240, 140)), art(art) {}
 
@@ -94,8 +95,8 @@ TEST(RenderReferenceTest, SceneMatchesTheReferenceImage)
         for (int x = 0; x < f.window->getWidth(); ++x) {
             const CColor a = zubtest::pixelOf(expected.get(), x, y);
             const CColor b = f.window->getPixel(x, y);
-            const int d = std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue),
-                                    std::abs(a.alpha - b.alpha)});
+            const int d = std::max({std::abs(a.red - b.red), std::abs(a.green - b.green),
+                                    std::abs(a.blue - b.blue), std::abs(a.alpha - b.alpha)});
             worst = std::max(worst, d);
             differing += d > 24;
         }

@@ -21,7 +21,8 @@ bool validUtf8(const std::string& s)
     return true;
 }
 
-struct Listener : IControlListener {
+struct Listener : IControlListener
+{
     void valueChanged(CControl* c) override
     {
         auto* label = dynamic_cast<CTextLabel*>(c);
@@ -74,7 +75,8 @@ TEST(TextLabelTest, ShortensTextToFitWhenAModeIsOn)
 
 TEST(TextLabelTest, ShorteningNeverSplitsACharacter)
 {
-    const std::string text = "\xc3\x84\xc3\x96\xc3\x9c \xe2\x82\xac\xe2\x82\xac \xf0\x9f\x8e\xb8 \xc3\xa4\xc3\xb6\xc3\xbc";
+    const std::string text =
+        "\xc3\x84\xc3\x96\xc3\x9c \xe2\x82\xac\xe2\x82\xac \xf0\x9f\x8e\xb8 \xc3\xa4\xc3\xb6\xc3\xbc";
     for (CCoord width = 10; width < 90; width += 3) {
         for (bool head : {false, true}) {
             const std::string cut = truncateText(text, getDefaultFont(), 12, width, head);

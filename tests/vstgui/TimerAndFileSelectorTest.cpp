@@ -5,7 +5,8 @@ using zubtest::OpenFrame;
 
 namespace {
 
-struct Target : CBaseObject {
+struct Target : CBaseObject
+{
     CMessageResult notify(CBaseObject* sender, const char* message) override
     {
         if (message != kMsgTimer)

@@ -19,7 +19,8 @@ namespace zubtest {
 using namespace VSTGUI;
 
 // A frame opened on the headless backend; closed (and released) by the destructor.
-struct OpenFrame {
+struct OpenFrame
+{
     CFrame* frame;
     HeadlessWindow* window;
 
@@ -53,8 +54,7 @@ inline std::string describe(const CColor& c)
 }
 
 // A PNG file in memory: w x h pixels, every pixel produced by colourAt(x, y).
-template <class F>
-std::vector<uint8_t> makePNG(int w, int h, F&& colourAt)
+template <class F> std::vector<uint8_t> makePNG(int w, int h, F&& colourAt)
 {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     uint8_t* data = cairo_image_surface_get_data(s);
@@ -63,8 +63,8 @@ std::vector<uint8_t> makePNG(int w, int h, F&& colourAt)
         for (int x = 0; x < w; ++x) {
             const CColor c = colourAt(x, y);
             const uint32_t a = c.alpha;
-            const uint32_t p = (a << 24) | (((c.red * a + 127) / 255) << 16) | (((c.green * a + 127) / 255) << 8) |
-                               ((c.blue * a + 127) / 255);
+            const uint32_t p = (a << 24) | (((c.red * a + 127) / 255) << 16) |
+                               (((c.green * a + 127) / 255) << 8) | ((c.blue * a + 127) / 255);
             std::memcpy(data + size_t(y) * size_t(stride) + size_t(x) * 4, &p, 4);
         }
     cairo_surface_mark_dirty(s);
@@ -82,7 +82,8 @@ std::vector<uint8_t> makePNG(int w, int h, F&& colourAt)
 }
 
 // A view that fills its rectangle with one colour and records what reaches it.
-class ProbeView : public CView {
+class ProbeView : public CView
+{
 public:
     explicit ProbeView(const CRect& r, CColor c = kRedCColor, CMouseEventResult answer = kMouseEventHandled)
         : CView(r), colour(c), downAnswer(answer)
@@ -129,7 +130,8 @@ public:
         points.push_back(where);
         return kMouseEventHandled;
     }
-    bool onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance, const CButtonState&) override
+    bool onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
+                 const CButtonState&) override
     {
         events.push_back("wheel");
         points.push_back(where);

@@ -65,7 +65,8 @@ void keepDrawingLibrariesLoaded()
 int runMeasuringChild()
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    std::vector<std::string> env{"GLIBC_TUNABLES=glibc.malloc.tcache_count=0", "ZUB_UNLOAD_MEASURING_CHILD=1"};
+    std::vector<std::string> env{"GLIBC_TUNABLES=glibc.malloc.tcache_count=0",
+                                 "ZUB_UNLOAD_MEASURING_CHILD=1"};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("GLIBC_TUNABLES=", 0) != 0)
             env.emplace_back(*e);
@@ -86,7 +87,8 @@ int runMeasuringChild()
 
 } // namespace
 
-class ToolkitUnloadTest : public testing::Test {
+class ToolkitUnloadTest : public testing::Test
+{
 protected:
     void SetUp() override { keepDrawingLibrariesLoaded(); }
 };

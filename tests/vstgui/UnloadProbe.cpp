@@ -44,8 +44,8 @@ extern "C" __attribute__((visibility("default"))) int zubToolkitProbe()
     cairo_surface_write_to_png_stream(
         s,
         [](void* closure, const unsigned char* bytes, unsigned int length) {
-            static_cast<std::vector<uint8_t>*>(closure)->insert(static_cast<std::vector<uint8_t>*>(closure)->end(),
-                                                                 bytes, bytes + length);
+            static_cast<std::vector<uint8_t>*>(closure)->insert(
+                static_cast<std::vector<uint8_t>*>(closure)->end(), bytes, bytes + length);
             return CAIRO_STATUS_SUCCESS;
         },
         &png);

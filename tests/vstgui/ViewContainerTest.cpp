@@ -7,7 +7,8 @@ using zubtest::ProbeView;
 namespace {
 
 // Counts its own destruction.
-class CountedView : public CView {
+class CountedView : public CView
+{
 public:
     CountedView(const CRect& r, int* deaths) : CView(r), deaths(deaths) {}
     ~CountedView() override { ++*deaths; }
@@ -58,20 +59,21 @@ TEST(ViewContainerTest, ChildTestsAndLookupAtAPoint)
     EXPECT_FALSE(root->isChild(inner));
     EXPECT_TRUE(root->isChild(inner, true));
 
-    struct Case {
+    struct Case
+    {
         CPoint where;
         uint32_t options;
         CView* expected;
     };
     const Case cases[] = {
-        {{65, 65}, 0, bottom},                                // not deep: the nested container is skipped
-        {{65, 65}, kGetViewDeep, inner},                      // deep: the control inside it
-        {{60, 60}, kGetViewDeep, inner},                      // its top-left edge counts
-        {{100, 100}, kGetViewDeep, top},                      // the top-most view wins
-        {{120, 120}, kGetViewDeep, top},                      // bottom-right edge
-        {{140, 140}, kGetViewDeep, nullptr},                  // inside the container, over no view
+        {{65, 65}, 0, bottom},               // not deep: the nested container is skipped
+        {{65, 65}, kGetViewDeep, inner},     // deep: the control inside it
+        {{60, 60}, kGetViewDeep, inner},     // its top-left edge counts
+        {{100, 100}, kGetViewDeep, top},     // the top-most view wins
+        {{120, 120}, kGetViewDeep, top},     // bottom-right edge
+        {{140, 140}, kGetViewDeep, nullptr}, // inside the container, over no view
         {{140, 140}, kGetViewDeep | kGetViewIncludeContainers, nested},
-        {{190, 10}, kGetViewDeep, nullptr},                   // empty area
+        {{190, 10}, kGetViewDeep, nullptr}, // empty area
     };
     for (const Case& c : cases)
         EXPECT_EQ(root->getViewAt(c.where, c.options), c.expected) << c.where.x << "," << c.where.y;
@@ -203,7 +205,8 @@ TEST(ViewContainerTest, EnterAndExitFollowThePointer)
 TEST(ViewContainerTest, RemovingTheCapturedViewDuringItsPressIsSafe)
 {
     OpenFrame f(100, 100);
-    class SelfRemoving : public ProbeView {
+    class SelfRemoving : public ProbeView
+    {
     public:
         using ProbeView::ProbeView;
         CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override

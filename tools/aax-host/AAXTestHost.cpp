@@ -5,14 +5,12 @@
 #include <cstring>
 #include <dlfcn.h>
 
-namespace aaxhost
-{
+namespace aaxhost {
 
 std::string fourCCText(AAX_CTypeID id)
 {
     std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-    {
+    for (int shift = 24; shift >= 0; shift -= 8) {
         const char c = char((id >> shift) & 0xFF);
         text += (c >= 32 && c < 127) ? c : '?';
     }
@@ -27,8 +25,7 @@ int32_t ComponentRecord::property(int32_t id, int32_t fallback) const
     return fallback;
 }
 
-namespace
-{
+namespace {
 class RecordingPropertyMap final : public AAX_IPropertyMap
 {
 public:
@@ -48,7 +45,10 @@ public:
     explicit RecordingComponent(RecordingRegistration& owner) : registration(owner) {}
     AAX_Result AddAudioIn(AAX_CFieldIndex field) override { return set(current.audioIn, field); }
     AAX_Result AddAudioOut(AAX_CFieldIndex field) override { return set(current.audioOut, field); }
-    AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) override { return set(current.bufferLength, field); }
+    AAX_Result AddAudioBufferLength(AAX_CFieldIndex field) override
+    {
+        return set(current.bufferLength, field);
+    }
     AAX_Result AddSampleRate(AAX_CFieldIndex field) override { return set(current.sampleRate, field); }
     AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* ids, uint32_t count) override
     {
@@ -56,7 +56,8 @@ public:
         current.meterIDs.assign(ids, ids + count);
         return AAX_SUCCESS;
     }
-    AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name, uint32_t mask) override
+    AAX_Result AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType type, const char* name,
+                           uint32_t mask) override
     {
         current.midiNodes.push_back({field, type, name ? name : "", mask});
         return AAX_SUCCESS;
@@ -76,8 +77,7 @@ public:
                                      int32_t* outID) override
     {
         current.processProc = proc;
-        if (properties)
-        {
+        if (properties) {
             current.hasPropertyMap = true;
             current.properties = static_cast<RecordingPropertyMap*>(properties)->properties;
         }
@@ -234,8 +234,7 @@ AAX_IPropertyMap* RecordingEffect::NewPropertyMap()
     return registration.maps.back().get();
 }
 
-template <typename T>
-T symbol(void* handle, const char* name)
+template <typename T> T symbol(void* handle, const char* name)
 {
     return reinterpret_cast<T>(dlsym(handle, name));
 }
@@ -244,8 +243,7 @@ T symbol(void* handle, const char* name)
 std::unique_ptr<Bundle> Bundle::load(const std::string& path, std::string* error)
 {
     std::string library = path;
-    if (library.size() < 3 || library.compare(library.size() - 3, 3, ".so") != 0)
-    {
+    if (library.size() < 3 || library.compare(library.size() - 3, 3, ".so") != 0) {
         std::string name = path;
         while (!name.empty() && name.back() == '/')
             name.pop_back();
@@ -256,8 +254,7 @@ std::unique_ptr<Bundle> Bundle::load(const std::string& path, std::string* error
         library = path + "/Contents/x86_64-linux/" + name + ".so";
     }
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-    {
+    if (!handle) {
         if (error)
             *error = std::string("cannot load ") + library + ": " + dlerror();
         return nullptr;
@@ -271,8 +268,7 @@ std::unique_ptr<Bundle> Bundle::load(const std::string& path, std::string* error
     entry.shutdown = symbol<ACFShutdownProc>(handle, "ACFShutdown");
     entry.getSDKVersion = symbol<ACFGetSDKVersionProc>(handle, "ACFGetSDKVersion");
     auto bundle = attach(entry, error);
-    if (!bundle)
-    {
+    if (!bundle) {
         dlclose(handle);
         if (error)
             *error += " (" + library + ")";
@@ -292,15 +288,13 @@ std::unique_ptr<Bundle> Bundle::attach(const EntryPoints& entry, std::string* er
     bundle->canUnloadNow = entry.canUnloadNow;
     bundle->shutdown = entry.shutdown;
     bundle->getSDKVersion = entry.getSDKVersion;
-    if (!bundle->startup || !bundle->registerPlugin || !bundle->registerComponent || !bundle->getClassFactory ||
-        !bundle->canUnloadNow || !bundle->shutdown || !bundle->getSDKVersion)
-    {
+    if (!bundle->startup || !bundle->registerPlugin || !bundle->registerComponent ||
+        !bundle->getClassFactory || !bundle->canUnloadNow || !bundle->shutdown || !bundle->getSDKVersion) {
         if (error)
             *error = "missing entry point";
         return nullptr;
     }
-    if (const AAX_Result started = bundle->startup(bundle.get()); started != AAX_SUCCESS)
-    {
+    if (const AAX_Result started = bundle->startup(bundle.get()); started != AAX_SUCCESS) {
         if (error)
             *error = "ACFStartup failed: " + std::to_string(started);
         return nullptr;
@@ -372,7 +366,8 @@ Instance::Instance(const Bundle& bundle, Component component, const InstanceOpti
         track(p.field);
     for (const auto& n : record->midiNodes)
         track(n.field);
-    for (int32_t f : {record->audioIn, record->audioOut, record->bufferLength, record->sampleRate, record->meters})
+    for (int32_t f :
+         {record->audioIn, record->audioOut, record->bufferLength, record->sampleRate, record->meters})
         track(f);
     context.assign(size_t(lastField) + 1, nullptr);
 
@@ -380,8 +375,7 @@ Instance::Instance(const Bundle& bundle, Component component, const InstanceOpti
         if (field >= 0)
             context[size_t(field)] = pointer;
     };
-    for (const auto& port : record->dataPorts)
-    {
+    for (const auto& port : record->dataPorts) {
         ports[port.field].assign(std::max<uint32_t>(port.packetSize, 4), 0);
         place(port.field, ports[port.field].data());
     }
@@ -405,14 +399,14 @@ Instance::Instance(const Bundle& bundle, Component component, const InstanceOpti
         const auto found = procs.find(id);
         return found == procs.end() ? nullptr : found->second;
     };
-    if (auto create = reinterpret_cast<AAX_CreateEffectParametersProc>(proc(kAAX_ProcPtrID_Create_EffectParameters)))
+    if (auto create =
+            reinterpret_cast<AAX_CreateEffectParametersProc>(proc(kAAX_ProcPtrID_Create_EffectParameters)))
         parameters = create();
     if (!parameters)
         return;
     parameters->Initialize(this, this);
 
-    for (const auto& decl : record->privateData)
-    {
+    for (const auto& decl : record->privateData) {
         const size_t bytes = (size_t(std::max(decl.size, 1)) + 63) / 64 * 64;
         Block block{std::aligned_alloc(64, bytes), uint32_t(decl.size)};
         std::memset(block.data, 0xA5, bytes); // the host's memory is not zeroed
@@ -422,7 +416,8 @@ Instance::Instance(const Bundle& bundle, Component component, const InstanceOpti
     }
     parameters->GenerateCoefficients();
 
-    if (auto create = reinterpret_cast<AAX_CreateEffectDirectDataProc>(proc(kAAX_ProcPtrID_Create_EffectDirectData)))
+    if (auto create =
+            reinterpret_cast<AAX_CreateEffectDirectDataProc>(proc(kAAX_ProcPtrID_Create_EffectDirectData)))
         directData = create();
     if (directData)
         directData->Initialize(this, parameters);
@@ -436,19 +431,16 @@ Instance::Instance(const Bundle& bundle, Component component, const InstanceOpti
 
 Instance::~Instance()
 {
-    if (guiObject)
-    {
+    if (guiObject) {
         guiObject->Uninitialize();
         delete guiObject;
     }
-    if (directData)
-    {
+    if (directData) {
         directData->Uninitialize();
         delete directData;
     }
     // The parameters object goes before the private data it filled.
-    if (parameters)
-    {
+    if (parameters) {
         parameters->Uninitialize();
         delete parameters;
     }
@@ -465,8 +457,7 @@ void Instance::applyUpdate(const char* id, double value, AAX_EUpdateSource sourc
     deepestUpdate = std::max(deepestUpdate, updateDepth);
     parameters->UpdateParameterNormalizedValue(id, value, source);
     parameters->GenerateCoefficients();
-    if (guiObject)
-    {
+    if (guiObject) {
         guiUpdates.emplace_back(id);
         guiObject->ParameterUpdated(id);
     }
@@ -533,16 +524,14 @@ void Instance::render(float* const* in, float* const* out, int32_t frames)
     std::lock_guard<std::mutex> guard(processLock);
     {
         std::lock_guard<std::mutex> packets(packetLock);
-        for (auto& [port, data] : postedPackets)
-        {
+        for (auto& [port, data] : postedPackets) {
             auto found = ports.find(port);
             if (found != ports.end())
                 std::memcpy(found->second.data(), data.data(), std::min(data.size(), found->second.size()));
         }
         postedPackets.clear();
     }
-    for (int32_t c = 0; c < 24; ++c)
-    {
+    for (int32_t c = 0; c < 24; ++c) {
         inputPointers[size_t(c)] = c < inChannels ? in[c] : nullptr;
         outputPointers[size_t(c)] = c < outChannels ? out[c] : nullptr;
     }
@@ -578,15 +567,13 @@ std::vector<uint8_t> Instance::getChunk(AAX_CTypeID id, AAX_Result* result, int3
     uint32_t size = 0;
     AAX_Result r = parameters->GetChunkSize(id, &size);
     std::vector<uint8_t> record;
-    if (r == AAX_SUCCESS)
-    {
+    if (r == AAX_SUCCESS) {
         const uint32_t room = roomOverride >= 0 ? uint32_t(roomOverride) : size;
         std::vector<uint8_t> buffer(kAAXChunkHeaderBytes + std::max<uint32_t>(room, 8), 0);
         auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(buffer.data());
         chunk->fSize = int32_t(room);
         r = parameters->GetChunk(id, chunk);
-        if (r == AAX_SUCCESS)
-        {
+        if (r == AAX_SUCCESS) {
             buffer.resize(kAAXChunkHeaderBytes + size_t(std::max(chunk->fSize, 0)));
             record = std::move(buffer);
         }
@@ -617,7 +604,8 @@ AAX_Result Instance::setChunk(AAX_CTypeID id, const std::vector<uint8_t>& data)
 AAX_Result Instance::setChunkRecord(AAX_CTypeID id, std::vector<uint8_t> record)
 {
     record.resize(std::max(record.size(), kAAXChunkHeaderBytes + 8), 0);
-    const AAX_Result result = parameters->SetChunk(id, reinterpret_cast<const AAX_SPlugInChunk*>(record.data()));
+    const AAX_Result result =
+        parameters->SetChunk(id, reinterpret_cast<const AAX_SPlugInChunk*>(record.data()));
     parameters->GenerateCoefficients();
     return result;
 }
@@ -653,8 +641,7 @@ AAX_Result Instance::GetCurrentMeterValue(AAX_CTypeID meterID, float* value) con
     if (!value || !record)
         return AAX_ERROR_NULL_OBJECT;
     for (size_t i = 0; i < record->meterIDs.size(); ++i)
-        if (record->meterIDs[i] == meterID)
-        {
+        if (record->meterIDs[i] == meterID) {
             *value = meter(int32_t(i));
             return AAX_SUCCESS;
         }
@@ -693,8 +680,7 @@ AAX_Result Instance::PostSetValueRequest(AAX_CParamID id, double value)
     {
         std::lock_guard<std::mutex> guard(automationLock);
         log.push_back({AutomationEvent::Set, id, value});
-        if (!options.answerAtOnce)
-        {
+        if (!options.answerAtOnce) {
             heldRequests.emplace_back(id, value);
             return AAX_SUCCESS;
         }
@@ -724,8 +710,7 @@ AAX_Result Instance::GetTouchState(AAX_CParamID id, bool* isTouched)
 
 AAX_Result Instance::ReadPortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, void* buffer)
 {
-    if (failReadField.load() == field)
-    {
+    if (failReadField.load() == field) {
         failReadField.store(-1);
         return AAX_ERROR_INVALID_ARGUMENT;
     }
@@ -737,7 +722,8 @@ AAX_Result Instance::ReadPortDirect(AAX_CFieldIndex field, uint32_t offset, uint
     return AAX_SUCCESS;
 }
 
-AAX_Result Instance::WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, const void* buffer)
+AAX_Result Instance::WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size,
+                                     const void* buffer)
 {
     std::lock_guard<std::mutex> guard(processLock);
     const auto found = blocks.find(field);

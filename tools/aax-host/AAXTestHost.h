@@ -23,8 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace aaxhost
-{
+namespace aaxhost {
 
 std::string fourCCText(AAX_CTypeID id);
 
@@ -109,7 +108,7 @@ struct FaultPlan
     int32_t noComponentPropertyMap = -1; // the n-th component NewPropertyMap gives null
     int32_t noMeterPropertyMap = -1;     // the n-th effect NewPropertyMap gives null
     bool refuseAddEffect = false;
-    int32_t refuseProcPtrID = -1;        // AddProcPtr with this id fails
+    int32_t refuseProcPtrID = -1; // AddProcPtr with this id fails
 };
 
 struct Description
@@ -218,7 +217,8 @@ public:
     // The user moves a host control: touch, update (the host's report), release.
     AAX_Result userEdit(const char* id, double value);
     // Automation playback or a value set without a touch.
-    AAX_Result automate(const char* id, double value, AAX_EUpdateSource source = AAX_eUpdateSource_Unspecified);
+    AAX_Result automate(const char* id, double value,
+                        AAX_EUpdateSource source = AAX_eUpdateSource_Unspecified);
     // Answers the set requests kept while answerAtOnce is off.
     void answerPendingRequests();
     bool touched(const char* id) const;
@@ -267,7 +267,8 @@ public:
     AAX_Result GetTouchState(AAX_CParamID id, bool* touched) override;
     // AAX_IPrivateDataAccess
     AAX_Result ReadPortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, void* buffer) override;
-    AAX_Result WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size, const void* buffer) override;
+    AAX_Result WritePortDirect(AAX_CFieldIndex field, uint32_t offset, uint32_t size,
+                               const void* buffer) override;
     // AAX_ITransport
     AAX_Result GetCurrentTempo(double* bpm) const override;
     AAX_Result GetCurrentNativeSampleLocation(int64_t* samples) const override;

@@ -14,8 +14,7 @@
 
 using namespace aaxhost;
 
-namespace
-{
+namespace {
 void usage()
 {
     std::fprintf(stderr,
@@ -29,8 +28,7 @@ void usage()
 
 void printProperties(const std::vector<Property>& properties)
 {
-    for (const Property& p : properties)
-    {
+    for (const Property& p : properties) {
         if (p.id == 11 || p.id == 12 || p.id == 13 || p.id == 14)
             std::printf(" %d='%s'", p.id, fourCCText(AAX_CTypeID(p.value)).c_str());
         else
@@ -56,13 +54,13 @@ void printDescription(const Description& d)
         std::printf("  procedure %d: %s\n", id, proc ? "set" : "null");
     for (const auto& [type, name] : e.resources)
         std::printf("  resource %d: \"%s\"\n", type, name.c_str());
-    for (size_t i = 0; i < e.components.size(); ++i)
-    {
+    for (size_t i = 0; i < e.components.size(); ++i) {
         const ComponentRecord& c = e.components[i];
         std::printf("  component %zu: audio in %d, out %d, length %d, rate %d, meters %d (%zu ids)\n", i,
                     c.audioIn, c.audioOut, c.bufferLength, c.sampleRate, c.meters, c.meterIDs.size());
         for (const auto& n : c.midiNodes)
-            std::printf("    MIDI node %d: type %d \"%s\" mask 0x%X\n", n.field, n.type, n.name.c_str(), n.mask);
+            std::printf("    MIDI node %d: type %d \"%s\" mask 0x%X\n", n.field, n.type, n.name.c_str(),
+                        n.mask);
         for (const auto& p : c.dataPorts)
             std::printf("    data-in port %d: %u bytes, type %d\n", p.field, p.packetSize, p.type);
         for (const auto& p : c.privateData)
@@ -72,8 +70,7 @@ void printDescription(const Description& d)
         std::printf("    process procedure: %s\n", c.processProc ? "set" : "none");
     }
     std::printf("  meters: %zu\n", e.meters.size());
-    for (const auto& m : e.meters)
-    {
+    for (const auto& m : e.meters) {
         std::printf("    '%s' \"%s\":", fourCCText(m.id).c_str(), m.name.c_str());
         printProperties(m.properties);
     }
@@ -95,14 +92,12 @@ struct Options
 
 bool parse(int argc, char** argv, Options& o)
 {
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--describe-only")
             o.describeOnly = true;
-        else if (arg == "--component")
-        {
+        else if (arg == "--component") {
             const char* v = next();
             if (!v)
                 return false;
@@ -110,9 +105,7 @@ bool parse(int argc, char** argv, Options& o)
             o.component = name == "mono" ? 0 : name == "stereo" ? 1 : name == "mono-to-stereo" ? 2 : -2;
             if (o.component == -2)
                 return false;
-        }
-        else if (arg == "--frames" || arg == "--sample-rate")
-        {
+        } else if (arg == "--frames" || arg == "--sample-rate") {
             const char* v = next();
             if (!v)
                 return false;
@@ -120,23 +113,18 @@ bool parse(int argc, char** argv, Options& o)
                 o.frames = std::max(1, std::atoi(v));
             else
                 o.sampleRate = float(std::atof(v));
-        }
-        else if (arg == "--param")
-        {
+        } else if (arg == "--param") {
             const char* v = next();
             const char* eq = v ? std::strrchr(v, '=') : nullptr;
             if (!eq)
                 return false;
             o.params.emplace_back(std::string(v, eq), std::atof(eq + 1));
-        }
-        else if (arg == "--load-chunk" || arg == "--save-chunk")
-        {
+        } else if (arg == "--load-chunk" || arg == "--save-chunk") {
             const char* v = next();
             if (!v)
                 return false;
             (arg == "--load-chunk" ? o.loadChunk : o.saveChunk) = v;
-        }
-        else if (o.bundle.empty() && arg[0] != '-')
+        } else if (o.bundle.empty() && arg[0] != '-')
             o.bundle = arg;
         else
             return false;
@@ -148,8 +136,7 @@ std::string hexBytes(const std::vector<uint8_t>& data, size_t count)
 {
     std::string text;
     char cell[4];
-    for (size_t i = 0; i < std::min(count, data.size()); ++i)
-    {
+    for (size_t i = 0; i < std::min(count, data.size()); ++i) {
         std::snprintf(cell, sizeof cell, "%02X ", data[i]);
         text += cell;
     }
@@ -163,16 +150,16 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
     options.sampleRate = o.sampleRate;
     Instance instance(bundle, Component(index), options);
     std::printf("component %s:\n", names[index]);
-    if (!instance.ok())
-    {
+    if (!instance.ok()) {
         std::printf("  cannot create an instance\n");
         return 1;
     }
-    if (!o.loadChunk.empty())
-    {
+    if (!o.loadChunk.empty()) {
         std::ifstream file(o.loadChunk, std::ios::binary);
-        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        std::printf("  load 'All ' (%zu bytes): %d\n", data.size(), instance.setChunk(AAX_FourCC("All "), data));
+        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
+                                        std::istreambuf_iterator<char>());
+        std::printf("  load 'All ' (%zu bytes): %d\n", data.size(),
+                    instance.setChunk(AAX_FourCC("All "), data));
     }
     for (const auto& [id, value] : o.params)
         std::printf("  set \"%s\" = %g: %d\n", id.c_str(), value, instance.userEdit(id.c_str(), value));
@@ -183,12 +170,10 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
     std::vector<int64_t> first(out.size(), -1);
     std::vector<float> firstValue(out.size(), 0), peak(out.size(), 0);
     float inputMeter = 0, outputMeter = 0;
-    for (int64_t done = 0; done < o.frames; done += kBlock)
-    {
+    for (int64_t done = 0; done < o.frames; done += kBlock) {
         const int32_t n = int32_t(std::min<int64_t>(kBlock, o.frames - done));
         std::vector<float*> inPtr, outPtr;
-        for (auto& channel : in)
-        {
+        for (auto& channel : in) {
             std::fill(channel.begin(), channel.end(), 0.0f);
             if (done == 0)
                 channel[0] = 1.0f;
@@ -201,11 +186,9 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
         inputMeter = std::max(inputMeter, instance.meter(0));
         outputMeter = std::max(outputMeter, instance.meter(1));
         for (size_t c = 0; c < out.size(); ++c)
-            for (int32_t i = 0; i < n; ++i)
-            {
+            for (int32_t i = 0; i < n; ++i) {
                 const float v = out[c][size_t(i)];
-                if (done + i > 0 && first[c] < 0 && std::fabs(v) > 1e-3f)
-                {
+                if (done + i > 0 && first[c] < 0 && std::fabs(v) > 1e-3f) {
                     first[c] = done + i;
                     firstValue[c] = v;
                 }
@@ -213,24 +196,26 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
             }
     }
     for (size_t c = 0; c < out.size(); ++c)
-        std::printf("  output %zu: first reflection at sample %lld (%.5f), peak %.5f\n", c, (long long)first[c],
-                    firstValue[c], peak[c]);
-    std::printf("  meters: input %.5f, output %.5f; latency %d\n", inputMeter, outputMeter, instance.latency());
+        std::printf("  output %zu: first reflection at sample %lld (%.5f), peak %.5f\n", c,
+                    (long long)first[c], firstValue[c], peak[c]);
+    std::printf("  meters: input %.5f, output %.5f; latency %d\n", inputMeter, outputMeter,
+                instance.latency());
 
     AAX_Result result = AAX_SUCCESS;
     const auto controls = instance.getChunk(AAX_FourCC("elck"), &result);
     std::printf("  chunk 'elck': %d, %zu data bytes\n", result, Instance::chunkData(controls).size());
     const auto product = Instance::chunkData(instance.getChunk(AAX_FourCC("All "), &result));
-    std::printf("  chunk 'All ': %d, %zu data bytes: %s...\n", result, product.size(), hexBytes(product, 8).c_str());
-    if (!o.saveChunk.empty() && index == std::max(o.component, 0))
-    {
+    std::printf("  chunk 'All ': %d, %zu data bytes: %s...\n", result, product.size(),
+                hexBytes(product, 8).c_str());
+    if (!o.saveChunk.empty() && index == std::max(o.component, 0)) {
         std::ofstream file(o.saveChunk, std::ios::binary);
         file.write(reinterpret_cast<const char*>(product.data()), std::streamsize(product.size()));
     }
     Instance second(bundle, Component(index), options);
     const AAX_Result restored = second.setChunk(AAX_FourCC("All "), product);
     const auto again = Instance::chunkData(second.getChunk(AAX_FourCC("All "), &result));
-    std::printf("  restored into a second instance: %d, same chunk: %s\n", restored, again == product ? "yes" : "no");
+    std::printf("  restored into a second instance: %d, same chunk: %s\n", restored,
+                again == product ? "yes" : "no");
     return 0;
 }
 } // namespace
@@ -238,15 +223,13 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
 int main(int argc, char** argv)
 {
     Options o;
-    if (!parse(argc, argv, o))
-    {
+    if (!parse(argc, argv, o)) {
         usage();
         return 2;
     }
     std::string error;
     auto bundle = Bundle::load(o.bundle, &error);
-    if (!bundle)
-    {
+    if (!bundle) {
         std::fprintf(stderr, "aax-host: %s\n", error.c_str());
         return 1;
     }

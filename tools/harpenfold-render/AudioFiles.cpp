@@ -50,7 +50,9 @@ bool formatForPath(const std::string& path, int& format)
 
 bool readAudioFile(const std::string& path, AudioData& audio, std::string& error)
 {
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (stat(path.c_str(), &status) != 0) {
         error = "cannot read input '" + path + "': " + std::strerror(errno);
         return false;
@@ -115,7 +117,8 @@ bool writeStereoFile(const std::string& path, double sampleRate, const std::vect
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-XXXXXX";
+    std::string temporary =
+        (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         error = "cannot write '" + path + "': " + std::strerror(errno);

@@ -6,8 +6,8 @@
 namespace {
 
 // A plucked string (a noise burst circulating in a short averaging delay loop).
-void addPluck(AudioData& audio, double startSeconds, double frequency, double panLeft,
-              double panRight, uint32_t seed)
+void addPluck(AudioData& audio, double startSeconds, double frequency, double panLeft, double panRight,
+              uint32_t seed)
 {
     const int64_t start = int64_t(startSeconds * audio.sampleRate);
     const int64_t length = int64_t(0.45 * audio.sampleRate);

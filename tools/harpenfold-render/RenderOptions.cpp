@@ -17,9 +17,8 @@ struct NamedParameter
 };
 
 constexpr NamedParameter kParameters[] = {
-    {"Output", kParamOutput}, {"Mix", kParamMix},       {"Decay", kParamDecay},
-    {"Damp", kParamDamp},     {"Transpose", kParamTranspose}, {"Tune", kParamTune},
-    {"Detune", kParamDetune}, {"Bypass", kParamBypass},
+    {"Output", kParamOutput},       {"Mix", kParamMix},   {"Decay", kParamDecay},   {"Damp", kParamDamp},
+    {"Transpose", kParamTranspose}, {"Tune", kParamTune}, {"Detune", kParamDetune}, {"Bypass", kParamBypass},
 };
 
 bool parseNumber(const std::string& text, double& value)
@@ -49,8 +48,8 @@ bool parseSetting(const std::string& text, RenderOptions& options, std::string& 
     }
     double value = 0.0;
     if (!parseNumber(valueText, value) || value < 0.0 || value > 1.0) {
-        error = std::string("value of ") + parameterNameOf(index) +
-                " must be a number from 0 to 1, got '" + valueText + "'";
+        error = std::string("value of ") + parameterNameOf(index) + " must be a number from 0 to 1, got '" +
+                valueText + "'";
         return false;
     }
     options.settings.push_back({index, value});
@@ -63,8 +62,7 @@ bool findParameterIndex(std::string_view name, int32_t& index)
 {
     for (const NamedParameter& parameter : kParameters) {
         const std::string_view candidate = parameter.name;
-        if (candidate.size() == name.size() &&
-            strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
+        if (candidate.size() == name.size() && strncasecmp(candidate.data(), name.data(), name.size()) == 0) {
             index = parameter.index;
             return true;
         }

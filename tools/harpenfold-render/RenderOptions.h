@@ -8,8 +8,8 @@
 // What one run of harpenfold-render does, as the command line says it.
 struct RenderOptions
 {
-    std::string inputPath;  // empty: the built-in excitation
-    std::string outputPath; // required
+    std::string inputPath;   // empty: the built-in excitation
+    std::string outputPath;  // required
     double sampleRate = 0.0; // 0: the input's rate, or 44100 for the built-in excitation
     int32_t blockSize = 512;
     bool doublePrecision = false; // processDouble instead of processFloat

@@ -35,8 +35,8 @@ struct Rendered
 // Feeds `input` and then `tailFrames` of silence through the engine in blocks of `blockSize`.
 // A mono input goes in as mono: the second input pointer is null.
 template <typename Sample>
-void render(ZUBBaseAudioProcessor& engine, const AudioData& input, int64_t tailFrames,
-            int32_t blockSize, bool hostBypass, Rendered& out)
+void render(ZUBBaseAudioProcessor& engine, const AudioData& input, int64_t tailFrames, int32_t blockSize,
+            bool hostBypass, Rendered& out)
 {
     const int64_t total = input.frames() + tailFrames;
     out.left.resize(size_t(total));
@@ -142,10 +142,9 @@ int run(int argc, char** argv)
 
     const std::string source = options.inputPath.empty() ? "built-in excitation" : options.inputPath;
     std::printf("rendered %s: %lld + %lld tail = %lld frames at %.0f Hz, %s%s, blocks of %d\n",
-                source.c_str(), (long long)input.frames(), (long long)tailFrames,
-                (long long)out.left.size(), input.sampleRate,
-                options.doublePrecision ? "64-bit" : "32-bit", options.hostBypass ? ", host bypass" : "",
-                options.blockSize);
+                source.c_str(), (long long)input.frames(), (long long)tailFrames, (long long)out.left.size(),
+                input.sampleRate, options.doublePrecision ? "64-bit" : "32-bit",
+                options.hostBypass ? ", host bypass" : "", options.blockSize);
     printLevels("left:", out.left);
     printLevels("right:", out.right);
     std::printf("wrote %s\n", options.outputPath.c_str());

@@ -9,10 +9,9 @@
 namespace panelart {
 
 ArtCanvas::ArtCanvas(int pixelWidth, int pixelHeight)
-    : width_(pixelWidth)
-    , height_(pixelHeight)
-    , surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight))
-    , cr_(cairo_create(surface_))
+    : width_(pixelWidth), height_(pixelHeight),
+      surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight)),
+      cr_(cairo_create(surface_))
 {
     cairo_scale(cr_, kArtScale, kArtScale);
 }
@@ -56,7 +55,8 @@ bool encodePng(png_structp png, png_infop info, FILE* file, int width, int heigh
     png_set_compression_mem_level(png, 9);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
@@ -77,7 +77,8 @@ bool ArtCanvas::writePng(const std::string& path) const
         std::vector<png_bytep> rows(static_cast<size_t>(height_));
         for (int y = 0; y < height_; ++y) {
             uint8_t* row = rgba.data() + static_cast<size_t>(y) * width_ * 4;
-            unpremultiplyRow(reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride), row, width_);
+            unpremultiplyRow(reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride), row,
+                             width_);
             rows[static_cast<size_t>(y)] = row;
         }
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

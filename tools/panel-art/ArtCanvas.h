@@ -10,7 +10,8 @@ namespace panelart {
 // transparent, with a context whose user space is the editor's logical pixels (scale 2.0), so
 // every layout number reads as it does in the panel code while the art is drawn at full
 // resolution.
-class ArtCanvas {
+class ArtCanvas
+{
 public:
     ArtCanvas(int pixelWidth, int pixelHeight);
     ~ArtCanvas();

@@ -19,7 +19,8 @@ cairo_pattern_t* withStops(cairo_pattern_t* pattern, std::initializer_list<Stop>
 {
     for (const Stop& stop : stops)
         cairo_pattern_add_color_stop_rgba(pattern, stop.offset, ((stop.rgb >> 16) & 0xff) / 255.0,
-                                          ((stop.rgb >> 8) & 0xff) / 255.0, (stop.rgb & 0xff) / 255.0, stop.alpha);
+                                          ((stop.rgb >> 8) & 0xff) / 255.0, (stop.rgb & 0xff) / 255.0,
+                                          stop.alpha);
     return pattern;
 }
 
@@ -117,8 +118,7 @@ void selectFont(cairo_t* cr, const TextStyle& style)
 }
 
 // Walks the UTF-8 text one character at a time, calling fn(character text, advance).
-template <typename Fn>
-void forEachCharacter(cairo_t* cr, const char* text, Fn fn)
+template <typename Fn> void forEachCharacter(cairo_t* cr, const char* text, Fn fn)
 {
     char one[8];
     for (const char* p = text; *p != '\0';) {
@@ -175,8 +175,8 @@ void textPath(cairo_t* cr, const TextStyle& style, const char* text, double x, d
     cairo_restore(cr);
 }
 
-void drawText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y, Align align, uint32_t rgb,
-              double alpha)
+void drawText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y, Align align,
+              uint32_t rgb, double alpha)
 {
     cairo_new_path(cr);
     textPath(cr, style, text, x, y, align);
@@ -214,8 +214,10 @@ void boxBlurChannel(std::vector<float>& data, int width, int height, int radius)
         }
     };
     for (int round = 0; round < 3; ++round) {
-        pass(height, width, [&](int row, int col) -> float& { return data[static_cast<size_t>(row) * width + col]; });
-        pass(width, height, [&](int col, int row) -> float& { return data[static_cast<size_t>(row) * width + col]; });
+        pass(height, width,
+             [&](int row, int col) -> float& { return data[static_cast<size_t>(row) * width + col]; });
+        pass(width, height,
+             [&](int col, int row) -> float& { return data[static_cast<size_t>(row) * width + col]; });
     }
 }
 
@@ -246,8 +248,8 @@ void blurSurface(cairo_surface_t* surface, int radius)
     cairo_surface_mark_dirty(surface);
 }
 
-void drawSoftShadow(cairo_t* cr, ShapeFn shape, const void* data, double dx, double dy, double radius, uint32_t rgb,
-                    double alpha)
+void drawSoftShadow(cairo_t* cr, ShapeFn shape, const void* data, double dx, double dy, double radius,
+                    uint32_t rgb, double alpha)
 {
     // Render the shape into a device-space mask the size of the target, blur, then paint.
     cairo_surface_t* target = cairo_get_target(cr);

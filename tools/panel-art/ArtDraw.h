@@ -14,7 +14,8 @@ void setColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 
 // Gradients, made and used in one go: fillWith and strokeWith paint the current path with the
 // pattern and release it.
-struct Stop {
+struct Stop
+{
     double offset;
     uint32_t rgb;
     double alpha = 1.0;
@@ -37,8 +38,14 @@ void polar(double cx, double cy, double r, double a, double& x, double& y);
 
 // Text. Sizes are in logical pixels; tracking is extra space after every character (logical
 // pixels). Text is turned into a path, so it can be filled with any source.
-enum class Align { Left, Centre, Right };
-struct TextStyle {
+enum class Align
+{
+    Left,
+    Centre,
+    Right
+};
+struct TextStyle
+{
     Typeface face;
     double size;
     double tracking = 0.0;
@@ -51,15 +58,17 @@ void textPath(cairo_t* cr, const TextStyle& style, const char* text, double x, d
 void drawText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y, Align align,
               uint32_t rgb, double alpha = 1.0);
 // Text pressed into a surface: a dark copy above and a light copy below the face colour.
-void drawEngravedText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y,
-                      Align align, uint32_t rgb, double lightAlpha, double darkAlpha);
+void drawEngravedText(cairo_t* cr, const TextStyle& style, const char* text, double x, double y, Align align,
+                      uint32_t rgb, double lightAlpha, double darkAlpha);
 
 // Shapes for drawSoftShadow: the data is the struct beside each.
-struct RoundBox {
+struct RoundBox
+{
     double x, y, w, h, r;
 };
 void roundBoxShape(cairo_t* cr, const void* roundBox);
-struct Disc {
+struct Disc
+{
     double x, y, r;
 };
 void discShape(cairo_t* cr, const void* disc);
@@ -79,7 +88,8 @@ void blurSurface(cairo_surface_t* surface, int radius);
 void addGrain(cairo_surface_t* surface, double amount, uint64_t seed);
 
 // A small, repeatable random source (the art never depends on the C library's generator).
-class ArtRandom {
+class ArtRandom
+{
 public:
     explicit ArtRandom(uint64_t seed) : state_(seed ? seed : 0x9e3779b97f4a7c15ull) {}
     uint64_t next();

@@ -12,8 +12,8 @@ namespace panelart {
 namespace {
 
 constexpr std::array<const char*, 7> kFiles = {
-    "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",       "LiberationSans-Italic.ttf",
-    "LiberationSerif-Regular.ttf", "LiberationSerif-Italic.ttf",   "LiberationSerif-Bold.ttf",
+    "LiberationSans-Regular.ttf",     "LiberationSans-Bold.ttf",    "LiberationSans-Italic.ttf",
+    "LiberationSerif-Regular.ttf",    "LiberationSerif-Italic.ttf", "LiberationSerif-Bold.ttf",
     "LiberationSerif-BoldItalic.ttf",
 };
 

@@ -9,7 +9,16 @@ namespace panelart {
 // The typefaces of the art. They are loaded from fixed files of the Liberation 2 family
 // (Liberation Sans is the project's "Arial"), never matched through the user's fontconfig,
 // so the same files always give the same pixels.
-enum class Typeface { Sans, SansBold, SansItalic, Serif, SerifItalic, SerifBold, SerifBoldItalic };
+enum class Typeface
+{
+    Sans,
+    SansBold,
+    SansItalic,
+    Serif,
+    SerifItalic,
+    SerifBold,
+    SerifBoldItalic
+};
 
 // Loads every face from folder; false (with a message on stderr) when one is missing.
 bool loadTypefaces(const std::string& folder);

@@ -39,8 +39,8 @@ bool writeDesignerPicture(const std::string& path)
         cairo_stroke(cr);
     }
     cairo_pop_group_to_source(cr);
-    cairo_pattern_t* fade =
-        vertical(c - 44, c + 30, {{0, 0x000000, 0}, {0.3, 0x000000, 1}, {0.75, 0x000000, 1}, {1, 0x000000, 0}});
+    cairo_pattern_t* fade = vertical(
+        c - 44, c + 30, {{0, 0x000000, 0}, {0.3, 0x000000, 1}, {0.75, 0x000000, 1}, {1, 0x000000, 0}});
     cairo_mask(cr, fade);
     cairo_pattern_destroy(fade);
 

@@ -96,7 +96,8 @@ void drawStringBed(cairo_t* cr)
             setColour(cr, 0x000000, 0.6);
             cairo_fill(cr);
             circle(cr, x, y, 1.35);
-            fillWith(cr, radial(x - 0.4, y - 0.5, 0, x, y, 1.4, {{0, 0xfff4d8}, {0.5, 0xc99f56}, {1, 0x6e4f22}}));
+            fillWith(cr,
+                     radial(x - 0.4, y - 0.5, 0, x, y, 1.4, {{0, 0xfff4d8}, {0.5, 0xc99f56}, {1, 0x6e4f22}}));
         }
     }
 

@@ -92,7 +92,9 @@ void drawKnob(cairo_t* cr, const KnobGeometry& g, double cx, double cy, double a
 
     // Skirt rims: a lit upper edge and a dark outline.
     circle(cr, cx, cy, rs - 0.5);
-    strokeWith(cr, vertical(cy - rs, cy + rs, {{0, 0xffffff, 0.45}, {0.5, 0xffffff, 0.05}, {1, 0xffffff, 0.12}}), 0.8);
+    strokeWith(cr,
+               vertical(cy - rs, cy + rs, {{0, 0xffffff, 0.45}, {0.5, 0xffffff, 0.05}, {1, 0xffffff, 0.12}}),
+               0.8);
     circle(cr, cx, cy, rs);
     cairo_set_line_width(cr, 0.6);
     setColour(cr, 0x08080a, 0.8);
@@ -106,16 +108,20 @@ void drawKnob(cairo_t* cr, const KnobGeometry& g, double cx, double cy, double a
 
     // The cap sits proud of the skirt and shades it.
     circle(cr, cx, cy + 0.9, rc + 2.6);
-    fillWith(cr, radial(cx, cy + 0.9, rc - 0.5, cx, cy + 0.9, rc + 2.6, {{0, 0x000000, 0.6}, {1, 0x000000, 0}}));
+    fillWith(cr,
+             radial(cx, cy + 0.9, rc - 0.5, cx, cy + 0.9, rc + 2.6, {{0, 0x000000, 0.6}, {1, 0x000000, 0}}));
 
     // Cap: dark spun metal with a soft dome light and a bevel, bright above and dark below.
     circle(cr, cx, cy, rc);
     fillWith(cr, vertical(cy - rc, cy + rc, {{0, 0x4a4b50}, {1, 0x1d1e21}}));
     drawSpunSheen(cr, cx, cy, rc);
     circle(cr, cx, cy, rc);
-    fillWith(cr, radial(cx - rc * 0.25, cy - rc * 0.55, 0, cx, cy, rc, {{0, 0xffffff, 0.10}, {1, 0xffffff, 0}}));
+    fillWith(cr,
+             radial(cx - rc * 0.25, cy - rc * 0.55, 0, cx, cy, rc, {{0, 0xffffff, 0.10}, {1, 0xffffff, 0}}));
     circle(cr, cx, cy, rc - 0.45);
-    strokeWith(cr, vertical(cy - rc, cy + rc, {{0, 0xffffff, 0.55}, {0.5, 0xffffff, 0.06}, {1, 0x000000, 0.45}}), 0.9);
+    strokeWith(cr,
+               vertical(cy - rc, cy + rc, {{0, 0xffffff, 0.55}, {0.5, 0xffffff, 0.06}, {1, 0x000000, 0.45}}),
+               0.9);
 
     // Pointer: an inlaid cream line with a hairline shadow below it.
     radialLine(cr, cx, cy + 0.5, g.pointerInner, g.pointerOuter, angle);
@@ -181,7 +187,8 @@ void drawKnobScale(cairo_t* cr, const KnobPlace& knob)
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     for (int i = 0; i < kTicks; ++i) {
         const double a = knobFrameAngle((kKnobFrames - 1) * i / (kTicks - 1));
-        const bool major = i == 0 || i == kTicks - 1 || (knob.scale == Scale::CentreMarked && i == kTicks / 2);
+        const bool major =
+            i == 0 || i == kTicks - 1 || (knob.scale == Scale::CentreMarked && i == kTicks / 2);
         cairo_set_line_width(cr, major ? 1.2 : 0.8);
         // A hairline of light under each tick reads as print on a matt surface.
         radialLine(cr, cx, cy + 0.45, r0, major ? rMajor : r1, a);

@@ -9,7 +9,8 @@
 namespace panelart {
 
 // Proportions of one knob, in logical pixels of its square cell.
-struct KnobGeometry {
+struct KnobGeometry
+{
     double cell;
     double skirtRadius;  // the ridged outer body
     double capRadius;    // the spun-metal top

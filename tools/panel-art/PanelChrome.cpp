@@ -81,7 +81,8 @@ void drawHeaderBand(cairo_t* cr, const char* caption)
     setColour(cr, 0xffffff, 0.12);
     cairo_fill(cr);
     cairo_rectangle(cr, 0, band.bottom - 1.5, kPanelWidth, 1.0);
-    fillWith(cr, linear(0, 0, kPanelWidth, 0, {{0, 0x8a6a36}, {0.3, 0xd7b171}, {0.7, 0xb48a48}, {1, 0x7a5c2e}}));
+    fillWith(cr,
+             linear(0, 0, kPanelWidth, 0, {{0, 0x8a6a36}, {0.3, 0xd7b171}, {0.7, 0xb48a48}, {1, 0x7a5c2e}}));
     cairo_rectangle(cr, 0, band.bottom - 0.5, kPanelWidth, 0.5);
     setColour(cr, 0x000000, 0.6);
     cairo_fill(cr);

@@ -10,7 +10,8 @@ namespace panelart {
 
 // The finish of a face below the top band: a vertical gradient, a soft light from the upper
 // left, and a bevelled edge.
-struct PanelFinish {
+struct PanelFinish
+{
     uint32_t top, bottom; // body colours
     double lightX, lightY, lightAlpha;
     uint32_t edge;

@@ -5,7 +5,8 @@
 
 namespace panelart {
 
-struct Rect {
+struct Rect
+{
     double left, top, right, bottom;
     double width() const { return right - left; }
     double height() const { return bottom - top; }
@@ -31,9 +32,14 @@ inline constexpr double kKnobSweepDegrees = 270;
 
 // CentreMarked: the middle of the sweep means something (no transposition, strings at
 // pitch, unity gain) and gets a long tick.
-enum class Scale { Plain, CentreMarked };
+enum class Scale
+{
+    Plain,
+    CentreMarked
+};
 
-struct KnobPlace {
+struct KnobPlace
+{
     const char* name;
     double x, y; // top-left corner of the knob's cell
     bool large;
@@ -58,8 +64,8 @@ inline constexpr Rect kBypassSwitch{186, 202, 250, 318};
 
 // Rear panel.
 inline constexpr Rect kVersionLabel{321, 110, 446, 126}; // left-aligned, light text
-inline constexpr Rect kWebButton{105, 191, 330, 211};     // three states of 225 x 20 stacked
-inline constexpr Rect kCreditLabel{106, 292, 331, 308};   // centred, light text
+inline constexpr Rect kWebButton{105, 191, 330, 211};    // three states of 225 x 20 stacked
+inline constexpr Rect kCreditLabel{106, 292, 331, 308};  // centred, light text
 
 // The designer picture of the preset browser: 120 x 120.
 inline constexpr double kDesignerSize = 120;

@@ -11,7 +11,8 @@ namespace panelart {
 
 namespace {
 
-class Image {
+class Image
+{
 public:
     explicit Image(const std::string& path) : surface_(cairo_image_surface_create_from_png(path.c_str())) {}
     ~Image() { cairo_surface_destroy(surface_); }
@@ -41,7 +42,8 @@ void drawKnobAt(cairo_t* cr, const Image& strip, bool large, double x, double y,
 {
     const double cell = knobGeometry(large).cell;
     const int frame = static_cast<int>((kKnobFrames - 1) * value + 0.5);
-    blit(cr, strip, (frame / kStripRows) * cell * kArtScale, (frame % kStripRows) * cell * kArtScale, x, y, cell, cell);
+    blit(cr, strip, (frame / kStripRows) * cell * kArtScale, (frame % kStripRows) * cell * kArtScale, x, y,
+         cell, cell);
 }
 
 // The editor's label: "Arial" (Liberation Sans) centred or left-aligned, vertically centred.
@@ -72,35 +74,41 @@ bool writePreviews(const std::string& artFolder, const std::string& previewFolde
     const Image large(artFolder + "/LargeKnob.png"), small(artFolder + "/SmallKnob.png");
     const Image bypass(artFolder + "/BypassSwitch.png"), web(artFolder + "/WebButton.png");
     const Image designer(artFolder + "/DesignerPicture.png");
-    if (!front.ok() || !rear.ok() || !large.ok() || !small.ok() || !bypass.ok() || !web.ok() || !designer.ok()) {
+    if (!front.ok() || !rear.ok() || !large.ok() || !small.ok() || !bypass.ok() || !web.ok() ||
+        !designer.ok()) {
         std::fprintf(stderr, "panel-art: the images are not all in %s\n", artFolder.c_str());
         return false;
     }
     bool ok = true;
 
-    struct Setting {
+    struct Setting
+    {
         double value;
         const char* text;
     };
     // In the order of kKnobs: Output, Mix, Decay, Damp, Transpose, Tune, Detune.
-    const Setting settings[] = {{0.5, "0.0 dB"}, {0.25, "25 %"}, {0.62, "62 %"}, {0.9, "90 %"},
+    const Setting settings[] = {{0.5, "0.0 dB"}, {0.25, "25 %"},  {0.62, "62 %"}, {0.9, "90 %"},
                                 {0.5, "0"},      {0.0, "-100 c"}, {1.0, "100 %"}};
     for (int bypassed = 0; bypassed < 2; ++bypassed) {
-        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale), static_cast<int>(kPanelHeight * kArtScale));
+        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale),
+                         static_cast<int>(kPanelHeight * kArtScale));
         cairo_t* cr = canvas.cr();
         blit(cr, front, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
-        blit(cr, bypass, 0, bypassed * kBypassSwitch.height() * kArtScale, kBypassSwitch.left, kBypassSwitch.top,
-             kBypassSwitch.width(), kBypassSwitch.height());
+        blit(cr, bypass, 0, bypassed * kBypassSwitch.height() * kArtScale, kBypassSwitch.left,
+             kBypassSwitch.top, kBypassSwitch.width(), kBypassSwitch.height());
         int i = 0;
         for (const KnobPlace& knob : kKnobs) {
             drawKnobAt(cr, knob.large ? large : small, knob.large, knob.x, knob.y, settings[i].value);
             drawLabel(cr, knob.valueLabel, settings[i].text, 11, 0x000000, Align::Centre);
             ++i;
         }
-        ok = save(canvas, previewFolder + (bypassed ? "/preview-front-bypassed.png" : "/preview-front.png")) && ok;
+        ok =
+            save(canvas, previewFolder + (bypassed ? "/preview-front-bypassed.png" : "/preview-front.png")) &&
+            ok;
     }
     {
-        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale), static_cast<int>(kPanelHeight * kArtScale));
+        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale),
+                         static_cast<int>(kPanelHeight * kArtScale));
         cairo_t* cr = canvas.cr();
         blit(cr, rear, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
         blit(cr, web, 0, 0, kWebButton.left, kWebButton.top, kWebButton.width(), kWebButton.height());

@@ -127,7 +127,8 @@ bool writeRearPanel(const std::string& path)
 
     const TextStyle hint{Typeface::Sans, 6.8, 0.6};
     drawTurnOverMark(cr, kPanelWidth / 2 - 78, 243, 4.2, 0xc9a866, 0.8);
-    drawText(cr, hint, "Click anywhere on this side to turn back", kPanelWidth / 2 - 70, 245.4, Align::Left, 0x8f897e);
+    drawText(cr, hint, "Click anywhere on this side to turn back", kPanelWidth / 2 - 70, 245.4, Align::Left,
+             0x8f897e);
 
     // a fading brass rule over the credit line
     cairo_rectangle(cr, 110, 282, 215, 0.6);

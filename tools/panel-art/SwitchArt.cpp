@@ -22,7 +22,8 @@ void drawLed(cairo_t* cr, double x, double y, bool lit)
     }
     circle(cr, x, y, 3.5);
     if (lit)
-        fillWith(cr, radial(x - 1, y - 1.2, 0.2, x, y, 3.6, {{0, 0xfff2d0}, {0.35, 0xff6a3c}, {1, 0xb3200e}}));
+        fillWith(cr,
+                 radial(x - 1, y - 1.2, 0.2, x, y, 3.6, {{0, 0xfff2d0}, {0.35, 0xff6a3c}, {1, 0xb3200e}}));
     else
         fillWith(cr, radial(x - 1, y - 1.2, 0.2, x, y, 3.6, {{0, 0xb88276}, {0.4, 0x6a2219}, {1, 0x320c08}}));
 }
@@ -63,9 +64,11 @@ void drawToggle(cairo_t* cr, double cx, double cy, bool up)
     cairo_line_to(cr, cx + 3.6, tipY);
     cairo_line_to(cr, cx + 2.6, cy);
     cairo_close_path(cr);
-    fillWith(cr, linear(cx - 3.6, 0, cx + 3.6, 0, {{0, 0x56575b}, {0.3, 0xffffff}, {0.55, 0xb9babd}, {1, 0x3e3f43}}));
+    fillWith(cr, linear(cx - 3.6, 0, cx + 3.6, 0,
+                        {{0, 0x56575b}, {0.3, 0xffffff}, {0.55, 0xb9babd}, {1, 0x3e3f43}}));
     circle(cr, cx, tipY, 4.8);
-    fillWith(cr, radial(cx - 1.6, tipY - 1.8, 0.3, cx, tipY, 5.0, {{0, 0xffffff}, {0.5, 0xaeafb2}, {1, 0x3a3b3f}}));
+    fillWith(cr, radial(cx - 1.6, tipY - 1.8, 0.3, cx, tipY, 5.0,
+                        {{0, 0xffffff}, {0.5, 0xaeafb2}, {1, 0x3a3b3f}}));
 }
 
 void drawState(cairo_t* cr, double top, bool on)
@@ -85,7 +88,8 @@ void drawState(cairo_t* cr, double top, bool on)
     roundedRect(cr, housing.x, housing.y, housing.w, housing.h, housing.r);
     fillWith(cr, vertical(housing.y, housing.y + housing.h, {{0, 0x34353a}, {1, 0x1a1b1e}}));
     roundedRect(cr, housing.x + 0.4, housing.y + 0.4, housing.w - 0.8, housing.h - 0.8, housing.r - 0.4);
-    strokeWith(cr, vertical(housing.y, housing.y + housing.h, {{0, 0xffffff, 0.35}, {1, 0x000000, 0.5}}), 0.8);
+    strokeWith(cr, vertical(housing.y, housing.y + housing.h, {{0, 0xffffff, 0.35}, {1, 0x000000, 0.5}}),
+               0.8);
 
     const TextStyle mark{Typeface::SansBold, 5.6, 0.8};
     drawText(cr, mark, "ON", cx, housing.y + 9.5, Align::Centre, on ? 0xf1e8d3 : 0x77736b);
@@ -98,7 +102,8 @@ void drawState(cairo_t* cr, double top, bool on)
 
 bool writeBypassSwitch(const std::string& path)
 {
-    ArtCanvas canvas(static_cast<int>(kStateWidth * kArtScale), static_cast<int>(2 * kStateHeight * kArtScale));
+    ArtCanvas canvas(static_cast<int>(kStateWidth * kArtScale),
+                     static_cast<int>(2 * kStateHeight * kArtScale));
     drawState(canvas.cr(), 0, false);
     drawState(canvas.cr(), kStateHeight, true);
     return canvas.writePng(path);

@@ -9,7 +9,12 @@ namespace {
 
 constexpr double kStateWidth = 225, kStateHeight = 20;
 
-enum class Look { Normal, Hover, Pressed };
+enum class Look
+{
+    Normal,
+    Hover,
+    Pressed
+};
 
 void drawGlobe(cairo_t* cr, double x, double y, double r)
 {
@@ -77,7 +82,8 @@ void drawState(cairo_t* cr, double top, Look look)
 
 bool writeWebButton(const std::string& path)
 {
-    ArtCanvas canvas(static_cast<int>(kStateWidth * kArtScale), static_cast<int>(3 * kStateHeight * kArtScale));
+    ArtCanvas canvas(static_cast<int>(kStateWidth * kArtScale),
+                     static_cast<int>(3 * kStateHeight * kArtScale));
     drawState(canvas.cr(), 0, Look::Normal);
     drawState(canvas.cr(), kStateHeight, Look::Hover);
     drawState(canvas.cr(), 2 * kStateHeight, Look::Pressed);

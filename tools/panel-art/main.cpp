@@ -18,8 +18,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] [--preview <folder>]\n");
+    std::fprintf(stderr, "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] "
+                         "[--preview <folder>]\n");
     return 2;
 }
 
@@ -45,7 +45,8 @@ int main(int argc, char** argv)
     if (!panelart::loadTypefaces(fonts))
         return 1;
 
-    struct Piece {
+    struct Piece
+    {
         const char* file;
         bool (*write)(const std::string&);
     };

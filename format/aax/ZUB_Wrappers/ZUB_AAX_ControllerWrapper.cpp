@@ -18,8 +18,7 @@
 ZUB_AAX_ControllerWrapper::ZUB_AAX_ControllerWrapper(ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper* ownerObject)
 {
     messageImage.reset(new (std::nothrow) MessageBlock{});
-    for (int32_t index = 0; index < kNumParameterSlots; ++index)
-    {
+    for (int32_t index = 0; index < kNumParameterSlots; ++index) {
         values[index] = getDefaultParameterValue(index);
         pending[index].store(-1.0, std::memory_order_relaxed);
     }
@@ -49,10 +48,8 @@ void ZUB_AAX_ControllerWrapper::setParameter(int32_t index, double value)
 {
     notifyProductController(index, value);
     automateParameter(index, value);
-    if (index >= kNumParameters)
-    {
-        if (index == kIndexZoom)
-        {
+    if (index >= kNumParameters) {
+        if (index == kIndexZoom) {
             return;
         }
         if (editor)
@@ -67,8 +64,7 @@ void ZUB_AAX_ControllerWrapper::automateParameter(int32_t index, double value)
 {
     if (index < 0 || index >= kNumParameters)
         return;
-    if (owner && hostUpdateDepth == 0 && !std::isnan(value))
-    {
+    if (owner && hostUpdateDepth == 0 && !std::isnan(value)) {
         const char* id = kAAXParameterIDs[index];
         owner->TouchParameter(id);
         owner->SetParameterNormalizedValue(id, std::clamp(value, 0.0, 1.0));
@@ -129,11 +125,9 @@ bool ZUB_AAX_ControllerWrapper::sendMessageToProcessor(const void* data, uint32_
         return false;
     // Claim the mailbox: free, or holding a message the timer has not taken (replaced). While
     // the timer copies a message out (a moment, and it never waits) this thread yields.
-    for (;;)
-    {
+    for (;;) {
         int32_t state = mailbox.load(std::memory_order_relaxed);
-        if (state == kMailboxEmpty || state == kMailboxFull)
-        {
+        if (state == kMailboxEmpty || state == kMailboxFull) {
             if (mailbox.compare_exchange_weak(state, kMailboxWriting, std::memory_order_acquire))
                 break;
             continue;

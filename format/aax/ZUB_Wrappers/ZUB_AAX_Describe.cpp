@@ -14,16 +14,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
+namespace {
 char gParameterIDText[kNumAAXParameterIDs][32];
 
 struct ParameterIDTable
 {
     ParameterIDTable()
     {
-        for (int32_t index = 0; index < kNumAAXParameterIDs; ++index)
-        {
+        for (int32_t index = 0; index < kNumAAXParameterIDs; ++index) {
             char name[kParameterNameBytes] = {};
             getParameterName(index, name);
             char scratch[32];
@@ -72,11 +70,10 @@ void report(int32_t line, const char* note)
 }
 
 // Reports a failed call with the line it was made on.
-#define ZUB_AAX_CHECK(call, note)                                                                  \
-    do                                                                                             \
-    {                                                                                              \
-        if ((call) != AAX_SUCCESS)                                                                 \
-            report(__LINE__, note);                                                                \
+#define ZUB_AAX_CHECK(call, note)                                                                            \
+    do {                                                                                                     \
+        if ((call) != AAX_SUCCESS)                                                                           \
+            report(__LINE__, note);                                                                          \
     } while (false)
 
 struct ComponentKind
@@ -97,10 +94,12 @@ void describeComponent(AAX_IComponentDescriptor* component, const ComponentKind&
     ZUB_AAX_CHECK(component->AddSampleRate(kFieldSampleRate), kAssertResult);
     ZUB_AAX_CHECK(component->AddMeters(kFieldMeters, kMeterIDs, kNumMeters), kAssertResult);
 
-    ZUB_AAX_CHECK(component->AddMIDINode(kFieldMIDINode, AAX_eMIDINodeType_LocalInput,
-                                         "ZUB Harpenfold", 0xFFFF), "err == 0");
-    ZUB_AAX_CHECK(component->AddMIDINode(kFieldTransportNode, AAX_eMIDINodeType_Transport,
-                                         "Transport", 0xFFFF), "err == 0");
+    ZUB_AAX_CHECK(
+        component->AddMIDINode(kFieldMIDINode, AAX_eMIDINodeType_LocalInput, "ZUB Harpenfold", 0xFFFF),
+        "err == 0");
+    ZUB_AAX_CHECK(
+        component->AddMIDINode(kFieldTransportNode, AAX_eMIDINodeType_Transport, "Transport", 0xFFFF),
+        "err == 0");
 
     ZUB_AAX_CHECK(component->AddDataInPort(kFieldMasterBypass, 4, AAX_eDataInPortType_Buffered),
                   kAssertResult);
@@ -113,14 +112,12 @@ void describeComponent(AAX_IComponentDescriptor* component, const ComponentKind&
     ZUB_AAX_CHECK(component->AddPrivateData(kFieldLatency, 4, 0), kAssertResult);
     ZUB_AAX_CHECK(component->AddPrivateData(kFieldEngine, int32_t(sizeof(ZUB_AAX_EngineBlock)), 0),
                   kAssertResult);
-    ZUB_AAX_CHECK(component->AddPrivateData(kFieldMessages, int32_t(sizeof(MessageBlock)), 0),
-                  kAssertResult);
+    ZUB_AAX_CHECK(component->AddPrivateData(kFieldMessages, int32_t(sizeof(MessageBlock)), 0), kAssertResult);
     ZUB_AAX_CHECK(component->AddPrivateData(kFieldSpareMessages, int32_t(sizeof(MessageBlock)), 0),
                   kAssertResult);
 
     AAX_IPropertyMap* properties = component->NewPropertyMap();
-    if (!properties)
-    {
+    if (!properties) {
         report(__LINE__, "properties");
         return;
     }
@@ -136,8 +133,7 @@ void describeComponent(AAX_IComponentDescriptor* component, const ComponentKind&
                   kAssertResult);
 }
 
-template <typename Proc>
-void* procPointer(Proc proc)
+template <typename Proc> void* procPointer(Proc proc)
 {
     return reinterpret_cast<void*>(proc);
 }
@@ -152,26 +148,25 @@ const char* const kAAXParameterIDs[kNumAAXParameterIDs] = {
 
 const bool kParameterPortEnabled[8] = {true, true, true, true, true, true, true, true};
 
-const int32_t kMeterParameterMap[64] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+const int32_t kMeterParameterMap[64] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 const AAX_CTypeID kMeterIDs[66] = {
 #define M(i) kMeterTable.ids[i]
-    M(0),  M(1),  M(2),  M(3),  M(4),  M(5),  M(6),  M(7),  M(8),  M(9),  M(10), M(11),
-    M(12), M(13), M(14), M(15), M(16), M(17), M(18), M(19), M(20), M(21), M(22), M(23),
-    M(24), M(25), M(26), M(27), M(28), M(29), M(30), M(31), M(32), M(33), M(34), M(35),
-    M(36), M(37), M(38), M(39), M(40), M(41), M(42), M(43), M(44), M(45), M(46), M(47),
-    M(48), M(49), M(50), M(51), M(52), M(53), M(54), M(55), M(56), M(57), M(58), M(59),
-    M(60), M(61), M(62), M(63), M(64), M(65)
+    M(0),  M(1),  M(2),  M(3),  M(4),  M(5),  M(6),  M(7),  M(8),  M(9),  M(10), M(11), M(12), M(13),
+    M(14), M(15), M(16), M(17), M(18), M(19), M(20), M(21), M(22), M(23), M(24), M(25), M(26), M(27),
+    M(28), M(29), M(30), M(31), M(32), M(33), M(34), M(35), M(36), M(37), M(38), M(39), M(40), M(41),
+    M(42), M(43), M(44), M(45), M(46), M(47), M(48), M(49), M(50), M(51), M(52), M(53), M(54), M(55),
+    M(56), M(57), M(58), M(59), M(60), M(61), M(62), M(63), M(64), M(65)
 #undef M
 };
 
 void describeMonoComponent(AAX_IComponentDescriptor* component)
 {
-    describeComponent(component, {AAX_eStemFormat_Mono, AAX_eStemFormat_Mono, AAX_FourCC("HFzm"),
-                                  &processMonoToMono});
+    describeComponent(component,
+                      {AAX_eStemFormat_Mono, AAX_eStemFormat_Mono, AAX_FourCC("HFzm"), &processMonoToMono});
 }
 
 void describeStereoComponent(AAX_IComponentDescriptor* component)
@@ -182,8 +177,8 @@ void describeStereoComponent(AAX_IComponentDescriptor* component)
 
 void describeMonoToStereoComponent(AAX_IComponentDescriptor* component)
 {
-    describeComponent(component, {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo, AAX_FourCC("HFzx"),
-                                  &processMonoToStereo});
+    describeComponent(
+        component, {AAX_eStemFormat_Mono, AAX_eStemFormat_Stereo, AAX_FourCC("HFzx"), &processMonoToStereo});
 }
 
 AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
@@ -210,8 +205,8 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
     effect->AddResourceInfo(AAX_eResourceType_PageTable, kPageTableResource);
     // The GUI procedure's check also covers the direct-data result: a refused direct-data
     // procedure is reported twice.
-    const AAX_Result directData = effect->AddProcPtr(procPointer(&ZUB_AAX_DirectData::create),
-                                                     kAAX_ProcPtrID_Create_EffectDirectData);
+    const AAX_Result directData =
+        effect->AddProcPtr(procPointer(&ZUB_AAX_DirectData::create), kAAX_ProcPtrID_Create_EffectDirectData);
     if (directData != AAX_SUCCESS)
         report(__LINE__, kAssertResult);
     const AAX_Result gui = effect->AddProcPtr(procPointer(&ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::create),
@@ -219,21 +214,17 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
     if (directData != AAX_SUCCESS || gui != AAX_SUCCESS)
         report(__LINE__, kAssertResult);
 
-    for (int32_t i = 0; i < kNumMeters; ++i)
-    {
+    for (int32_t i = 0; i < kNumMeters; ++i) {
         AAX_IPropertyMap* properties = effect->NewPropertyMap();
         if (!properties)
             return AAX_ERROR_NULL_OBJECT;
         const char* name = "Custom";
-        if (i < 2)
-        {
+        if (i < 2) {
             name = i == 0 ? "Input" : "Output";
             properties->AddProperty(AAX_eProperty_Meter_Type,
                                     i == 0 ? AAX_eMeterType_Input : AAX_eMeterType_Output);
             properties->AddProperty(AAX_eProperty_Meter_Orientation, 0);
-        }
-        else
-        {
+        } else {
             properties->AddProperty(AAX_eProperty_Meter_Type, AAX_eMeterType_Other);
             properties->AddProperty(AAX_eProperty_Meter_Orientation, 0);
             properties->AddProperty(AAX_eProperty_Meter_Ballistics, 1);
@@ -246,8 +237,7 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 {
     AAX_Result result = AAX_ERROR_NULL_OBJECT;
-    if (AAX_IEffectDescriptor* effect = collection->NewDescriptor())
-    {
+    if (AAX_IEffectDescriptor* effect = collection->NewDescriptor()) {
         result = describeEffect(effect);
         if (result == AAX_SUCCESS)
             result = collection->AddEffect(kEffectIdentifier, effect);

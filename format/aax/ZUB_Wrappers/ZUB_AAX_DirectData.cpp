@@ -31,8 +31,7 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
         return r;
     };
 
-    if (AAX_IController* controller = Controller())
-    {
+    if (AAX_IController* controller = Controller()) {
         int32_t current = 0;
         note(controller->GetSignalLatency(&current));
         if (note(access->ReadPortDirect(kFieldLatency, 0, 4, &latency)) == AAX_SUCCESS && latency >= 0 &&
@@ -45,17 +44,15 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
         return result;
     ZUB_AAX_ControllerWrapper& wrapper = parameters->getControllerWrapper();
 
-    if (wrapper.takePending(pendingValues))
-    {
-        for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index)
-        {
+    if (wrapper.takePending(pendingValues)) {
+        for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index) {
             const double value = pendingValues[index];
             pendingValues[index] = -1.0;
             if (value == -1.0 || std::isnan(value))
                 continue;
             const float pendingFloat = float(std::clamp(value, 0.0, 1.0));
-            note(access->WritePortDirect(kFieldSharedState, uint32_t(kSharedStateValuesOffset + 4 * index),
-                                         4, &pendingFloat));
+            note(access->WritePortDirect(kFieldSharedState, uint32_t(kSharedStateValuesOffset + 4 * index), 4,
+                                         &pendingFloat));
         }
     }
 
@@ -66,8 +63,7 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
     if (read != AAX_SUCCESS)
         return read;
 
-    if (image->engineToControllerSize != 0)
-    {
+    if (image->engineToControllerSize != 0) {
         const uint64_t size = std::min<uint64_t>(image->engineToControllerSize, kAAXMessageBytes);
         if (ZUBBaseParametersController* product = wrapper.getParametersController())
             product->onProcessorMessage(image->engineToController, uint32_t(size));
@@ -75,16 +71,16 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
         std::memset(image->engineToController, 0, sizeof image->engineToController);
         // The engine's slot is free again: message and size are cleared in one write. The
         // process procedure leaves a full slot alone, so nothing it did since the read is lost.
-        note(access->WritePortDirect(kFieldMessages, offsetof(MessageBlock, engineToController),
-                                     uint32_t(sizeof(MessageBlock) - offsetof(MessageBlock, engineToController)),
-                                     image->engineToController));
+        note(access->WritePortDirect(
+            kFieldMessages, offsetof(MessageBlock, engineToController),
+            uint32_t(sizeof(MessageBlock) - offsetof(MessageBlock, engineToController)),
+            image->engineToController));
     }
 
     // The controller's slot is written only while it is free: it then gets the waiting message,
     // or zeros when there is none. A message the process procedure has not taken stays, and a
     // newer one waits in the controller wrapper (replacing an older one there).
-    if (image->controllerToEngineSize == 0)
-    {
+    if (image->controllerToEngineSize == 0) {
         std::memset(image->controllerToEngine, 0, sizeof image->controllerToEngine);
         image->controllerToEngineSize = wrapper.takeOutgoingMessage(image->controllerToEngine);
         note(access->WritePortDirect(kFieldMessages, 0, offsetof(MessageBlock, engineToController), image));

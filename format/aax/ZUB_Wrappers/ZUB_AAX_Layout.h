@@ -41,21 +41,21 @@ constexpr int32_t kNumChannelSlots = 24;
 // A record of pointers indexed by field number.
 struct AlgorithmContext
 {
-    const int32_t* masterBypass;     // 0: non-zero while the host bypasses the effect
-    const float* parameterPorts[8];  // 1..8: product parameter 0..7, 0..1
-    float* const* inputs;            // 9
-    float* const* outputs;           // 10
-    const int32_t* bufferLength;     // 11
-    const float* sampleRate;         // 12
-    float* meters;                   // 13: kNumMeters values in table order
-    AAX_IMIDINode* midiNode;         // 14: not read
-    void* unused15;                  // 15: not declared
-    AAX_IMIDINode* transportNode;    // 16
+    const int32_t* masterBypass;          // 0: non-zero while the host bypasses the effect
+    const float* parameterPorts[8];       // 1..8: product parameter 0..7, 0..1
+    float* const* inputs;                 // 9
+    float* const* outputs;                // 10
+    const int32_t* bufferLength;          // 11
+    const float* sampleRate;              // 12
+    float* meters;                        // 13: kNumMeters values in table order
+    AAX_IMIDINode* midiNode;              // 14: not read
+    void* unused15;                       // 15: not declared
+    AAX_IMIDINode* transportNode;         // 16
     struct SharedStateBlock* sharedState; // 17
-    int32_t* latency;                // 18
-    float* lastSampleRate;           // 19
+    int32_t* latency;                     // 18
+    float* lastSampleRate;                // 19
     struct ZUB_AAX_EngineBlock* engine;   // 20
-    struct MessageBlock* messages;   // 21
+    struct MessageBlock* messages;        // 21
     struct MessageBlock* spareMessages;   // 22: zeroed, never used
 };
 static_assert(offsetof(AlgorithmContext, inputs) == kFieldAudioIn * sizeof(void*));
@@ -63,7 +63,7 @@ static_assert(offsetof(AlgorithmContext, transportNode) == kFieldTransportNode *
 static_assert(offsetof(AlgorithmContext, spareMessages) == kFieldSpareMessages * sizeof(void*));
 
 // Marker values of the private data.
-constexpr float kNoValueYet = -1.666f;  // floats of field 17 and field 19 after reset
+constexpr float kNoValueYet = -1.666f;   // floats of field 17 and field 19 after reset
 constexpr float kNoPendingValue = -1.0f; // a consumed pending value
 constexpr int32_t kNoLatencyYet = -1;
 
@@ -103,7 +103,8 @@ struct ZUB_AAX_EngineBlock
 {
     static constexpr uint32_t kEngineBuilt = 0x456E6721;
     uint32_t built;
-    alignas(ZUBHarpenfoldEffect::storageAlignment()) unsigned char storage[ZUBHarpenfoldEffect::storageSize()];
+    alignas(
+        ZUBHarpenfoldEffect::storageAlignment()) unsigned char storage[ZUBHarpenfoldEffect::storageSize()];
 
     ZUBHarpenfoldEffect* engine()
     {

@@ -9,8 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 enum class Layout
 {
     MonoToMono,
@@ -45,8 +44,7 @@ void fillTransport(AAX_ITransport& transport, TransportInfo& info)
 
     bool playing = false;
     transport.IsTransportPlaying(&playing);
-    if (playing != ((info.flags & kTransportPlaying) != 0))
-    {
+    if (playing != ((info.flags & kTransportPlaying) != 0)) {
         info.flags |= kTransportChanged;
         if (playing)
             info.flags |= kTransportPlaying;
@@ -70,8 +68,7 @@ void passThrough(float** in, float** out, int32_t frames)
     if (!in[0] || !out[0] || frames <= 0)
         return;
     const float* second = in[1] ? in[1] : in[0];
-    for (int32_t i = 0; i < frames; ++i)
-    {
+    for (int32_t i = 0; i < frames; ++i) {
         const float x = in[0][i];
         const float y = second[i];
         out[0][i] = x;
@@ -105,19 +102,15 @@ void processInstance(AlgorithmContext& context, Layout layout)
     if (transport)
         fillTransport(*transport, shared.master.timeInfo);
 
-    if (engine)
-    {
-        if (context.sampleRate && context.lastSampleRate)
-        {
+    if (engine) {
+        if (context.sampleRate && context.lastSampleRate) {
             const float rate = *context.sampleRate;
-            if (!(rate == *context.lastSampleRate))
-            {
+            if (!(rate == *context.lastSampleRate)) {
                 *context.lastSampleRate = rate;
                 engine->setSampleRate(rate);
             }
         }
-        for (int32_t k = 0; k < 8; ++k)
-        {
+        for (int32_t k = 0; k < 8; ++k) {
             if (!kParameterPortEnabled[k] || !context.parameterPorts[k])
                 continue;
             const float value = *context.parameterPorts[k];
@@ -126,11 +119,9 @@ void processInstance(AlgorithmContext& context, Layout layout)
             shared.values[k] = value;
             engine->setParameter(uint32_t(k), engineValue(value));
         }
-        for (int32_t index = 8; index < 17; ++index)
-        {
+        for (int32_t index = 8; index < 17; ++index) {
             const float value = shared.values[index];
-            if (value >= 0.0f)
-            {
+            if (value >= 0.0f) {
                 engine->setParameter(uint32_t(index), engineValue(value));
                 shared.values[index] = kNoPendingValue;
             }
@@ -139,8 +130,7 @@ void processInstance(AlgorithmContext& context, Layout layout)
             *context.latency = engine->getLatencySamples();
         engine->setMaster(&shared.master);
 
-        if (messages.controllerToEngineSize != 0)
-        {
+        if (messages.controllerToEngineSize != 0) {
             const uint64_t size = std::min<uint64_t>(messages.controllerToEngineSize, kAAXMessageBytes);
             engine->onControllerMessage(messages.controllerToEngine, uint32_t(size));
             messages.controllerToEngineSize = 0;
@@ -149,8 +139,7 @@ void processInstance(AlgorithmContext& context, Layout layout)
 
     // The engine's message moves out only into a free slot, so one the timer has not yet taken
     // is never overwritten; until then it waits in the master wrapper.
-    if (shared.master.messageSize != 0 && messages.engineToControllerSize == 0)
-    {
+    if (shared.master.messageSize != 0 && messages.engineToControllerSize == 0) {
         const uint64_t size = std::min<uint64_t>(shared.master.messageSize, kAAXMessageBytes);
         messages.engineToControllerSize = size;
         std::memcpy(messages.engineToController, shared.master.message, size_t(size));
@@ -165,23 +154,18 @@ void processInstance(AlgorithmContext& context, Layout layout)
     else
         engine->processFloat(in, out, frames);
 
-    if (context.meters && frames > 0)
-    {
+    if (context.meters && frames > 0) {
         context.meters[0] = channelPeak(context.meters[0], in[0], frames);
         context.meters[1] = channelPeak(context.meters[1], out[0], frames);
-        for (int32_t i = 0; i < kNumCustomMeters && kMeterParameterMap[i] != -1; ++i)
-        {
+        for (int32_t i = 0; i < kNumCustomMeters && kMeterParameterMap[i] != -1; ++i) {
             double v = 0;
-            if (engine && engine->getReadbackValue(uint32_t(kMeterParameterMap[i]), &v))
-            {
+            if (engine && engine->getReadbackValue(uint32_t(kMeterParameterMap[i]), &v)) {
                 if (!std::isfinite(v) || v < 0)
                     v = 0;
                 else if (v > 1)
                     v = 1;
                 context.meters[2 + i] = float(v + 0.1);
-            }
-            else
-            {
+            } else {
                 context.meters[2 + i] = 1.2345679f;
             }
         }

@@ -13,12 +13,11 @@
 #include <memory>
 #include <new>
 
-namespace
-{
+namespace {
 constexpr uint32_t kBankMagic = 0x5168467A;
 constexpr uint32_t kBankMagicSwapped = 0x7A466851;
 constexpr int32_t kBankPrefixBytes = 8;
-constexpr int32_t kBankChunksOffset = 49;     // chunks start after prefix and header
+constexpr int32_t kBankChunksOffset = 49;      // chunks start after prefix and header
 constexpr int32_t kBankPayloadSizeOffset = 29; // prefix + header offset 21
 
 uint32_t readWord(const unsigned char* at, bool swapped)
@@ -50,17 +49,14 @@ AAX_IEffectParameters* ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::create()
     return new (std::nothrow) ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper();
 }
 
-ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper()
-    : controllerWrapper(this)
+ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper() : controllerWrapper(this)
 {
 }
 
 ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::~ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper()
 {
-    for (ZUB_AAX_EngineBlock* block : builtEngines)
-    {
-        if (ZUBHarpenfoldEffect* engine = block->engine())
-        {
+    for (ZUB_AAX_EngineBlock* block : builtEngines) {
+        if (ZUBHarpenfoldEffect* engine = block->engine()) {
             block->built = 0;
             ZUBHarpenfoldEffect::destroyAt(engine);
         }
@@ -78,20 +74,16 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::EffectInit()
         bypass->SetType(AAX_eParameterType_Discrete);
         mParameterManager.AddParameter(bypass.release());
     }
-    for (int32_t index = 0; index < kNumParameters; ++index)
-    {
+    for (int32_t index = 0; index < kNumParameters; ++index) {
         const char* id = kAAXParameterIDs[index];
         auto parameter = std::make_unique<AAX_CParameter<float>>(
             id, id, float(getDefaultParameterValue(index)),
             std::make_unique<AAX_CLinearTaperDelegate<float>>(0.0f, 1.0f),
             std::make_unique<AAX_CNumberDisplayDelegate<float>>(2), true);
-        if (index == kParamBypass)
-        {
+        if (index == kParamBypass) {
             parameter->SetType(AAX_eParameterType_Discrete);
             parameter->SetNumberOfSteps(2);
-        }
-        else
-        {
+        } else {
             parameter->SetType(AAX_eParameterType_Continuous);
         }
         if (!mParameterManager.GetParameterByID(id))
@@ -113,8 +105,10 @@ int32_t ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::findParameterIndex(AAX_CParamI
     return -1;
 }
 
-AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetParameterStringFromValue(
-    AAX_CParamID id, double value, AAX_CString* text, int32_t maxLength) const
+AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetParameterStringFromValue(AAX_CParamID id,
+                                                                                 double value,
+                                                                                 AAX_CString* text,
+                                                                                 int32_t maxLength) const
 {
     const int32_t index = findParameterIndex(id);
     if (index < 0)
@@ -133,8 +127,9 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetParameterStringFromValue
     return AAX_SUCCESS;
 }
 
-AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::UpdateParameterNormalizedValue(
-    AAX_CParamID id, double value, AAX_EUpdateSource source)
+AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::UpdateParameterNormalizedValue(AAX_CParamID id,
+                                                                                    double value,
+                                                                                    AAX_EUpdateSource source)
 {
     const AAX_Result result = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
     const int32_t index = findParameterIndex(id);
@@ -162,8 +157,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunkIDFromIndex(int32_t
 {
     if (!id)
         return AAX_ERROR_NULL_OBJECT;
-    switch (index)
-    {
+    switch (index) {
     case 0:
         *id = kAAXControlsChunkID;
         return AAX_SUCCESS;
@@ -180,20 +174,17 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunkSize(AAX_CTypeID id
 {
     if (!size)
         return AAX_ERROR_NULL_OBJECT;
-    if (id == kProductChunkID)
-    {
+    if (id == kProductChunkID) {
         int32_t imageBytes = 0;
         auto* wrapper = const_cast<ZUB_AAX_ControllerWrapper*>(&controllerWrapper);
-        if (ZUBBaseParametersController* product = wrapper->getParametersController())
-        {
+        if (ZUBBaseParametersController* product = wrapper->getParametersController()) {
             void* data = nullptr;
             imageBytes = std::max(product->getChunk(&data), 0);
         }
         *size = uint32_t(imageBytes + kProductChunkTrailerBytes);
         return AAX_SUCCESS;
     }
-    if (id == kAAXControlsChunkID)
-    {
+    if (id == kAAXControlsChunkID) {
         controlsChunkSize = ControlsChunkSize();
         if (controlsChunkSize < 0)
             return AAX_ERROR_INCORRECT_CHUNK_SIZE;
@@ -206,8 +197,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunkSize(AAX_CTypeID id
 
 AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) const
 {
-    if (id == kProductChunkID)
-    {
+    if (id == kProductChunkID) {
         if (!chunk)
             return AAX_ERROR_NULL_OBJECT;
         auto* wrapper = const_cast<ZUB_AAX_ControllerWrapper*>(&controllerWrapper);
@@ -229,8 +219,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunk(AAX_CTypeID id, AA
         chunk->fChunkID = kProductChunkID;
         return AAX_SUCCESS;
     }
-    if (id == kAAXControlsChunkID)
-    {
+    if (id == kAAXControlsChunkID) {
         if (controlsChunkSize == 0 || ControlsChunkSize() != controlsChunkSize)
             return AAX_ERROR_INCORRECT_CHUNK_SIZE;
         return WriteControlsChunk(chunk);
@@ -262,10 +251,8 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::resetEngineBlock(void* data
     auto* block = static_cast<ZUB_AAX_EngineBlock*>(data);
     const auto known = std::find(builtEngines.begin(), builtEngines.end(), block);
     // A block reset a second time: its engine goes before a new one is built.
-    if (known != builtEngines.end())
-    {
-        if (ZUBHarpenfoldEffect* old = block->engine())
-        {
+    if (known != builtEngines.end()) {
+        if (ZUBHarpenfoldEffect* old = block->engine()) {
             block->built = 0;
             ZUBHarpenfoldEffect::destroyAt(old);
         }
@@ -276,8 +263,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::resetEngineBlock(void* data
     ZUBHarpenfoldEffect* engine = ZUBHarpenfoldEffect::createAt(block->storage, sizeof block->storage);
     if (!engine)
         return AAX_SUCCESS; // the process procedures pass the input through unprocessed
-    if (static_cast<void*>(engine) != static_cast<void*>(block->storage))
-    {
+    if (static_cast<void*>(engine) != static_cast<void*>(block->storage)) {
         ZUBHarpenfoldEffect::destroyAt(engine);
         return AAX_SUCCESS;
     }
@@ -289,10 +275,8 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::resetEngineBlock(void* data
 AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::ResetFieldData(AAX_CFieldIndex field, void* data,
                                                                     uint32_t size) const
 {
-    switch (field)
-    {
-    case kFieldSharedState:
-    {
+    switch (field) {
+    case kFieldSharedState: {
         if (!data || size != sizeof(SharedStateBlock))
             return AAX_ERROR_PORT_ID_OUT_OF_RANGE;
         auto* block = static_cast<SharedStateBlock*>(data);

@@ -33,8 +33,7 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::TimerWakeup()
     AAX_IController* controller = GetController();
     if (!editor || !controller)
         return AAX_SUCCESS;
-    for (int32_t i = 0; i < 64 && meterMap[i] != -1; ++i)
-    {
+    for (int32_t i = 0; i < 64 && meterMap[i] != -1; ++i) {
         float value = 0;
         controller->GetCurrentMeterValue(kMeterIDs[2 + i], &value);
         if (value >= 0.1f && value <= 1.1f)

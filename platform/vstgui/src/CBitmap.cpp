@@ -15,7 +15,8 @@ namespace {
 // cairo refuses images with a side above this.
 constexpr int32_t kMaxImageSide = 32767;
 
-struct MemoryReader {
+struct MemoryReader
+{
     const uint8_t* data;
     size_t size;
     size_t position;
@@ -31,7 +32,8 @@ cairo_status_t readMemory(void* closure, unsigned char* out, unsigned int length
     return CAIRO_STATUS_SUCCESS;
 }
 
-struct StreamReader {
+struct StreamReader
+{
     CPlatformBitmap::ReadFunction read;
     void* closure;
 };
@@ -132,7 +134,8 @@ SharedPointer<CPlatformBitmap> CPlatformBitmap::create(int32_t w, int32_t h)
 
 SharedPointer<CPlatformBitmap> CPlatformBitmap::createFromSurface(cairo_surface_t* s)
 {
-    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
         cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32)
         return nullptr;
     return owned(new CPlatformBitmap(s));
@@ -149,11 +152,13 @@ CColor CPlatformBitmap::getPixel(int32_t x, int32_t y) const
     if (x < 0 || y < 0 || x >= width || y >= height)
         return kTransparentCColor;
     cairo_surface_flush(surface);
-    const uint8_t* row = cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
+    const uint8_t* row =
+        cairo_image_surface_get_data(surface) + size_t(y) * size_t(cairo_image_surface_get_stride(surface));
     uint32_t p;
     std::memcpy(&p, row + size_t(x) * 4, 4);
     const uint8_t a = uint8_t(p >> 24);
-    return CColor(unpremultiply(uint8_t(p >> 16), a), unpremultiply(uint8_t(p >> 8), a), unpremultiply(uint8_t(p), a), a);
+    return CColor(unpremultiply(uint8_t(p >> 16), a), unpremultiply(uint8_t(p >> 8), a),
+                  unpremultiply(uint8_t(p), a), a);
 }
 
 bool CPlatformBitmap::writePNG(const char* path) const
@@ -166,7 +171,9 @@ bool CPlatformBitmap::writePNG(const char* path) const
 
 // --- CBitmap ---
 
-CBitmap::CBitmap(const CResourceDescription& description) : resourceDescription(description) {}
+CBitmap::CBitmap(const CResourceDescription& description) : resourceDescription(description)
+{
+}
 
 CBitmap::CBitmap(CCoord w, CCoord h)
 {

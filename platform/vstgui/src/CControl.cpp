@@ -8,7 +8,8 @@
 
 namespace VSTGUI {
 
-CControl::CControl(const CRect& rect, IControlListener* l, int32_t t, CBitmap* bg) : CView(rect), listener(l), tag(t)
+CControl::CControl(const CRect& rect, IControlListener* l, int32_t t, CBitmap* bg)
+    : CView(rect), listener(l), tag(t)
 {
     if (bg)
         setBackground(bg);

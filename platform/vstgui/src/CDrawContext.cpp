@@ -160,8 +160,8 @@ bool CDrawContext::beginDrawing() const
     // A transform that cannot be inverted would put cairo's context into a lasting error state.
     const CGraphicsTransform& t = state.transform;
     const double det = t.m11 * t.m22 - t.m12 * t.m21;
-    if (state.clip.isEmpty() || state.globalAlpha <= 0.f || det == 0 || !std::isfinite(det) || !std::isfinite(t.dx) ||
-        !std::isfinite(t.dy) || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+    if (state.clip.isEmpty() || state.globalAlpha <= 0.f || det == 0 || !std::isfinite(det) ||
+        !std::isfinite(t.dx) || !std::isfinite(t.dy) || cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         return false;
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -182,14 +182,15 @@ void CDrawContext::endDrawing() const
 
 void CDrawContext::setSourceColor(const CColor& c) const
 {
-    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0 * state.globalAlpha);
+    cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0,
+                          c.alpha / 255.0 * state.globalAlpha);
 }
 
 // Fills and/or strokes the path that build(outline) makes: once with outline false for the fill,
 // once with outline true for the stroke.
-struct DrawContextAccess {
-    template <class Build>
-    static void shape(const CDrawContext& ctx, int32_t style, Build&& build)
+struct DrawContextAccess
+{
+    template <class Build> static void shape(const CDrawContext& ctx, int32_t style, Build&& build)
     {
         if (!validStyle(style) || !ctx.beginDrawing())
             return;
@@ -234,7 +235,8 @@ void CDrawContext::drawRect(const CRect& rect, int32_t style)
         // The outline lies inside the rectangle, on the pixels the fill covers at its edges.
         CRect o = r;
         if (outline)
-            o.inset(std::min(state.lineWidth / 2, r.getWidth() / 2), std::min(state.lineWidth / 2, r.getHeight() / 2));
+            o.inset(std::min(state.lineWidth / 2, r.getWidth() / 2),
+                    std::min(state.lineWidth / 2, r.getHeight() / 2));
         cairo_rectangle(cr, o.left, o.top, o.getWidth(), o.getHeight());
     });
 }
@@ -307,10 +309,11 @@ void CDrawContext::drawPolygon(const CPolygon& points, int32_t style)
 
 void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset, float alpha)
 {
-    if (!bitmap || !finiteRect(dest) || !std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(alpha))
+    if (!bitmap || !finiteRect(dest) || !std::isfinite(offset.x) || !std::isfinite(offset.y) ||
+        !std::isfinite(alpha))
         return;
-    const double deviceScale = std::sqrt(std::fabs(state.transform.m11 * state.transform.m22 -
-                                                   state.transform.m12 * state.transform.m21));
+    const double deviceScale = std::sqrt(
+        std::fabs(state.transform.m11 * state.transform.m22 - state.transform.m12 * state.transform.m21));
     CPlatformBitmap* image = bitmap->getBestPlatformBitmapForScaleFactor(deviceScale);
     if (!image)
         return;
@@ -329,7 +332,8 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     // One image pixel per device pixel at a whole-pixel position: copy exactly.
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    const bool exact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+    const bool exact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                       m.y0 == std::floor(m.y0);
     cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr, std::clamp(double(alpha), 0.0, 1.0) * state.globalAlpha);
     endDrawing();
@@ -442,7 +446,9 @@ void CDrawContext::endTransparencyLayer()
     cairo_restore(cr);
 }
 
-void CDrawContext::beginDraw() {}
+void CDrawContext::beginDraw()
+{
+}
 
 void CDrawContext::endDraw()
 {

@@ -10,8 +10,8 @@ namespace VSTGUI {
 
 SharedPointer<COffscreenContext> COffscreenContext::create(CCoord width, CCoord height, double scaleFactor)
 {
-    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(scaleFactor) || width < 1 || height < 1 ||
-        scaleFactor <= 0)
+    if (!std::isfinite(width) || !std::isfinite(height) || !std::isfinite(scaleFactor) || width < 1 ||
+        height < 1 || scaleFactor <= 0)
         return nullptr;
     const double pw = std::ceil(width * scaleFactor);
     const double ph = std::ceil(height * scaleFactor);
@@ -24,7 +24,8 @@ SharedPointer<COffscreenContext> COffscreenContext::create(CCoord width, CCoord 
     return owned(new COffscreenContext(image, width, height, scaleFactor));
 }
 
-COffscreenContext::COffscreenContext(const SharedPointer<CPlatformBitmap>& image, CCoord w, CCoord h, double scale)
+COffscreenContext::COffscreenContext(const SharedPointer<CPlatformBitmap>& image, CCoord w, CCoord h,
+                                     double scale)
     : CDrawContext(image->getSurface(), scale), bitmap(makeOwned<CBitmap>(image)), width(w), height(h)
 {
     setDrawMode(kAntiAliasing);
@@ -43,7 +44,8 @@ void COffscreenContext::endDraw()
     CDrawContext::endDraw();
 }
 
-SharedPointer<COffscreenContext> IPlatformFrame::createOffscreenContext(CCoord width, CCoord height, double scaleFactor)
+SharedPointer<COffscreenContext> IPlatformFrame::createOffscreenContext(CCoord width, CCoord height,
+                                                                        double scaleFactor)
 {
     return COffscreenContext::create(width, height, scaleFactor);
 }

@@ -141,7 +141,8 @@ int32_t CTextEdit::onKeyDown(const KeyCode& key)
         break;
     case kVirtualKeyNone:
         if (key.character < 0x20 || key.character == 0x7f || key.character > 0x10ffff ||
-            (key.character >= 0xd800 && key.character <= 0xdfff) || (key.modifiers & (kControl | kAlt | kApple)))
+            (key.character >= 0xd800 && key.character <= 0xdfff) ||
+            (key.modifiers & (kControl | kAlt | kApple)))
             return -1;
         {
             std::string encoded;

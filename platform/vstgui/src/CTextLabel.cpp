@@ -27,7 +27,8 @@ std::vector<size_t> boundaries(const std::string& utf8)
 
 } // namespace
 
-std::string truncateText(const std::string& utf8, const CFontDesc* font, CCoord fontSize, CCoord maxWidth, bool atHead)
+std::string truncateText(const std::string& utf8, const CFontDesc* font, CCoord fontSize, CCoord maxWidth,
+                         bool atHead)
 {
     if (!font || fontSize <= 0)
         return utf8;
@@ -51,7 +52,8 @@ std::string truncateText(const std::string& utf8, const CFontDesc* font, CCoord 
         else
             hi = mid - 1;
     }
-    return atHead ? kEllipsis + utf8.substr(cuts[cuts.size() - 1 - lo]) : utf8.substr(0, cuts[lo]) + kEllipsis;
+    return atHead ? kEllipsis + utf8.substr(cuts[cuts.size() - 1 - lo])
+                  : utf8.substr(0, cuts[lo]) + kEllipsis;
 }
 
 // --- CParamDisplay ---
@@ -61,7 +63,8 @@ CParamDisplay::CParamDisplay(const CRect& rect, CBitmap* background, int32_t s)
 {
 }
 
-CParamDisplay::CParamDisplay(const CRect& rect, IControlListener* l, int32_t t, CBitmap* background, int32_t s)
+CParamDisplay::CParamDisplay(const CRect& rect, IControlListener* l, int32_t t, CBitmap* background,
+                             int32_t s)
     : CControl(rect, l, t, background), style(s)
 {
     font = getDefaultFont();
@@ -188,8 +191,8 @@ CTextLabel::CTextLabel(const CRect& rect, const char* t, CBitmap* background, in
 {
 }
 
-CTextLabel::CTextLabel(const CRect& rect, IControlListener* l, int32_t tag, const char* t, CBitmap* background,
-                       int32_t s)
+CTextLabel::CTextLabel(const CRect& rect, IControlListener* l, int32_t tag, const char* t,
+                       CBitmap* background, int32_t s)
     : CParamDisplay(rect, l, tag, background, s), text(t ? t : "")
 {
 }
@@ -220,8 +223,8 @@ void CTextLabel::calculateTruncatedText()
     if (truncateMode == kTruncateNone || text.empty() || !getFont())
         return;
     const CCoord width = getViewSize().getWidth() - 2 * getTextInset().x;
-    const std::string shortened =
-        truncateText(text, getFont(), getFont()->getSize(), std::max<CCoord>(width, 0), truncateMode == kTruncateHead);
+    const std::string shortened = truncateText(text, getFont(), getFont()->getSize(),
+                                               std::max<CCoord>(width, 0), truncateMode == kTruncateHead);
     if (shortened != text) {
         truncatedText = shortened;
         truncated = true;

@@ -9,7 +9,8 @@ const char* const kMsgTimer = "timer fired";
 
 namespace {
 
-struct Entry {
+struct Entry
+{
     CVSTGUITimer* timer;
     uint64_t due;
     uint64_t order; // start order: ties fire in it
@@ -21,8 +22,9 @@ uint64_t gOrder = 0;
 
 void removeTimer(const CVSTGUITimer* timer)
 {
-    gTimers.erase(std::remove_if(gTimers.begin(), gTimers.end(), [timer](const Entry& e) { return e.timer == timer; }),
-                  gTimers.end());
+    gTimers.erase(
+        std::remove_if(gTimers.begin(), gTimers.end(), [timer](const Entry& e) { return e.timer == timer; }),
+        gTimers.end());
 }
 
 } // namespace
@@ -33,7 +35,8 @@ CVSTGUITimer::CVSTGUITimer(CBaseObject* t, uint32_t ms, bool doStart) : target(t
         start();
 }
 
-CVSTGUITimer::CVSTGUITimer(Callback cb, uint32_t ms, bool doStart) : callback(std::move(cb)), fireTime(ms ? ms : 1)
+CVSTGUITimer::CVSTGUITimer(Callback cb, uint32_t ms, bool doStart)
+    : callback(std::move(cb)), fireTime(ms ? ms : 1)
 {
     if (doStart)
         start();

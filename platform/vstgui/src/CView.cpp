@@ -15,7 +15,9 @@ namespace {
 bool gImmediateDirtyRedraw = false;
 } // namespace
 
-CView::CView(const CRect& rect) : size(rect), mouseableArea(rect) {}
+CView::CView(const CRect& rect) : size(rect), mouseableArea(rect)
+{
+}
 
 CView::~CView()
 {

@@ -31,7 +31,8 @@ static bool offerToHitChildren(CViewContainer* self, const std::vector<CView*>& 
     const auto kids = snapshot(children);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         CView* v = it->get();
-        if (v->getParentView() != self || !v->isVisible() || !v->getMouseEnabled() || !v->hitTest(local, buttons))
+        if (v->getParentView() != self || !v->isVisible() || !v->getMouseEnabled() ||
+            !v->hitTest(local, buttons))
             continue;
         if (offer(v))
             return true;
@@ -39,7 +40,9 @@ static bool offerToHitChildren(CViewContainer* self, const std::vector<CView*>& 
     return false;
 }
 
-CViewContainer::CViewContainer(const CRect& rect) : CView(rect) {}
+CViewContainer::CViewContainer(const CRect& rect) : CView(rect)
+{
+}
 
 CViewContainer::~CViewContainer()
 {

@@ -20,20 +20,29 @@ extern const char* const kFontConfigText;
 namespace {
 
 // One outline segment in font units: move, line or cubic curve.
-struct Segment {
-    enum Op : uint8_t { kMove, kLine, kCubic, kClose };
+struct Segment
+{
+    enum Op : uint8_t
+    {
+        kMove,
+        kLine,
+        kCubic,
+        kClose
+    };
     Op op;
     double p[6];
 };
 
-struct Glyph {
+struct Glyph
+{
     double advance = 0; // font units
     std::vector<Segment> path;
 };
 
 // A glyph rendered at one device size and horizontal phase: an A8 mask and where its top-left
 // corner lies relative to the pen (device pixels, y down).
-struct GlyphImage {
+struct GlyphImage
+{
     cairo_surface_t* mask = nullptr; // null for glyphs without ink
     int left = 0;
     int top = 0;
@@ -48,7 +57,8 @@ constexpr size_t kMaxImagesPerFace = 3000;
 
 } // namespace
 
-struct Face {
+struct Face
+{
     FT_Face ftFace = nullptr;
     std::string file;
     std::string family;
@@ -71,7 +81,8 @@ struct Face {
 
 namespace {
 
-struct State {
+struct State
+{
     FcConfig* config = nullptr;
     FT_Library library = nullptr;
     bool failed = false;
@@ -81,7 +92,8 @@ struct State {
 
 // Constant-initialised, so it is valid whatever the order of static construction; its
 // destructor runs when the library unloads.
-struct Holder {
+struct Holder
+{
     State* state = nullptr;
     bool unloading = false;
     ~Holder()
@@ -103,7 +115,9 @@ State* getState()
         return nullptr;
     if (!s->config) {
         s->config = FcConfigCreate();
-        if (!s->config || !FcConfigParseAndLoadFromMemory(s->config, reinterpret_cast<const FcChar8*>(kFontConfigText), FcTrue) ||
+        if (!s->config ||
+            !FcConfigParseAndLoadFromMemory(s->config, reinterpret_cast<const FcChar8*>(kFontConfigText),
+                                            FcTrue) ||
             !FcConfigBuildFonts(s->config)) {
             s->failed = true;
             return nullptr;
@@ -117,7 +131,8 @@ State* getState()
     return s;
 }
 
-struct OutlineBuilder {
+struct OutlineBuilder
+{
     std::vector<Segment>* out;
     double x = 0, y = 0;
     bool open = false;
@@ -162,7 +177,8 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 {
     auto* b = static_cast<OutlineBuilder*>(user);
     b->out->push_back(
-        {Segment::kCubic, {double(c1->x), double(c1->y), double(c2->x), double(c2->y), double(to->x), double(to->y)}});
+        {Segment::kCubic,
+         {double(c1->x), double(c1->y), double(c2->x), double(c2->y), double(to->x), double(to->y)}});
     b->x = double(to->x);
     b->y = double(to->y);
     return 0;
@@ -190,8 +206,7 @@ const Glyph& loadGlyph(Face& face, uint32_t index)
 }
 
 // Walks the glyphs of the text: fn(glyph index, glyph, pen x in font units).
-template <class Fn>
-double forEachGlyph(Face& face, const char* utf8, Fn&& fn)
+template <class Fn> double forEachGlyph(Face& face, const char* utf8, Fn&& fn)
 {
     if (!utf8)
         return 0;
@@ -367,7 +382,8 @@ namespace {
 
 const GlyphImage& renderGlyph(Face& face, uint32_t index, FT_F26Dot6 size, int phase, bool antialias)
 {
-    const uint64_t key = (uint64_t(index) << 32) | (uint64_t(size) << 3) | (uint64_t(phase) << 1) | (antialias ? 1 : 0);
+    const uint64_t key =
+        (uint64_t(index) << 32) | (uint64_t(size) << 3) | (uint64_t(phase) << 1) | (antialias ? 1 : 0);
     if (auto it = face.images.find(key); it != face.images.end())
         return it->second;
     if (face.images.size() >= kMaxImagesPerFace)

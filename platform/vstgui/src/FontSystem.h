@@ -19,9 +19,10 @@ struct Face;
 // font can be found or loaded. Faces live until shutdown().
 Face* resolve(const char* family, int32_t style);
 
-struct VerticalMetrics {
-    double ascent = 0;  // above the baseline, per unit of font size
-    double descent = 0; // below the baseline, positive, per unit of font size
+struct VerticalMetrics
+{
+    double ascent = 0;            // above the baseline, per unit of font size
+    double descent = 0;           // below the baseline, positive, per unit of font size
     double underlinePosition = 0; // below the baseline, positive
     double underlineThickness = 0;
 };

@@ -20,6 +20,7 @@ IPlatformFrame* createHeadlessFrame(IPlatformFrameCallback* frame, const CRect& 
 
 // Picks the backend for a frame being opened: headless for kPlatformHeadless or while headless
 // is forced; otherwise the native backend, when one is built in. Null when none can open it.
-IPlatformFrame* createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type);
+IPlatformFrame* createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
+                            PlatformType type);
 
 } // namespace VSTGUI::Backend

@@ -163,8 +163,7 @@ AudioBuffers<Sample>::AudioBuffers(int32 channels, int32 frames)
         pointers.push_back(channel.data());
 }
 
-template <typename Sample>
-AudioBusBuffers& AudioBuffers<Sample>::bus()
+template <typename Sample> AudioBusBuffers& AudioBuffers<Sample>::bus()
 {
     busBuffers.numChannels = int32(data.size());
     busBuffers.silenceFlags = 0;
@@ -175,8 +174,7 @@ AudioBusBuffers& AudioBuffers<Sample>::bus()
     return busBuffers;
 }
 
-template <typename Sample>
-void AudioBuffers<Sample>::fill(Sample value)
+template <typename Sample> void AudioBuffers<Sample>::fill(Sample value)
 {
     for (auto& channel : data)
         std::fill(channel.begin(), channel.end(), value);
@@ -255,8 +253,7 @@ Vst3Module::~Vst3Module()
 
 namespace {
 
-template <typename Interface>
-Interface* queryOf(FUnknown* object)
+template <typename Interface> Interface* queryOf(FUnknown* object)
 {
     Interface* result = nullptr;
     if (object && object->queryInterface(Interface::iid, reinterpret_cast<void**>(&result)) != kResultOk)
@@ -289,14 +286,16 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::create(Vst3Module& module, std::string* 
     bool found = false;
     for (int32 i = 0; i < factory->countClasses() && !found; ++i) {
         PClassInfo info;
-        if (factory->getClassInfo(i, &info) == kResultOk && std::strcmp(info.category, kVstAudioEffectClass) == 0) {
+        if (factory->getClassInfo(i, &info) == kResultOk &&
+            std::strcmp(info.category, kVstAudioEffectClass) == 0) {
             std::memcpy(componentId, info.cid, sizeof(TUID));
             found = true;
         }
     }
     if (!found)
         return fail("no audio module class");
-    if (factory->createInstance(componentId, IComponent::iid, reinterpret_cast<void**>(&plugin->comp)) != kResultOk ||
+    if (factory->createInstance(componentId, IComponent::iid, reinterpret_cast<void**>(&plugin->comp)) !=
+            kResultOk ||
         !plugin->comp)
         return fail("component not created");
     if (plugin->comp->initialize(plugin->hostContext) != kResultOk)
@@ -308,7 +307,8 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::create(Vst3Module& module, std::string* 
     TUID controllerId = {};
     if (plugin->comp->getControllerClassId(controllerId) != kResultOk)
         return fail("no controller class id");
-    if (factory->createInstance(controllerId, IEditController::iid, reinterpret_cast<void**>(&plugin->ctrl)) != kResultOk ||
+    if (factory->createInstance(controllerId, IEditController::iid,
+                                reinterpret_cast<void**>(&plugin->ctrl)) != kResultOk ||
         !plugin->ctrl)
         return fail("controller not created");
     if (plugin->ctrl->initialize(plugin->hostContext) != kResultOk)

@@ -102,8 +102,7 @@ private:
 };
 
 // Channel buffers of one bus.
-template <typename Sample>
-class AudioBuffers
+template <typename Sample> class AudioBuffers
 {
 public:
     AudioBuffers(int32 channels, int32 frames);
@@ -166,8 +165,7 @@ public:
     // One block on one input and one output bus.
     template <typename Sample>
     tresult process(AudioBuffers<Sample>& input, AudioBuffers<Sample>& output, int32 frames,
-                    Vst::IParameterChanges* inChanges = nullptr,
-                    Vst::IParameterChanges* outChanges = nullptr,
+                    Vst::IParameterChanges* inChanges = nullptr, Vst::IParameterChanges* outChanges = nullptr,
                     Vst::ProcessContext* context = nullptr);
 
     // The two states as a host saves them.

@@ -21,8 +21,14 @@ namespace VSTGUI {
 class CDrawContext;
 
 // What a toolkit bitmap was made from: an integer resource id, a name, or nothing.
-struct CResourceDescription {
-    enum Type : int32_t { kUnknownType = 0, kIntegerType = 1, kStringType = 2 };
+struct CResourceDescription
+{
+    enum Type : int32_t
+    {
+        kUnknownType = 0,
+        kIntegerType = 1,
+        kStringType = 2
+    };
 
     Type type = kUnknownType;
     int32_t id = 0;
@@ -38,7 +44,8 @@ struct CResourceDescription {
 
 // One decoded image: 32-bit premultiplied ARGB pixels in native byte order (cairo's ARGB32),
 // with a scale factor (1.0 unless set).
-class CPlatformBitmap : public CBaseObject {
+class CPlatformBitmap : public CBaseObject
+{
 public:
     // Reads the next bytes of a PNG stream into buffer: returns the number of bytes read
     // (less than length only at the end of the stream or on an error).
@@ -82,7 +89,8 @@ private:
 };
 
 // The toolkit bitmap: a list of decoded images of one picture (usually one), reference counted.
-class CBitmap : public CBaseObject {
+class CBitmap : public CBaseObject
+{
 public:
     // A bitmap without image.
     CBitmap() = default;
@@ -100,7 +108,8 @@ public:
 
     // Draws the part of the bitmap that starts at offset (logical pixels) into rect, clipped to
     // rect, at the given opacity. Nothing when the context's clip and rect do not overlap.
-    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(), float alpha = 1.f);
+    virtual void draw(CDrawContext* context, const CRect& rect, const CPoint& offset = CPoint(),
+                      float alpha = 1.f);
 
     // Appends an image; false for a null image.
     bool addBitmap(const SharedPointer<CPlatformBitmap>& image);
@@ -119,7 +128,8 @@ private:
 
 // Pixel iterator over the first image of a bitmap, in device pixels, row by row. It holds its
 // own reference to the image, so it stays valid when the bitmap goes first.
-class CBitmapPixelAccess : public CBaseObject {
+class CBitmapPixelAccess : public CBaseObject
+{
 public:
     // A new iterator (count 1) positioned at (0, 0), or null when the bitmap is null or has no
     // image. premultiplied false makes getColor/setColor work on straight colours.

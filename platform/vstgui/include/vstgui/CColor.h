@@ -7,14 +7,17 @@
 
 namespace VSTGUI {
 
-struct CColor {
+struct CColor
+{
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;
     uint8_t alpha = 255;
 
     constexpr CColor() = default;
-    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red(r), green(g), blue(b), alpha(a) {}
+    constexpr CColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) : red(r), green(g), blue(b), alpha(a)
+    {
+    }
 
     constexpr bool operator==(const CColor& o) const
     {

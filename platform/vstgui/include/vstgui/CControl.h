@@ -13,7 +13,8 @@ namespace VSTGUI {
 class CControl;
 
 // Receives the notices of the controls it listens to.
-class IControlListener {
+class IControlListener
+{
 public:
     virtual ~IControlListener() = default;
     // The control's value changed through the user (read getValue and getTag).
@@ -31,9 +32,11 @@ public:
     virtual void controlTagDidChange(CControl* control) { (void)control; }
 };
 
-class CControl : public CView {
+class CControl : public CView
+{
 public:
-    CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1, CBitmap* background = nullptr);
+    CControl(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1,
+             CBitmap* background = nullptr);
 
     // Stores v clamped to minimum..maximum (a NaN becomes the minimum). No redraw by itself.
     virtual void setValue(float v);

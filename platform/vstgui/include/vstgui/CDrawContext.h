@@ -29,18 +29,21 @@ namespace VSTGUI {
 
 class CBitmap;
 
-enum CDrawStyle : int32_t {
+enum CDrawStyle : int32_t
+{
     kDrawStroked = 0,
     kDrawFilled = 1,
     kDrawFilledAndStroked = 2,
 };
 
-enum CDrawModeValue : int32_t {
+enum CDrawModeValue : int32_t
+{
     kAliasing = 0,
     kAntiAliasing = 1,
 };
 
-enum CHoriTxtAlign : int32_t {
+enum CHoriTxtAlign : int32_t
+{
     kLeftText = 0,
     kCenterText = 1,
     kRightText = 2,
@@ -48,7 +51,8 @@ enum CHoriTxtAlign : int32_t {
 
 using CPolygon = std::vector<CPoint>;
 
-class CDrawContext : public CBaseObject {
+class CDrawContext : public CBaseObject
+{
 public:
     // A context drawing into surface (cairo image or window surface). scaleFactor is the number
     // of device pixels per layout pixel of the surface itself (an offscreen image at 2.0 has
@@ -142,7 +146,8 @@ public:
     cairo_surface_t* getSurface() const { return surface; }
 
 protected:
-    struct State {
+    struct State
+    {
         CGraphicsTransform transform;
         CRect clip;      // device pixels
         CRect clipLimit; // device pixels

@@ -11,7 +11,8 @@
 
 namespace VSTGUI {
 
-enum CTxtFace : int32_t {
+enum CTxtFace : int32_t
+{
     kNormalFace = 0,
     kBoldFace = 1 << 0,
     kItalicFace = 1 << 1,
@@ -19,7 +20,8 @@ enum CTxtFace : int32_t {
     kStrikethroughFace = 1 << 3,
 };
 
-class CFontDesc : public CBaseObject {
+class CFontDesc : public CBaseObject
+{
 public:
     explicit CFontDesc(const char* name = "", CCoord size = 0, int32_t style = kNormalFace)
         : name(name ? name : ""), size(size), style(style)

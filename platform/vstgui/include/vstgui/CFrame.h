@@ -12,7 +12,8 @@
 
 namespace VSTGUI {
 
-class CFrame : public CViewContainer, public IPlatformFrameCallback {
+class CFrame : public CViewContainer, public IPlatformFrameCallback
+{
 public:
     // size: the window rectangle in window pixels (its left and top are ignored: the frame's
     // origin is 0, 0).

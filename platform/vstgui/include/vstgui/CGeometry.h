@@ -13,7 +13,8 @@
 
 namespace VSTGUI {
 
-struct CPoint {
+struct CPoint
+{
     CCoord x = 0;
     CCoord y = 0;
 
@@ -35,7 +36,8 @@ struct CPoint {
     constexpr bool operator!=(const CPoint& o) const { return !(*this == o); }
 };
 
-struct CRect {
+struct CRect
+{
     CCoord left = 0;
     CCoord top = 0;
     CCoord right = 0;
@@ -135,7 +137,8 @@ struct CRect {
     // True when the two rectangles share an area of more than zero.
     constexpr bool rectOverlap(const CRect& r) const
     {
-        return std::max(left, r.left) < std::min(right, r.right) && std::max(top, r.top) < std::min(bottom, r.bottom);
+        return std::max(left, r.left) < std::min(right, r.right) &&
+               std::max(top, r.top) < std::min(bottom, r.bottom);
     }
     // Rounds the edges outwards to whole numbers.
     CRect& makeIntegral()
@@ -155,7 +158,8 @@ struct CRect {
 };
 
 // Affine transform: x' = m11 * x + m12 * y + dx, y' = m21 * x + m22 * y + dy.
-struct CGraphicsTransform {
+struct CGraphicsTransform
+{
     double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
 
     static CGraphicsTransform scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
@@ -174,18 +178,15 @@ struct CGraphicsTransform {
         const CPoint b = transform(CPoint(r.right, r.top));
         const CPoint c = transform(CPoint(r.left, r.bottom));
         const CPoint d = transform(CPoint(r.right, r.bottom));
-        return {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}), std::max({a.x, b.x, c.x, d.x}),
-                std::max({a.y, b.y, c.y, d.y})};
+        return {std::min({a.x, b.x, c.x, d.x}), std::min({a.y, b.y, c.y, d.y}),
+                std::max({a.x, b.x, c.x, d.x}), std::max({a.y, b.y, c.y, d.y})};
     }
     // The transform that applies `first`, then this one.
     CGraphicsTransform after(const CGraphicsTransform& first) const
     {
-        return {m11 * first.m11 + m12 * first.m21,
-                m11 * first.m12 + m12 * first.m22,
-                m21 * first.m11 + m22 * first.m21,
-                m21 * first.m12 + m22 * first.m22,
-                m11 * first.dx + m12 * first.dy + dx,
-                m21 * first.dx + m22 * first.dy + dy};
+        return {m11 * first.m11 + m12 * first.m21,    m11 * first.m12 + m12 * first.m22,
+                m21 * first.m11 + m22 * first.m21,    m21 * first.m12 + m22 * first.m22,
+                m11 * first.dx + m12 * first.dy + dx, m21 * first.dx + m22 * first.dy + dy};
     }
     // The inverse; the identity when the transform cannot be inverted.
     CGraphicsTransform inverse() const

@@ -12,7 +12,8 @@ namespace VSTGUI {
 
 class CFrame;
 
-struct CFileExtension {
+struct CFileExtension
+{
     std::string description; // "ZUB Preset"
     std::string extension;   // without the dot: "zub"
     std::string mimeType;
@@ -30,9 +31,11 @@ struct CFileExtension {
     }
 };
 
-class CNewFileSelector : public CBaseObject {
+class CNewFileSelector : public CBaseObject
+{
 public:
-    enum Style : int32_t {
+    enum Style : int32_t
+    {
         kSelectFile = 0,
         kSelectSaveFile = 1,
         kSelectDirectory = 2,

@@ -8,7 +8,8 @@
 
 namespace VSTGUI {
 
-class COffscreenContext : public CDrawContext {
+class COffscreenContext : public CDrawContext
+{
 public:
     // A transparent surface of width x height layout pixels with scaleFactor device pixels per
     // layout pixel (pixel size rounded up), anti-aliased. Null when a side is below 1, a value is
@@ -28,7 +29,8 @@ public:
     void endDraw() override;
 
 private:
-    COffscreenContext(const SharedPointer<CPlatformBitmap>& image, CCoord width, CCoord height, double scaleFactor);
+    COffscreenContext(const SharedPointer<CPlatformBitmap>& image, CCoord width, CCoord height,
+                      double scaleFactor);
 
     SharedPointer<CBitmap> bitmap;
     CCoord width;

@@ -14,9 +14,11 @@ namespace VSTGUI {
 
 class COptionMenu;
 
-class CMenuItem : public CBaseObject {
+class CMenuItem : public CBaseObject
+{
 public:
-    enum Flags : int32_t {
+    enum Flags : int32_t
+    {
         kNoFlags = 0,
         kDisabled = 1 << 0,
         kTitle = 1 << 1,
@@ -49,14 +51,16 @@ private:
     COptionMenu* submenu = nullptr;
 };
 
-class IOptionMenuListener {
+class IOptionMenuListener
+{
 public:
     virtual ~IOptionMenuListener() = default;
     virtual void onOptionMenuPrePopup(COptionMenu* menu) { (void)menu; }
     virtual void onOptionMenuPostPopup(COptionMenu* menu) { (void)menu; }
 };
 
-class COptionMenu : public CParamDisplay {
+class COptionMenu : public CParamDisplay
+{
 public:
     COptionMenu(const CRect& size = CRect(), IControlListener* listener = nullptr, int32_t tag = -1,
                 CBitmap* background = nullptr, int32_t style = 0);

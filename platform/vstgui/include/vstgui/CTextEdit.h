@@ -9,7 +9,8 @@
 
 namespace VSTGUI {
 
-class CTextEdit : public CTextLabel {
+class CTextEdit : public CTextLabel
+{
 public:
     CTextEdit(const CRect& size, IControlListener* listener, int32_t tag, const char* text = nullptr,
               CBitmap* background = nullptr, int32_t style = 0);

@@ -13,16 +13,18 @@
 namespace VSTGUI {
 
 // Style bits of text views and option menus.
-enum CTextStyle : int32_t {
-    kNoTextStyle = 0x8,       // draws no text
-    kNoDrawStyle = 0x10,      // draws nothing
-    kToolkitStyleBit = 0x80,  // owned by the toolkit: setStyle keeps it as it is
-    kPopupStyle = 0x100,      // option menu: pops up over the control
+enum CTextStyle : int32_t
+{
+    kNoTextStyle = 0x8,        // draws no text
+    kNoDrawStyle = 0x10,       // draws nothing
+    kToolkitStyleBit = 0x80,   // owned by the toolkit: setStyle keeps it as it is
+    kPopupStyle = 0x100,       // option menu: pops up over the control
     kDoubleClickStyle = 0x100, // text field: editing starts only on a double click
-    kCheckStyle = 0x200,      // option menu: check mark on the current entry
+    kCheckStyle = 0x200,       // option menu: check mark on the current entry
 };
 
-class CParamDisplay : public CControl {
+class CParamDisplay : public CControl
+{
 public:
     CParamDisplay(const CRect& size, CBitmap* background = nullptr, int32_t style = 0);
     ~CParamDisplay() override;
@@ -59,7 +61,8 @@ public:
 
 protected:
     // For subclasses that are edited by the user: with a listener and a tag from the start.
-    CParamDisplay(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background, int32_t style);
+    CParamDisplay(const CRect& size, IControlListener* listener, int32_t tag, CBitmap* background,
+                  int32_t style);
 
     // Draws text in the view's rectangle (minus the text inset) with the view's font, colour and
     // alignment.
@@ -77,15 +80,18 @@ private:
     bool antialias = true;
 };
 
-class CTextLabel : public CParamDisplay {
+class CTextLabel : public CParamDisplay
+{
 public:
-    enum TextTruncateMode : int32_t {
+    enum TextTruncateMode : int32_t
+    {
         kTruncateNone = 0, // default: the text is drawn as it is (and clipped)
         kTruncateHead,     // "...end of the text"
         kTruncateTail,     // "start of the text..."
     };
 
-    CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr, int32_t style = 0);
+    CTextLabel(const CRect& size, const char* text = nullptr, CBitmap* background = nullptr,
+               int32_t style = 0);
 
     // Stores a different text (null: empty), recomputes the shortened text and marks the view dirty.
     virtual void setText(const char* text);
@@ -105,8 +111,8 @@ public:
     void draw(CDrawContext* context) override;
 
 protected:
-    CTextLabel(const CRect& size, IControlListener* listener, int32_t tag, const char* text, CBitmap* background,
-               int32_t style);
+    CTextLabel(const CRect& size, IControlListener* listener, int32_t tag, const char* text,
+               CBitmap* background, int32_t style);
     void calculateTruncatedText();
 
 private:

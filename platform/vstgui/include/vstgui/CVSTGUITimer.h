@@ -13,7 +13,8 @@ namespace VSTGUI {
 // Message of a timer expiry ("timer fired"); compare by address.
 extern const char* const kMsgTimer;
 
-class CVSTGUITimer : public CBaseObject {
+class CVSTGUITimer : public CBaseObject
+{
 public:
     using Callback = std::function<void(CVSTGUITimer*)>;
 

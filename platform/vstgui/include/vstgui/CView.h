@@ -27,7 +27,8 @@ using CViewAttributeID = uint32_t;
 inline constexpr CViewAttributeID kCViewTooltipAttribute =
     (uint32_t('c') << 24) | (uint32_t('v') << 16) | (uint32_t('t') << 8) | uint32_t('t');
 
-class CView : public CBaseObject {
+class CView : public CBaseObject
+{
 public:
     explicit CView(const CRect& size);
     ~CView() override;
@@ -127,7 +128,8 @@ protected:
     CRect mouseableArea;
 
 private:
-    struct Attribute {
+    struct Attribute
+    {
         CViewAttributeID id;
         std::vector<uint8_t> data;
     };

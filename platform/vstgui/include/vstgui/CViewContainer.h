@@ -11,14 +11,16 @@
 namespace VSTGUI {
 
 // Options of CViewContainer::getViewAt.
-enum GetViewOptions : uint32_t {
-    kGetViewDeep = 1u << 0,             // look into nested containers
-    kGetViewMouseEnabled = 1u << 1,     // only views (and containers on the way) that take the mouse
+enum GetViewOptions : uint32_t
+{
+    kGetViewDeep = 1u << 0,              // look into nested containers
+    kGetViewMouseEnabled = 1u << 1,      // only views (and containers on the way) that take the mouse
     kGetViewIncludeContainers = 1u << 2, // a container may be the answer
-    kGetViewIncludeInvisible = 1u << 3, // invisible views count too
+    kGetViewIncludeInvisible = 1u << 3,  // invisible views count too
 };
 
-class CViewContainer : public CView {
+class CViewContainer : public CView
+{
 public:
     explicit CViewContainer(const CRect& size);
     // Releases every child.

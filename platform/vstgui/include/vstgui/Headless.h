@@ -19,7 +19,8 @@ namespace VSTGUI {
 
 class CFrame;
 
-class HeadlessWindow : public IPlatformFrame {
+class HeadlessWindow : public IPlatformFrame
+{
 public:
     HeadlessWindow(IPlatformFrameCallback* frame, const CRect& size);
     ~HeadlessWindow() override;
@@ -50,7 +51,8 @@ public:
     CMouseEventResult doubleClick(const CPoint& where, CButtonState buttons = kLButton);
     // The pointer leaves the window.
     CMouseEventResult mouseExited();
-    bool wheel(const CPoint& where, float distance, CMouseWheelAxis axis = kMouseWheelAxisY, CButtonState buttons = 0);
+    bool wheel(const CPoint& where, float distance, CMouseWheelAxis axis = kMouseWheelAxisY,
+               CButtonState buttons = 0);
     int32_t keyDown(const KeyCode& key);
     int32_t keyUp(const KeyCode& key);
     // One keyDown per character of the UTF-8 text.
@@ -107,7 +109,8 @@ void queuePopupChoice(int32_t index);
 void queuePopupChoice(const std::vector<int32_t>& path);
 void queuePopupCancel();
 
-struct PopupRecord {
+struct PopupRecord
+{
     std::vector<std::string> titles;
     std::vector<int32_t> flags;
     int32_t currentIndex = -1;
@@ -122,7 +125,8 @@ const std::vector<PopupRecord>& popups();
 void queueFileSelection(const std::vector<std::string>& paths);
 void queueFileSelectionCancel();
 
-struct FileSelectorRecord {
+struct FileSelectorRecord
+{
     CNewFileSelector::Style style = CNewFileSelector::kSelectFile;
     std::string title;
     std::string initialDirectory;

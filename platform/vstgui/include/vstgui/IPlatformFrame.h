@@ -21,14 +21,16 @@ class CNewFileSelector;
 class COffscreenContext;
 class COptionMenu;
 
-enum PlatformType : int32_t {
+enum PlatformType : int32_t
+{
     kPlatformDefault = 0,   // the backend's own choice: a child window of the parent
     kPlatformTopLevel = 1,  // a top-level window of its own
     kPlatformX11Window = 2, // the parent is an X11 window id (a child window of the host's window)
     kPlatformHeadless = 3,  // no native window: an image in memory (the parent is ignored)
 };
 
-class IPlatformFrameCallback {
+class IPlatformFrameCallback
+{
 public:
     virtual ~IPlatformFrameCallback() = default;
     // Draw the window area rect into context (identity transform, window pixels).
@@ -44,7 +46,8 @@ public:
     virtual int32_t platformOnKeyUp(const KeyCode& key) = 0;
 };
 
-class IPlatformFrame {
+class IPlatformFrame
+{
 public:
     virtual ~IPlatformFrame() = default;
 

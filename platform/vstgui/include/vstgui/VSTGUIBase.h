@@ -15,14 +15,16 @@ namespace VSTGUI {
 using CCoord = double;
 
 // Answer of CBaseObject::notify.
-enum CMessageResult : int32_t {
+enum CMessageResult : int32_t
+{
     kMessageUnknown = 0,  // the message was not understood
     kMessageNotified = 1, // the message was handled
 };
 
 // Base of every reference-counted toolkit object. A new object has a count of 1, owned by its
 // creator; forget() at a count of 1 deletes it.
-class CBaseObject {
+class CBaseObject
+{
 public:
     CBaseObject() = default;
     CBaseObject(const CBaseObject&) = delete;
@@ -50,8 +52,8 @@ private:
 };
 
 // Intrusive pointer over a CBaseObject: remembers on copy, forgets on release.
-template <class T>
-class SharedPointer {
+template <class T> class SharedPointer
+{
 public:
     SharedPointer() = default;
     SharedPointer(std::nullptr_t) {}
@@ -67,8 +69,7 @@ public:
             p->remember();
     }
     SharedPointer(SharedPointer&& o) noexcept : p(o.p) { o.p = nullptr; }
-    template <class U>
-    SharedPointer(const SharedPointer<U>& o) : p(o.get())
+    template <class U> SharedPointer(const SharedPointer<U>& o) : p(o.get())
     {
         if (p)
             p->remember();
@@ -125,14 +126,12 @@ private:
 };
 
 // Adopts the creation reference of a new object (count 1) without adding one.
-template <class T>
-SharedPointer<T> owned(T* ptr)
+template <class T> SharedPointer<T> owned(T* ptr)
 {
     return SharedPointer<T>(ptr, false);
 }
 
-template <class T, class... Args>
-SharedPointer<T> makeOwned(Args&&... args)
+template <class T, class... Args> SharedPointer<T> makeOwned(Args&&... args)
 {
     return owned(new T(std::forward<Args>(args)...));
 }

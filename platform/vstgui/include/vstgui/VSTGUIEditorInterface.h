@@ -10,7 +10,8 @@ namespace VSTGUI {
 
 class CFrame;
 
-class VSTGUIEditorInterface {
+class VSTGUIEditorInterface
+{
 public:
     virtual ~VSTGUIEditorInterface() = default;
 

@@ -17,7 +17,8 @@ namespace VSTGUI {
 
 namespace {
 
-struct Script {
+struct Script
+{
     bool forced = true;
     std::deque<std::vector<int32_t>> popupAnswers;
     std::vector<Headless::PopupRecord> popups;
@@ -33,7 +34,8 @@ Script& script()
 
 CRect windowRect(const CRect& size)
 {
-    return CRect(0, 0, std::max<CCoord>(0, std::floor(size.getWidth())), std::max<CCoord>(0, std::floor(size.getHeight())));
+    return CRect(0, 0, std::max<CCoord>(0, std::floor(size.getWidth())),
+                 std::max<CCoord>(0, std::floor(size.getHeight())));
 }
 
 } // namespace
