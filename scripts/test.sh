@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, checks the formatting, builds and runs every test: a Release build with warnings as errors (unit tests,
-# plug-in test hosts, real hosts), a build under AddressSanitizer and UndefinedBehaviorSanitizer
+# Sets up, checks the formatting, builds and runs every test: a Release build with warnings as
+# errors (unit tests, plug-in test hosts, real hosts), a build under AddressSanitizer and UndefinedBehaviorSanitizer
 # (all tests but the real hosts), a ThreadSanitizer build of the tests that cross threads, and
 # bounded libFuzzer runs of the preset readers.
 set -euo pipefail
