@@ -66,8 +66,9 @@ CFrame::~CFrame()
     }
 }
 
-bool CFrame::open(void* parent, PlatformType type)
+bool CFrame::open(void* parent, PlatformType type, IRunLoop* runLoop)
 {
+    (void)runLoop; // the headless backend runs no loop
     if (platformFrame)
         return false;
     platformFrame = Backend::createFrame(this, size, parent, type);

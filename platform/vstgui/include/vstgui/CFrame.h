@@ -8,6 +8,7 @@
 
 #include "vstgui/CViewContainer.h"
 #include "vstgui/IPlatformFrame.h"
+#include "vstgui/RunLoop.h"
 #include "vstgui/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
@@ -20,8 +21,10 @@ public:
     CFrame(const CRect& size, VSTGUIEditorInterface* editor);
 
     // Opens the window on parent (see PlatformType); the frame and its views become attached.
-    // False when already open or when the backend cannot make the window.
-    bool open(void* parent, PlatformType type = kPlatformDefault);
+    // runLoop is who drives the native window's events and the toolkit's timers (RunLoop.h); the
+    // headless backend needs none. False when already open or when the backend cannot make the
+    // window.
+    bool open(void* parent, PlatformType type = kPlatformDefault, IRunLoop* runLoop = nullptr);
     // Removes and releases every view, closes the window and releases the creator's reference
     // (the frame is deleted unless someone else still holds it).
     void close();

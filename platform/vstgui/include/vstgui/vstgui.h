@@ -19,6 +19,7 @@
 #include "vstgui/CView.h"
 #include "vstgui/CViewContainer.h"
 #include "vstgui/IPlatformFrame.h"
+#include "vstgui/RunLoop.h"
 #include "vstgui/VSTGUIBase.h"
 #include "vstgui/VSTGUIEditorInterface.h"
 #include "vstgui/VSTGUIInit.h"
