@@ -73,50 +73,62 @@ void HostRunLoop::deleteWhenUnused()
         delete this;
 }
 
+namespace {
+
+// One registration with the host's loop of a toolkit handler, kept in list while it lasts.
+template <class Adapter, class Handler, class HostRegister>
+bool addRegistration(std::vector<IPtr<Adapter>>& list, Handler* handler, HostRegister&& hostRegister)
+{
+    if (!handler || std::any_of(list.begin(), list.end(), [&](auto& a) { return a->handler == handler; }))
+        return false;
+    auto adapter = owned(new Adapter(handler));
+    if (hostRegister(adapter.get()) != kResultTrue)
+        return false;
+    list.push_back(adapter);
+    return true;
+}
+
+template <class Adapter, class Handler, class HostUnregister>
+bool removeRegistration(std::vector<IPtr<Adapter>>& list, Handler* handler, HostUnregister&& hostUnregister)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& a) { return a->handler == handler; });
+    if (!handler || it == list.end())
+        return false;
+    IPtr<Adapter> adapter = *it;
+    list.erase(it);
+    adapter->handler = nullptr; // a call the host still delivers finds no handler
+    hostUnregister(adapter.get());
+    return true;
+}
+
+} // namespace
+
 bool HostRunLoop::registerEventHandler(int fd, IEventHandler* handler)
 {
-    if (!handler || std::any_of(events.begin(), events.end(), [&](auto& e) { return e->handler == handler; }))
-        return false;
-    auto adapter = owned(new EventAdapter(handler));
-    if (hostLoop->registerEventHandler(adapter, fd) != kResultTrue)
-        return false;
-    events.push_back(adapter);
-    return true;
+    return addRegistration(
+        events, handler, [&](EventAdapter* adapter) { return hostLoop->registerEventHandler(adapter, fd); });
 }
 
 bool HostRunLoop::unregisterEventHandler(IEventHandler* handler)
 {
-    auto it = std::find_if(events.begin(), events.end(), [&](auto& e) { return e->handler == handler; });
-    if (!handler || it == events.end())
+    if (!removeRegistration(events, handler,
+                            [&](EventAdapter* adapter) { hostLoop->unregisterEventHandler(adapter); }))
         return false;
-    IPtr<EventAdapter> adapter = *it;
-    events.erase(it);
-    adapter->handler = nullptr;
-    hostLoop->unregisterEventHandler(adapter);
     deleteWhenUnused();
     return true;
 }
 
 bool HostRunLoop::registerTimer(uint32_t intervalMs, ITimerHandler* handler)
 {
-    if (!handler || std::any_of(timers.begin(), timers.end(), [&](auto& t) { return t->handler == handler; }))
-        return false;
-    auto adapter = owned(new TimerAdapter(handler));
-    if (hostLoop->registerTimer(adapter, intervalMs) != kResultTrue)
-        return false;
-    timers.push_back(adapter);
-    return true;
+    return addRegistration(
+        timers, handler, [&](TimerAdapter* adapter) { return hostLoop->registerTimer(adapter, intervalMs); });
 }
 
 bool HostRunLoop::unregisterTimer(ITimerHandler* handler)
 {
-    auto it = std::find_if(timers.begin(), timers.end(), [&](auto& t) { return t->handler == handler; });
-    if (!handler || it == timers.end())
+    if (!removeRegistration(timers, handler,
+                            [&](TimerAdapter* adapter) { hostLoop->unregisterTimer(adapter); }))
         return false;
-    IPtr<TimerAdapter> adapter = *it;
-    timers.erase(it);
-    adapter->handler = nullptr;
-    hostLoop->unregisterTimer(adapter);
     deleteWhenUnused();
     return true;
 }
