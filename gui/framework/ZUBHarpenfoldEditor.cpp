@@ -183,8 +183,9 @@ void ZUBHarpenfoldEditor::open()
     panelState = kFrontShown;
     ZUBBitmap* frontBackground = getSharedBitmap(kBitmapFrontPanel);
     ZUBBitmap* rearBackground = getSharedBitmap(kBitmapRearPanel);
-    if (engine && frontBackground)
-        engine->setBackground(frontBackground);
+    // The front picture is not also handed to the window as its background: the front and rear
+    // containers are opaque and always cover the window's panel area, so a copy there was drawn
+    // under them at every redraw (half the cost of a full redraw) and never seen.
     if (engine) {
         frontContainer = engine->createViewContainer(size);
         if (frontContainer) {
