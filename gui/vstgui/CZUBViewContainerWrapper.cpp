@@ -68,6 +68,12 @@ CZUBViewContainerWrapper::CZUBViewContainerWrapper(ZUBMasterGraphicalEngine* eng
 {
 }
 
+CZUBViewContainerWrapper::~CZUBViewContainerWrapper()
+{
+    if (tracker)
+        tracker->forgetWrapper(this);
+}
+
 void CZUBViewContainerWrapper::setViewSize(const ZUBRect& rect)
 {
     if (!container)

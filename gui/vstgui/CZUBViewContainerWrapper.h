@@ -29,6 +29,8 @@ public:
     CZUBViewContainerWrapper(ZUBMasterGraphicalEngine* engine, CZUBViewContainer* container,
                              VSTGUI::IControlListener* listener, bool overlay,
                              CZUBViewTracker* tracker = nullptr);
+    // Leaves the tracker's list; the toolkit container is left alone.
+    ~CZUBViewContainerWrapper() override;
 
     void setViewSize(const ZUBRect& rect) override;
     ZUBRect getViewSize() override;
@@ -59,6 +61,8 @@ public:
     ZUBMasterGraphicalEngine* getEngine() const { return engine; }
     VSTGUI::IControlListener* getListener() const { return listener; }
     bool isOverlay() const { return overlay; }
+    // The tracker that made this wrapper is deleting it.
+    void detachTracker() { tracker = nullptr; }
 
 private:
     ZUBMasterGraphicalEngine* engine;

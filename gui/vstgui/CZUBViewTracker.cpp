@@ -3,6 +3,8 @@
 #include "CZUBViewContainer.h"
 #include "CZUBViewContainerWrapper.h"
 
+#include <algorithm>
+
 using namespace VSTGUI;
 
 namespace Quendra {
@@ -34,7 +36,7 @@ void CZUBViewTracker::trackView(CView* view)
     views.push_back(view);
 }
 
-void CZUBViewTracker::releaseAll()
+void CZUBViewTracker::releaseViews()
 {
     // A view outside every container still holds the reference its maker (or removeView without
     // release) handed over: that one is released here. A view the toolkit already let go of has
@@ -46,9 +48,22 @@ void CZUBViewTracker::releaseAll()
     for (CView* view : views)
         view->forget();
     views.clear();
-    for (CZUBViewContainerWrapper* wrapper : wrappers)
+}
+
+void CZUBViewTracker::releaseAll()
+{
+    releaseViews();
+    std::vector<CZUBViewContainerWrapper*> left;
+    left.swap(wrappers);
+    for (CZUBViewContainerWrapper* wrapper : left) {
+        wrapper->detachTracker();
         delete wrapper;
-    wrappers.clear();
+    }
+}
+
+void CZUBViewTracker::forgetWrapper(CZUBViewContainerWrapper* wrapper)
+{
+    wrappers.erase(std::remove(wrappers.begin(), wrappers.end(), wrapper), wrappers.end());
 }
 
 } // namespace Quendra

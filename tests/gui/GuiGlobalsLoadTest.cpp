@@ -108,6 +108,18 @@ TEST(GuiGlobals, MadeInOrderAtLoadAndReleasedInReverseAtUnload)
     EXPECT_EQ(gUnloadSteps, expectedUnload);
 }
 
+TEST(GuiGlobals, TheSharedIdleHandlerGoesWithTheLibrary)
+{
+    // The handler is released by the SDK's singleton list while the library unloads, after its
+    // timer stopped with the last window; a second load starts afresh. A crash at unload or a
+    // handler left behind (LeakSanitizer in the ASan build) fails this test.
+    for (int load = 0; load < 2; ++load) {
+        Module module;
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        EXPECT_EQ(module.get<ExerciseFn>("zubtest_product_window")(), 1) << load;
+    }
+}
+
 TEST(GuiGlobals, SettingsAreReadWhileTheLibraryLoads)
 {
     struct Case

@@ -1,7 +1,9 @@
 // A small shared library built from the editor's libraries, loaded and unloaded by
 // GuiGlobalsLoadTest: it exposes the record of the globals' set-up and release, the settings the
-// set-up read, and one exercise that opens a window, decodes an image and draws text.
+// set-up read, one exercise that opens a window, decodes an image and draws text, and one that
+// runs the product's window with its shared idle.
 
+#include "IdleUpdate_ZUB_Handler.h"
 #include "TestWindow.h"
 #include "ZUBBitmapAutoReleaseHandler.h"
 #include "ZUBGuiGlobals.h"
@@ -10,6 +12,7 @@
 #include "ZUBResource.h"
 #include "ZUBSettings.h"
 #include "ZUBTextLabel.h"
+#include "ZUBVSTGUIEditorWrapperV2.h"
 
 #define ZUBTEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -47,4 +50,23 @@ ZUBTEST_EXPORT int zubtest_exercise()
     const int drawn = window.window()->redraw();
     window.close();
     return drawn > 0 && getSharedBitmap(kBitmapDesignerPhoto)->getWidth() == 120 ? 1 : 0;
+}
+
+// Opens the product's window, lets the shared idle tick, and releases the window while it is
+// still open (its destructor closes it). The idle handler stays registered for the unload.
+ZUBTEST_EXPORT int zubtest_product_window()
+{
+    auto* window = new Quendra::ZUBVSTGUIEditorWrapperV2();
+    if (!window->open(nullptr, VSTGUI::kPlatformHeadless)) {
+        window->release();
+        return 0;
+    }
+    window->updateParameter(81, 1.0); // the rear face
+    const int before = window->getRefreshCountdown();
+    VSTGUI::Headless::advanceTime(100);
+    const bool ticked = window->getRefreshCountdown() == before - 3;
+    VSTGUI::Headless::windowOf(window->getFrame())->redraw();
+    window->release();
+    Quendra::IdleUpdate_ZUB_Handler* handler = Quendra::ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler();
+    return ticked && handler && !handler->getTimer() ? 1 : 0;
 }

@@ -2,10 +2,12 @@
 // whole chain (engine controls, control and label views, containers, frame with its zoom) and
 // compared with reference images; and knob gestures through the zoomed window.
 //
-// When the art or the drawing changes on purpose, regenerate the references with
+// When the art or the drawing changes on purpose, regenerate the references (these and the
+// product panel's, PanelRenderTest.cpp) with
 //   ZUB_UPDATE_GUI_REFERENCES=1 ./gui_render_tests
 // and look at the new PNG files under tests/gui/reference/ before committing them.
 
+#include "ReferenceImage.h"
 #include "ScriptedControl.h"
 #include "TestWindow.h"
 #include "ZUBAnimKnob.h"
@@ -15,17 +17,11 @@
 #include "ZUBOnOffButton.h"
 #include "ZUBTextLabel.h"
 
-#include "TempHome.h"
-
 #include "vstgui/CBitmap.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,52 +93,6 @@ std::string referencePath(int zoomPercent)
     return std::string(ZUB_GUI_REFERENCE_DIR) + name;
 }
 
-SharedPointer<CPlatformBitmap> readPNG(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty())
-        return nullptr;
-    return CPlatformBitmap::createFromPNG(bytes.data(), bytes.size());
-}
-
-// Share of the pixels whose colour differs by more than tolerance in a channel (1 when the sizes
-// differ). With diffPath, also writes an image of the differing pixels (red) over a dimmed copy.
-double differingShare(CPlatformBitmap* a, CPlatformBitmap* b, int tolerance, const std::string& diffPath = {})
-{
-    if (a->getPixelWidth() != b->getPixelWidth() || a->getPixelHeight() != b->getPixelHeight())
-        return 1.0;
-    const int w = a->getPixelWidth(), h = a->getPixelHeight();
-    cairo_surface_flush(a->getSurface());
-    cairo_surface_flush(b->getSurface());
-    const uint8_t* pa = cairo_image_surface_get_data(a->getSurface());
-    const uint8_t* pb = cairo_image_surface_get_data(b->getSurface());
-    const int sa = cairo_image_surface_get_stride(a->getSurface());
-    const int sb = cairo_image_surface_get_stride(b->getSurface());
-    SharedPointer<CPlatformBitmap> diff = diffPath.empty() ? nullptr : CPlatformBitmap::create(w, h);
-    uint8_t* pd = diff ? cairo_image_surface_get_data(diff->getSurface()) : nullptr;
-    const int sd = diff ? cairo_image_surface_get_stride(diff->getSurface()) : 0;
-    long differing = 0;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            bool differs = false;
-            for (int k = 0; k < 4; ++k)
-                differs = differs || std::abs(pa[y * sa + 4 * x + k] - pb[y * sb + 4 * x + k]) > tolerance;
-            differing += differs ? 1 : 0;
-            if (pd) {
-                uint32_t& out = reinterpret_cast<uint32_t*>(pd + y * sd)[x];
-                const uint32_t grey = (pa[y * sa + 4 * x + 1] / 4) & 0xff;
-                out = differs ? 0xffff0000u : (0xff000000u | grey << 16 | grey << 8 | grey);
-            }
-        }
-    }
-    if (diff) {
-        cairo_surface_mark_dirty(diff->getSurface());
-        diff->writePNG(diffPath.c_str());
-    }
-    return static_cast<double>(differing) / (static_cast<double>(w) * h);
-}
-
 } // namespace
 
 class PanelRender : public ::testing::TestWithParam<int>
@@ -164,21 +114,11 @@ TEST_P(PanelRender, MatchesTheReferenceImage)
     EXPECT_EQ(w->getHeight(), static_cast<int32_t>(kPanel.getHeight() * zoom));
 
     const std::string reference = referencePath(zoomPercent);
-    const char* update = std::getenv("ZUB_UPDATE_GUI_REFERENCES");
-    if (update && *update && std::string(update) != "0") {
+    if (updatingReferences()) {
         ASSERT_TRUE(w->writePNG(reference.c_str())) << reference;
         GTEST_SKIP() << "wrote " << reference;
     }
-    SharedPointer<CPlatformBitmap> expected = readPNG(reference);
-    ASSERT_TRUE(expected) << "missing reference " << reference << " (set ZUB_UPDATE_GUI_REFERENCES=1)";
-    const double share = differingShare(w->getImage(), expected.get(), 8);
-    if (share > 0.002) {
-        const std::string folder = makeTempDir("render");
-        w->writePNG((folder + "/actual.png").c_str());
-        differingShare(w->getImage(), expected.get(), 8, folder + "/diff.png");
-        ADD_FAILURE() << zoomPercent << " %: " << share * 100
-                      << " % of the pixels differ; actual.png and diff.png in " << folder;
-    }
+    expectMatchesReference(w, reference, std::to_string(zoomPercent) + " %");
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, PanelRender, ::testing::Values(70, 100, 200, 400));

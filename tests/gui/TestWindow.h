@@ -24,7 +24,11 @@ class TestWindow : public ZUBMasterGraphicalEngine,
 {
 public:
     explicit TestWindow(const ZUBRect& panel = ZUBRect{0, 0, 435, 327}) : panel(panel) {}
-    ~TestWindow() override { close(); }
+    ~TestWindow() override
+    {
+        close();
+        tracker.releaseAll(); // the container wrappers their owners left
+    }
 
     // Opens the frame headless at the zoom (window = panel size x zoom).
     bool open(double zoom = 1.0)
@@ -45,11 +49,11 @@ public:
     }
 
     // The tracker releases what lies outside the frame and the frame the rest; either may go
-    // first.
+    // first. As in the editor window, the container wrappers stay for their owners to delete.
     void close(bool trackerFirst = true)
     {
         if (trackerFirst)
-            tracker.releaseAll();
+            tracker.releaseViews();
         if (zubFrame) {
             Quendra::ZUBFrame* f = zubFrame;
             zubFrame = nullptr;
@@ -57,7 +61,7 @@ public:
             root = nullptr;
             f->close();
         }
-        tracker.releaseAll();
+        tracker.releaseViews();
     }
 
     VSTGUI::HeadlessWindow* window() const { return VSTGUI::Headless::windowOf(zubFrame); }

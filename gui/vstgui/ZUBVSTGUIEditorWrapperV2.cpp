@@ -1,0 +1,157 @@
+#include "ZUBVSTGUIEditorWrapperV2.h"
+
+#include "IdleUpdate_ZUB_Handler.h"
+#include "ZUBBaseEditor.h"
+#include "ZUBGuiGlobals.h"
+
+#include "base/source/updatehandler.h"
+#include "vstgui/CView.h"
+
+#include <algorithm>
+
+using namespace Steinberg;
+using namespace VSTGUI;
+
+namespace Quendra {
+
+namespace {
+
+// The singleton, typed as the SDK's singleton list keeps it (it clears it at unload).
+FObject* gIdleUpdateHandler = nullptr;
+
+void joinOpenEditors(ZUBMasterGraphicalEngine* window)
+{
+    if (std::find(gOpenEditors.begin(), gOpenEditors.end(), window) == gOpenEditors.end())
+        gOpenEditors.push_back(window);
+    if (IdleUpdate_ZUB_Handler* handler = ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler())
+        handler->onOpenEditorsChanged();
+}
+
+void leaveOpenEditors(ZUBMasterGraphicalEngine* window)
+{
+    auto it = std::find(gOpenEditors.begin(), gOpenEditors.end(), window);
+    if (it == gOpenEditors.end())
+        return;
+    gOpenEditors.erase(it); // later windows keep their order
+    if (auto* handler = static_cast<IdleUpdate_ZUB_Handler*>(gIdleUpdateHandler))
+        handler->onOpenEditorsChanged();
+}
+
+} // namespace
+
+ZUBVSTGUIEditorWrapperV2::ZUBVSTGUIEditorWrapperV2(Vst::EditController* controller)
+    : ZUBVSTGUIEditorWrapperV1(controller)
+{
+    if (getIdleTimer())
+        setIdleRate(kIdleRateMs);
+    getIdleUpdateHandler();
+    const ZUBRect panel = productPanel ? productPanel->getSize() : ZUBRect{};
+    rect =
+        ViewRect(0, 0, static_cast<int32>(panel.right), static_cast<int32>(panel.bottom + kPresetBarHeight));
+    minimumSize[0] = maximumSize[0] = panel.getWidth();
+    minimumSize[1] = maximumSize[1] = panel.getHeight() + kPresetBarHeight;
+    editorRect = ZUBRect{0, 0, minimumSize[0], minimumSize[1]};
+}
+
+ZUBVSTGUIEditorWrapperV2::~ZUBVSTGUIEditorWrapperV2()
+{
+    if (frame)
+        ZUBVSTGUIEditorWrapperV2::close();
+    leaveOpenEditors(this); // a destroyed window is never ticked
+}
+
+IdleUpdate_ZUB_Handler* ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler()
+{
+    if (gIdleUpdateHandler)
+        return static_cast<IdleUpdate_ZUB_Handler*>(gIdleUpdateHandler);
+    if (Singleton::isTerminated())
+        return nullptr; // the library is unloading
+    auto* handler = new IdleUpdate_ZUB_Handler();
+    UpdateHandler::instance();
+    // From now on views redraw at once when marked, in every window of the library; the editor
+    // view's own timer no longer needs to run the frames' idle.
+    CView::setImmediateDirtyRedraw(true);
+    gIdleUpdateHandler = handler;
+    Singleton::lockRegister();
+    Singleton::registerInstance(&gIdleUpdateHandler);
+    Singleton::unlockRegister();
+    if (!gOpenEditors.empty())
+        handler->onOpenEditorsChanged();
+    return handler;
+}
+
+bool PLUGIN_API ZUBVSTGUIEditorWrapperV2::open(void* parent, const PlatformType& platformType)
+{
+    if (frame)
+        close();
+    if (!openWindow(parent, platformType, kPresetBarHeight))
+        return false;
+    joinOpenEditors(this);
+    return true;
+}
+
+void PLUGIN_API ZUBVSTGUIEditorWrapperV2::close()
+{
+    leaveOpenEditors(this);
+    ZUBVSTGUIEditorWrapperV1::close();
+}
+
+CMessageResult ZUBVSTGUIEditorWrapperV2::notify(CBaseObject* sender, const char* message)
+{
+    if (message != kMsgTimer)
+        return kMessageUnknown;
+    onIdle();
+    return VSTGUIEditor::notify(sender, message);
+}
+
+void ZUBVSTGUIEditorWrapperV2::controlBeginEdit(CControl* control)
+{
+    if (controller && control)
+        controller->beginEdit(static_cast<Vst::ParamID>(control->getTag()));
+}
+
+void ZUBVSTGUIEditorWrapperV2::controlEndEdit(CControl* control)
+{
+    if (controller && control)
+        controller->endEdit(static_cast<Vst::ParamID>(control->getTag()));
+}
+
+void ZUBVSTGUIEditorWrapperV2::beginEdit(int32_t)
+{
+}
+
+void ZUBVSTGUIEditorWrapperV2::endEdit(int32_t)
+{
+}
+
+tresult PLUGIN_API ZUBVSTGUIEditorWrapperV2::checkSizeConstraint(ViewRect* size)
+{
+    if (!size)
+        return kInvalidArgument;
+    const double width = size->right - size->left;
+    const double height = size->bottom - size->top;
+    const double acceptedWidth = width < minimumSize[0] ? minimumSize[0] : std::min(maximumSize[0], width);
+    const double acceptedHeight = height < minimumSize[1] ? minimumSize[1] : std::min(maximumSize[1], height);
+    if (acceptedWidth != width || acceptedHeight != height) {
+        size->right = size->left + static_cast<int32>(acceptedWidth);
+        size->bottom = size->top + static_cast<int32>(acceptedHeight);
+    }
+    return kResultTrue;
+}
+
+tresult PLUGIN_API ZUBVSTGUIEditorWrapperV2::findParameter(int32, int32, Vst::ParamID&)
+{
+    return kResultFalse;
+}
+
+tresult PLUGIN_API ZUBVSTGUIEditorWrapperV2::queryInterface(const TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual(iid, Vst::IParameterFinder::iid)) {
+        addRef();
+        *obj = static_cast<Vst::IParameterFinder*>(this);
+        return kResultOk;
+    }
+    return VSTGUIEditor::queryInterface(iid, obj);
+}
+
+} // namespace Quendra

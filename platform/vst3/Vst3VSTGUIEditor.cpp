@@ -1,0 +1,155 @@
+#include "Vst3VSTGUIEditor.h"
+
+#include "Vst3HostRunLoop.h"
+#include "Vst3KeyCodes.h"
+
+#include "vstgui/CFrame.h"
+
+#include <cstring>
+
+namespace Steinberg::Vst {
+
+VSTGUIEditor::VSTGUIEditor(EditController* controller, ViewRect* size)
+    : EditorView(controller, size),
+      idleTimer(VSTGUI::owned(new VSTGUI::CVSTGUITimer(static_cast<VSTGUI::CBaseObject*>(this), 100, false)))
+{
+}
+
+VSTGUIEditor::~VSTGUIEditor()
+{
+    idleTimer->stop();
+    releaseHostRunLoop();
+}
+
+VSTGUI::IRunLoop* VSTGUIEditor::getRunLoop() const
+{
+    return hostRunLoop ? static_cast<VSTGUI::IRunLoop*>(hostRunLoop) : ownRunLoop;
+}
+
+void VSTGUIEditor::setIdleRate(uint32 milliseconds)
+{
+    idleTimer->setFireTime(milliseconds);
+}
+
+bool VSTGUIEditor::requestResize(const ViewRect& newSize)
+{
+    rect = newSize;
+    if (inResizeRequest || !plugFrame)
+        return false;
+    inResizeRequest = true;
+    ViewRect asked = newSize;
+    const tresult result = plugFrame->resizeView(this, &asked);
+    inResizeRequest = false;
+    return result == kResultTrue;
+}
+
+void VSTGUIEditor::beginEdit(int32_t index)
+{
+    if (controller)
+        controller->beginEdit(static_cast<ParamID>(index));
+}
+
+void VSTGUIEditor::endEdit(int32_t index)
+{
+    if (controller)
+        controller->endEdit(static_cast<ParamID>(index));
+}
+
+int32_t VSTGUIEditor::getKnobMode() const
+{
+    return EditController::getHostKnobMode();
+}
+
+VSTGUI::CMessageResult VSTGUIEditor::notify(VSTGUI::CBaseObject*, const char* message)
+{
+    if (message != VSTGUI::kMsgTimer)
+        return VSTGUI::kMessageUnknown;
+    if (frame && !VSTGUI::CView::isImmediateDirtyRedraw())
+        frame->idle();
+    return VSTGUI::kMessageNotified;
+}
+
+tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
+{
+    if (isPlatformTypeSupported(type) != kResultTrue || isAttached())
+        return kResultFalse;
+    // Asked now, not in setFrame: some hosts hand their loop only to an attached view.
+    if (plugFrame) {
+        FUnknownPtr<Linux::IRunLoop> hostLoop(plugFrame);
+        if (hostLoop)
+            hostRunLoop = HostRunLoop::create(hostLoop);
+    }
+    if (!open(parent, VSTGUI::kPlatformX11Window)) {
+        releaseHostRunLoop();
+        return kResultFalse;
+    }
+    CPluginView::attached(parent, type);
+    if (frame) {
+        const VSTGUI::CRect& size = frame->getViewSize();
+        requestResize(ViewRect(rect.left, rect.top, rect.left + static_cast<int32>(size.getWidth()),
+                               rect.top + static_cast<int32>(size.getHeight())));
+    }
+    idleTimer->start();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VSTGUIEditor::removed()
+{
+    idleTimer->stop();
+    close();
+    // After close: the toolkit removes its registrations from the loop when its last window goes.
+    releaseHostRunLoop();
+    return CPluginView::removed();
+}
+
+tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
+{
+    if (!newSize)
+        return kInvalidArgument;
+    rect = *newSize;
+    if (frame)
+        frame->setSize(newSize->getWidth(), newSize->getHeight());
+    return kResultTrue;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onWheel(float distance)
+{
+    VSTGUI::IPlatformFrame* window = frame ? frame->getPlatformFrame() : nullptr;
+    VSTGUI::CPoint where;
+    if (!window || !window->getCurrentMousePosition(where))
+        return kResultFalse;
+    VSTGUI::SharedPointer<VSTGUI::CFrame> guard(frame);
+    return frame->platformOnWheel(where, VSTGUI::kMouseWheelAxisY, distance, window->getCurrentMouseButtons())
+               ? kResultTrue
+               : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame)
+        return kResultFalse;
+    return frame->platformOnKeyDown(toToolkitKeyCode(key, keyCode, modifiers)) == 1 ? kResultTrue
+                                                                                    : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
+{
+    if (!frame)
+        return kResultFalse;
+    return frame->platformOnKeyUp(toToolkitKeyCode(key, keyCode, modifiers)) == 1 ? kResultTrue
+                                                                                  : kResultFalse;
+}
+
+void VSTGUIEditor::releaseHostRunLoop()
+{
+    if (hostRunLoop)
+        hostRunLoop->forget();
+    hostRunLoop = nullptr;
+}
+
+} // namespace Steinberg::Vst

@@ -1,0 +1,418 @@
+// The VST3 editor view on the toolkit (Steinberg::Vst::VSTGUIEditor) as a host drives it: attach
+// in an X11 window with the host's run loop, size negotiation (also re-entered from onSize), the
+// idle timer, removal, keys and wheel, and the begin and end of edits for the controller.
+
+#include "FakePlugFrame.h"
+#include "Vst3HostRunLoop.h"
+#include "Vst3KeyCodes.h"
+#include "Vst3VSTGUIEditor.h"
+
+#include "vstgui/CFrame.h"
+#include "vstgui/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace VSTGUI;
+using zubtest::FakeHostLoop;
+using zubtest::FakePlugFrame;
+
+namespace {
+
+// An editor whose frame is a plain toolkit frame of 200 x 100.
+class TestEditor : public Vst::VSTGUIEditor
+{
+public:
+    explicit TestEditor(Vst::EditController* controller = nullptr) : VSTGUIEditor(controller) {}
+    ~TestEditor() override
+    {
+        if (frame)
+            TestEditor::close();
+    }
+
+    bool PLUGIN_API open(void* parent, const PlatformType& type) override
+    {
+        opens.push_back({parent, type, getRunLoop()});
+        if (failOpen)
+            return false;
+        frame = new CFrame(CRect(0, 0, 200, 100), this);
+        return frame->open(parent, type, getRunLoop());
+    }
+    void PLUGIN_API close() override
+    {
+        ++closes;
+        if (CFrame* f = frame) {
+            frame = nullptr;
+            f->close();
+        }
+    }
+    CMessageResult notify(CBaseObject* sender, const char* message) override
+    {
+        ++notices;
+        return VSTGUIEditor::notify(sender, message);
+    }
+
+    struct Open
+    {
+        void* parent;
+        PlatformType type;
+        VSTGUI::IRunLoop* loop;
+    };
+    std::vector<Open> opens;
+    int closes = 0;
+    int notices = 0;
+    bool failOpen = false;
+};
+
+// The toolkit side of a registration: counts its calls.
+struct CountingHandler : VSTGUI::IRunLoop::IEventHandler, VSTGUI::IRunLoop::ITimerHandler
+{
+    void onEvent() override { ++events; }
+    void onTimer() override { ++timers; }
+    int events = 0;
+    int timers = 0;
+};
+
+class EditorView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Headless::reset();
+        Headless::setForced(true); // X11 windows open on the headless backend here
+    }
+};
+
+const FIDString kX11 = kPlatformTypeX11EmbedWindowID;
+
+} // namespace
+
+TEST_F(EditorView, SupportsOnlyTheX11EmbeddedWindow)
+{
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    struct Case
+    {
+        FIDString type;
+        tresult supported;
+    };
+    for (const Case c : {Case{kX11, kResultTrue}, Case{kPlatformTypeHWND, kResultFalse},
+                         Case{kPlatformTypeNSView, kResultFalse}, Case{nullptr, kResultFalse}}) {
+        EXPECT_EQ(editor->isPlatformTypeSupported(c.type), c.supported) << (c.type ? c.type : "null");
+    }
+    EXPECT_EQ(editor->attached(reinterpret_cast<void*>(0x42), kPlatformTypeHWND), kResultFalse);
+    EXPECT_TRUE(editor->opens.empty());
+}
+
+TEST_F(EditorView, AttachOpensInTheHostWindowWithTheHostsLoopAndResizesTheHost)
+{
+    auto loop = Steinberg::owned(new FakeHostLoop());
+    auto host = Steinberg::owned(new FakePlugFrame(loop));
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    editor->setFrame(host);
+    EXPECT_EQ(host->loopQueries, 0) << "the loop is asked for at attach, not in setFrame";
+
+    void* parent = reinterpret_cast<void*>(0x5a00001);
+    ASSERT_EQ(editor->attached(parent, kX11), kResultTrue);
+    ASSERT_EQ(editor->opens.size(), 1u);
+    EXPECT_EQ(editor->opens[0].parent, parent);
+    EXPECT_EQ(editor->opens[0].type, kPlatformX11Window);
+    ASSERT_NE(editor->opens[0].loop, nullptr);
+    EXPECT_EQ(host->loopQueries, 1);
+    EXPECT_TRUE(editor->isAttached());
+
+    // The view takes the frame's size and the host is asked to follow.
+    ASSERT_EQ(host->requests.size(), 1u);
+    EXPECT_EQ(host->requests[0].getWidth(), 200);
+    EXPECT_EQ(host->requests[0].getHeight(), 100);
+    ViewRect size;
+    editor->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 200);
+    EXPECT_EQ(size.getHeight(), 100);
+    EXPECT_TRUE(editor->getIdleTimer()->isRunning());
+
+    // What the toolkit registers reaches the host's loop, and the host's calls come back.
+    CountingHandler handler;
+    VSTGUI::IRunLoop* toolkitLoop = editor->getRunLoop();
+    EXPECT_TRUE(toolkitLoop->registerEventHandler(9, &handler));
+    EXPECT_FALSE(toolkitLoop->registerEventHandler(9, &handler)) << "a second registration is refused";
+    EXPECT_TRUE(toolkitLoop->registerTimer(33, &handler));
+    ASSERT_EQ(loop->events.size(), 1u);
+    EXPECT_EQ(loop->events[0].fd, 9);
+    ASSERT_EQ(loop->timers.size(), 1u);
+    EXPECT_EQ(loop->timers[0].ms, 33u);
+    loop->fireEvents();
+    loop->fireTimers();
+    EXPECT_EQ(handler.events, 1);
+    EXPECT_EQ(handler.timers, 1);
+    EXPECT_TRUE(toolkitLoop->unregisterEventHandler(&handler));
+    EXPECT_TRUE(toolkitLoop->unregisterTimer(&handler));
+    EXPECT_TRUE(loop->events.empty());
+    EXPECT_TRUE(loop->timers.empty());
+
+    EXPECT_EQ(editor->attached(parent, kX11), kResultFalse) << "attached twice";
+    EXPECT_EQ(editor->removed(), kResultOk);
+    EXPECT_EQ(editor->closes, 1);
+    EXPECT_FALSE(editor->isAttached());
+    EXPECT_FALSE(editor->getIdleTimer()->isRunning());
+    EXPECT_EQ(editor->getRunLoop(), nullptr);
+}
+
+TEST_F(EditorView, ABindingsOwnLoopServesWhenTheHostLendsNone)
+{
+    struct Case
+    {
+        const char* what;
+        bool hostLoop;
+    };
+    for (const Case c : {Case{"host without a loop", false}, Case{"host with a loop", true}}) {
+        CountingHandler handler;
+        struct OwnLoop : VSTGUI::IRunLoop
+        {
+            bool registerEventHandler(int, IEventHandler*) override { return true; }
+            bool unregisterEventHandler(IEventHandler*) override { return true; }
+            bool registerTimer(uint32_t, ITimerHandler*) override { return true; }
+            bool unregisterTimer(ITimerHandler*) override { return true; }
+        } own;
+        auto host = Steinberg::owned(new FakePlugFrame(c.hostLoop ? new FakeHostLoop() : nullptr));
+        if (host->loop)
+            host->loop->release(); // the frame's IPtr holds it
+        IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+        editor->setRunLoop(&own);
+        editor->setFrame(host);
+        ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue) << c.what;
+        ASSERT_EQ(editor->opens.size(), 1u);
+        if (c.hostLoop)
+            EXPECT_NE(editor->opens[0].loop, &own) << c.what;
+        else
+            EXPECT_EQ(editor->opens[0].loop, &own) << c.what;
+        editor->removed();
+        EXPECT_EQ(editor->getRunLoop(), &own) << c.what;
+    }
+}
+
+TEST_F(EditorView, TheLoopAdapterOutlivesItsEditorWhileTheToolkitIsRegistered)
+{
+    // The toolkit registers once per library and unregisters when its last window goes, maybe
+    // through the loop of an editor the host has released meanwhile.
+    auto loop = Steinberg::owned(new FakeHostLoop());
+    auto host = Steinberg::owned(new FakePlugFrame(loop));
+    CountingHandler handler;
+    VSTGUI::IRunLoop* toolkitLoop = nullptr;
+    {
+        IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+        editor->setFrame(host);
+        ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+        toolkitLoop = editor->getRunLoop();
+        ASSERT_TRUE(toolkitLoop->registerEventHandler(11, &handler));
+        editor->removed();
+    }
+    ASSERT_EQ(loop->events.size(), 1u);
+    loop->fireEvents();
+    EXPECT_EQ(handler.events, 1);
+    EXPECT_TRUE(toolkitLoop->unregisterEventHandler(&handler)); // frees the adapter (checked by ASan)
+    EXPECT_TRUE(loop->events.empty());
+}
+
+TEST_F(EditorView, ARefusingHostLoopAndAFailedOpenLeaveNothingBehind)
+{
+    auto loop = Steinberg::owned(new FakeHostLoop());
+    loop->refuse = true;
+    auto host = Steinberg::owned(new FakePlugFrame(loop));
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    editor->setFrame(host);
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    CountingHandler handler;
+    EXPECT_FALSE(editor->getRunLoop()->registerTimer(30, &handler));
+    editor->removed();
+
+    editor->failOpen = true;
+    EXPECT_EQ(editor->attached(nullptr, kX11), kResultFalse);
+    EXPECT_FALSE(editor->isAttached());
+    EXPECT_FALSE(editor->getIdleTimer()->isRunning());
+    EXPECT_EQ(editor->getRunLoop(), nullptr);
+}
+
+namespace {
+
+// A view that asks the host for a size whenever the host sets one (as a zooming window does):
+// the request made from inside the host's resizeView must not go back to the host.
+class ReentrantEditor : public TestEditor
+{
+public:
+    tresult PLUGIN_API onSize(ViewRect* newSize) override
+    {
+        const tresult result = VSTGUIEditor::onSize(newSize);
+        if (!newSize)
+            return result;
+        ++sizes;
+        requestResize(*newSize);
+        return result;
+    }
+    int sizes = 0;
+};
+
+} // namespace
+
+TEST_F(EditorView, TheHostsOnSizeFromInsideResizeViewIsTakenWithoutAskingAgain)
+{
+    auto host = Steinberg::owned(new FakePlugFrame());
+    host->answer = ViewRect(0, 0, 260, 130); // the host gives another size than asked
+    IPtr<ReentrantEditor> editor = Steinberg::owned(new ReentrantEditor());
+    editor->setFrame(host);
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    EXPECT_EQ(host->requests.size(), 1u);
+    EXPECT_EQ(editor->sizes, 1);
+    ViewRect size;
+    editor->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 260);
+    EXPECT_EQ(size.getHeight(), 130);
+    EXPECT_EQ(editor->getFrame()->getViewSize().getWidth(), 260);
+    HeadlessWindow* window = Headless::windowOf(editor->getFrame());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getWidth(), 260);
+
+    EXPECT_EQ(editor->onSize(nullptr), kInvalidArgument);
+    editor->removed();
+}
+
+TEST_F(EditorView, TheIdleTimerRunsTheFramesIdleFromAttachToRemoval)
+{
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    editor->setIdleRate(50);
+    Headless::advanceTime(500);
+    EXPECT_EQ(editor->notices, 0) << "not started before the host attaches";
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    HeadlessWindow* window = Headless::windowOf(editor->getFrame());
+    window->redraw();
+
+    auto* view = new CView(CRect(10, 10, 20, 20));
+    editor->getFrame()->addView(view);
+    window->redraw();
+    ASSERT_FALSE(CView::isImmediateDirtyRedraw());
+    view->setDirty(true);
+    EXPECT_FALSE(window->hasPendingRedraw());
+    Headless::advanceTime(49);
+    EXPECT_EQ(editor->notices, 0);
+    Headless::advanceTime(1);
+    EXPECT_EQ(editor->notices, 1);
+    EXPECT_TRUE(window->hasPendingRedraw()) << "the dirty mark became an invalidation";
+
+    editor->removed();
+    Headless::advanceTime(500);
+    EXPECT_EQ(editor->notices, 1);
+    EXPECT_EQ(editor->notify(nullptr, "another message"), kMessageUnknown);
+}
+
+namespace {
+
+class KeyView : public CView
+{
+public:
+    KeyView() : CView(CRect(0, 0, 200, 100)) { setWantsFocus(true); }
+    int32_t onKeyDown(const KeyCode& key) override
+    {
+        keys.push_back(key);
+        return 1;
+    }
+    bool onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,
+                 const CButtonState&) override
+    {
+        wheelAt = where;
+        wheel += distance;
+        return true;
+    }
+    std::vector<KeyCode> keys;
+    CPoint wheelAt;
+    float wheel = 0;
+};
+
+} // namespace
+
+TEST_F(EditorView, KeysAndWheelReachTheFrame)
+{
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    EXPECT_EQ(editor->onKeyDown('a', 0, 0), kResultFalse) << "no frame";
+    EXPECT_EQ(editor->onWheel(1.f), kResultFalse);
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    auto* view = new KeyView();
+    editor->getFrame()->addView(view);
+    editor->getFrame()->setFocusView(view);
+    EXPECT_EQ(editor->onKeyDown('a', 0, kShiftKey), kResultTrue);
+    ASSERT_EQ(view->keys.size(), 1u);
+    EXPECT_EQ(view->keys[0].character, U'a');
+    EXPECT_EQ(view->keys[0].modifiers, static_cast<uint32_t>(kShift));
+
+    EXPECT_EQ(editor->onWheel(1.f), kResultFalse) << "the pointer's position is not known yet";
+    Headless::windowOf(editor->getFrame())->mouseMoved(CPoint(30, 40));
+    EXPECT_EQ(editor->onWheel(2.f), kResultTrue);
+    EXPECT_EQ(view->wheel, 2.f);
+    EXPECT_EQ(view->wheelAt, CPoint(30, 40));
+    editor->removed();
+}
+
+TEST(EditorViewKeys, VST3KeyEventsBecomeToolkitKeys)
+{
+    struct Case
+    {
+        char16 key;
+        int16 code;
+        int16 modifiers;
+        char32_t character;
+        VirtualKey virt;
+        uint32_t toolkitModifiers;
+    };
+    const Case cases[] = {
+        {u'x', 0, 0, U'x', kVirtualKeyNone, 0},
+        {0, KEY_SPACE, 0, U' ', kVirtualKeyNone, 0},
+        {0, KEY_RETURN, 0, 0, kVirtualKeyReturn, 0},
+        {0, KEY_ENTER, 0, 0, kVirtualKeyReturn, 0},
+        {0, KEY_BACK, 0, 0, kVirtualKeyBack, 0},
+        {0, KEY_DELETE, 0, 0, kVirtualKeyDelete, 0},
+        {0, KEY_ESCAPE, 0, 0, kVirtualKeyEscape, 0},
+        {0, KEY_LEFT, kShiftKey, 0, kVirtualKeyLeft, kShift},
+        {0, KEY_PAGEUP, 0, 0, kVirtualKeyNone, 0},
+        {u'c', 0, kCommandKey, U'c', kVirtualKeyNone, kControl},
+        {u'c', 0, kControlKey | kAlternateKey, U'c', kVirtualKeyNone, kControl | kAlt},
+    };
+    for (const Case& c : cases) {
+        const KeyCode key = Vst::toToolkitKeyCode(c.key, c.code, c.modifiers);
+        EXPECT_EQ(key.character, c.character) << c.code;
+        EXPECT_EQ(key.virt, c.virt) << c.code;
+        EXPECT_EQ(key.modifiers, c.toolkitModifiers) << c.code;
+    }
+}
+
+namespace {
+
+class RecordingController : public Vst::EditController
+{
+public:
+    tresult beginEdit(Vst::ParamID tag) override
+    {
+        log.push_back("begin " + std::to_string(tag));
+        return kResultOk;
+    }
+    tresult endEdit(Vst::ParamID tag) override
+    {
+        log.push_back("end " + std::to_string(tag));
+        return kResultOk;
+    }
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(EditorView, TheFramesEditNoticesReachTheController)
+{
+    auto controller = Steinberg::owned(new RecordingController());
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor(controller));
+    editor->beginEdit(3);
+    editor->endEdit(3);
+    EXPECT_EQ(controller->log, (std::vector<std::string>{"begin 3", "end 3"}));
+    IPtr<TestEditor> without = Steinberg::owned(new TestEditor());
+    without->beginEdit(3); // no controller: nothing happens
+    without->endEdit(3);
+}
