@@ -47,7 +47,8 @@ TEST(DamageListTest, MergesOnlyWhatOverlapsOrTouches)
          {CRect(0, 0, 100, 100), CRect(98, 98, 200, 200)},
          {CRect(0, 0, 100, 100), CRect(98, 98, 200, 200)}},
         {"inside another: dropped", {CRect(0, 0, 100, 100), CRect(10, 10, 20, 20)}, {CRect(0, 0, 100, 100)}},
-        {"swallowing earlier ones", {CRect(10, 10, 20, 20), CRect(30, 30, 40, 40), CRect(0, 0, 100, 100)},
+        {"swallowing earlier ones",
+         {CRect(10, 10, 20, 20), CRect(30, 30, 40, 40), CRect(0, 0, 100, 100)},
          {CRect(0, 0, 100, 100)}},
         {"a merge that reaches a third rectangle takes it too",
          {CRect(0, 0, 40, 10), CRect(60, 0, 100, 10), CRect(40, 0, 60, 10)},
@@ -125,8 +126,8 @@ TEST(X11InputTest, ButtonAndModifierMasksBecomeButtonStateBits)
         {kXControlMask, usual, kControl},
         {kXMod1Mask, usual, kAlt},
         {kXMod4Mask, usual, kApple},
-        {kXLockMask | kXMod2Mask, usual, 0},           // Caps Lock and Num Lock are no modifiers here
-        {uint16_t(1 << 11 | 1 << 12), usual, 0},        // the wheel buttons' masks
+        {kXLockMask | kXMod2Mask, usual, 0},     // Caps Lock and Num Lock are no modifiers here
+        {uint16_t(1 << 11 | 1 << 12), usual, 0}, // the wheel buttons' masks
         {kXMod1Mask, unusual, kApple},
         {uint16_t(1 << 5), unusual, kAlt},
         {uint16_t(kXShiftMask | kXControlMask | kXMod1Mask | kXMod4Mask | kXButton1Mask), usual,
@@ -150,8 +151,9 @@ TEST(X11InputTest, WheelButtonsGiveAxisAndSign)
         CMouseWheelAxis axis;
         float distance;
     } cases[] = {
-        {4, true, kMouseWheelAxisY, 1.f},  {5, true, kMouseWheelAxisY, -1.f}, {6, true, kMouseWheelAxisX, -1.f},
-        {7, true, kMouseWheelAxisX, 1.f},  {1, false, kMouseWheelAxisY, 0.f}, {3, false, kMouseWheelAxisY, 0.f},
+        {4, true, kMouseWheelAxisY, 1.f},  {5, true, kMouseWheelAxisY, -1.f},
+        {6, true, kMouseWheelAxisX, -1.f}, {7, true, kMouseWheelAxisX, 1.f},
+        {1, false, kMouseWheelAxisY, 0.f}, {3, false, kMouseWheelAxisY, 0.f},
         {8, false, kMouseWheelAxisY, 0.f},
     };
     for (const auto& c : cases) {
@@ -171,7 +173,7 @@ TEST(X11InputTest, KeysymFollowsShiftLockGroupsAndNumLock)
     ModifierMasks masks;
     masks.modeSwitch = 1 << 5;
     const uint32_t letterA[] = {'a', 'A', 0, 0};
-    const uint32_t lonelyB[] = {'b', 0, 0, 0};        // one keysym: lower and upper case
+    const uint32_t lonelyB[] = {'b', 0, 0, 0}; // one keysym: lower and upper case
     const uint32_t digit1[] = {'1', '!', 0, 0};
     const uint32_t greek[] = {'q', 'Q', 0x7f1, 0x7d1}; // group 2: Greek pi
     const uint32_t keypad1[] = {0xff9c, 0xffb1, 0, 0}; // KP_End, KP_1
@@ -199,7 +201,8 @@ TEST(X11InputTest, KeysymFollowsShiftLockGroupsAndNumLock)
         {eAcute, kXShiftMask, 0xc9},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(keysymFor(c.row, 4, c.state, masks), c.expected) << std::hex << c.row[0] << " state " << c.state;
+        EXPECT_EQ(keysymFor(c.row, 4, c.state, masks), c.expected)
+            << std::hex << c.row[0] << " state " << c.state;
     EXPECT_EQ(keysymFor(nullptr, 4, 0, masks), 0u);
     EXPECT_EQ(keysymFor(letterA, 2, kXShiftMask, masks), uint32_t('A')) << "two keysyms per key";
 }
@@ -219,9 +222,9 @@ TEST(X11InputTest, KeysymsBecomeTextEditingKeys)
         {'a', 0, U'a', kVirtualKeyNone, 0},
         {'A', kXShiftMask, U'A', kVirtualKeyNone, kShift},
         {0xe9, 0, U'é', kVirtualKeyNone, 0},
-        {0x6c1, 0, U'а', kVirtualKeyNone, 0},      // Cyrillic a (a legacy keysym)
-        {0x10020ac, 0, U'€', kVirtualKeyNone, 0},  // a Unicode keysym
-        {0xffb5, 0, U'5', kVirtualKeyNone, 0},     // KP_5
+        {0x6c1, 0, U'а', kVirtualKeyNone, 0},     // Cyrillic a (a legacy keysym)
+        {0x10020ac, 0, U'€', kVirtualKeyNone, 0}, // a Unicode keysym
+        {0xffb5, 0, U'5', kVirtualKeyNone, 0},    // KP_5
         {' ', 0, U' ', kVirtualKeyNone, 0},
         {'c', kXControlMask, U'c', kVirtualKeyNone, kControl}, // the text field skips it
         {0xff08, 0, 0, kVirtualKeyBack, 0},
@@ -239,7 +242,7 @@ TEST(X11InputTest, KeysymsBecomeTextEditingKeys)
         {0xff57, 0, 0, kVirtualKeyEnd, 0},
         {0xff96, 0, 0, kVirtualKeyLeft, 0},
         {0xffe1, kXShiftMask, 0, kVirtualKeyNone, kShift}, // Shift_L itself: nothing
-        {0xffbe, 0, 0, kVirtualKeyNone, 0},               // F1: nothing
+        {0xffbe, 0, 0, kVirtualKeyNone, 0},                // F1: nothing
         {0, 0, 0, kVirtualKeyNone, 0},
     };
     for (const auto& c : cases) {
@@ -313,10 +316,7 @@ struct CountingTimer : IRunLoop::ITimerHandler
 
 struct PipeReader : IRunLoop::IEventHandler
 {
-    PipeReader()
-    {
-        EXPECT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
-    }
+    PipeReader() { EXPECT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0); }
     ~PipeReader() override
     {
         ::close(fds[0]);
@@ -346,7 +346,8 @@ TEST(RunLoopTest, IdleLoopRunsDueTimersAndReadableDescriptorsWithoutBlocking)
     ASSERT_TRUE(loop.registerEventHandler(reader.fds[0], &reader));
     EXPECT_FALSE(loop.registerEventHandler(reader.fds[0], &reader)) << "a descriptor twice is refused";
     PipeReader other;
-    EXPECT_FALSE(loop.registerEventHandler(reader.fds[0], &other)) << "the same descriptor for another handler too";
+    EXPECT_FALSE(loop.registerEventHandler(reader.fds[0], &other))
+        << "the same descriptor for another handler too";
     EXPECT_FALSE(loop.registerEventHandler(-1, &other));
     ASSERT_TRUE(loop.registerTimer(1000, &timer));
     EXPECT_FALSE(loop.registerTimer(10, &timer));
@@ -453,7 +454,9 @@ TEST(FileDialogTest, CommandLineForEachKindOfDialog)
          },
          {"zenity", "--file-selection", "--multiple", "--separator=\n", "--filename=/tmp/",
           "--file-filter=A B | *.zub", "--file-filter=*.wav | *.wav"}},
-        {"folder", CNewFileSelector::kSelectDirectory, [](CNewFileSelector*) {},
+        {"folder",
+         CNewFileSelector::kSelectDirectory,
+         [](CNewFileSelector*) {},
          {"zenity", "--file-selection", "--directory"}},
     };
     for (const Case& c : cases) {
@@ -471,8 +474,12 @@ TEST(FileDialogTest, CommandLineForEachKindOfDialog)
 
 TEST(FileDialogTest, HelpersRunWithoutTheHostsLibraryOverrides)
 {
-    const char* env[] = {"PATH=/usr/bin", "LD_PRELOAD=/host/libhook.so", "LD_LIBRARY_PATH=/usr/lib/host",
-                         "LD_LIBRARY_PATHS=kept", "DISPLAY=:5", nullptr};
+    const char* env[] = {"PATH=/usr/bin",
+                         "LD_PRELOAD=/host/libhook.so",
+                         "LD_LIBRARY_PATH=/usr/lib/host",
+                         "LD_LIBRARY_PATHS=kept",
+                         "DISPLAY=:5",
+                         nullptr};
     EXPECT_EQ(ChildProcess::helperEnvironment(env),
               std::vector<std::string>({"PATH=/usr/bin", "LD_LIBRARY_PATHS=kept", "DISPLAY=:5"}));
 }
