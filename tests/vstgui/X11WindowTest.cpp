@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -400,12 +401,15 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     frame->addView(menu);
     pumpFor(loop, 30);
 
+    // The toolkit's requests travel on its own connection: the test waits until the server shows
+    // their effect.
+    auto popupsShown = [&](size_t count) {
+        return pumpUntil(loop, [&] { return host.mappedPopups({parent}).size() == count; });
+    };
     frame->getPlatformFrame()->showTooltip(CRect(20, 20, 45, 35), "Decay");
-    host.sync();
-    ASSERT_EQ(host.mappedPopups({parent}).size(), 1u) << "the tooltip";
+    EXPECT_TRUE(popupsShown(1)) << "the tooltip";
     frame->getPlatformFrame()->hideTooltip();
-    host.sync();
-    EXPECT_TRUE(host.mappedPopups({parent}).empty());
+    EXPECT_TRUE(popupsShown(0));
 
     // The pop-up answers later; toolkit timers keep running while it is open.
     int ticks = 0;
@@ -415,6 +419,7 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     ASSERT_TRUE(menu->popup(record));
     EXPECT_TRUE(menu->isPopupOpen());
     EXPECT_FALSE(menu->popup(record)) << "one at a time";
+    ASSERT_TRUE(popupsShown(1));
     pumpFor(loop, 100);
     EXPECT_GT(ticks, 3) << "the loop kept running";
     const std::vector<xcb_window_t> popups = host.mappedPopups({parent});
@@ -428,18 +433,17 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     EXPECT_EQ(answers, std::vector<std::string>({"chosen"}));
     EXPECT_EQ(menu->getCurrentIndex(), 3);
     EXPECT_FALSE(menu->isPopupOpen());
-    host.sync();
-    EXPECT_TRUE(host.mappedPopups({parent}).empty());
+    EXPECT_TRUE(popupsShown(0));
 
     // A press outside cancels; so does Escape; so does closing the frame.
     ASSERT_TRUE(menu->popup(record));
-    pumpFor(loop, 20);
+    ASSERT_TRUE(popupsShown(1));
     host.moveTo(5, 5);
     host.click();
     ASSERT_TRUE(pumpUntil(loop, [&] { return answers.size() == 2; }));
     EXPECT_EQ(answers.back(), "cancelled");
     ASSERT_TRUE(menu->popup(record));
-    pumpFor(loop, 20);
+    ASSERT_TRUE(popupsShown(1));
     host.key(0xff1b);
     ASSERT_TRUE(pumpUntil(loop, [&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.back(), "cancelled");
@@ -448,8 +452,7 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     frame->close();
     EXPECT_EQ(answers.size(), 4u) << "answered while closing";
     EXPECT_EQ(answers.back(), "cancelled");
-    host.sync();
-    EXPECT_TRUE(host.mappedPopups({parent}).empty());
+    EXPECT_TRUE(popupsShown(0));
     host.destroy(parent);
 }
 
@@ -529,6 +532,36 @@ TEST_F(X11WindowTest, AParentDestroyedUnderAnOpenFrameEndsNothing)
         pumpUntil(loop, [&] { return sameColour(host.pixel(windowOf(again), 10, 10), kBlueCColor); }));
     again->close();
     host.destroy(next);
+}
+
+TEST_F(X11WindowTest, AnOwnersIdleCallDrivesTheWindow)
+{
+    // As a VST 2.4 editor: no loop, only idle calls every few milliseconds.
+    IdleRunLoop idle;
+    const xcb_window_t parent = host.makeParent(100, 100, 200, 200);
+    CFrame* frame = openFrame(parent, 100, 100, &idle);
+    ASSERT_NE(frame, nullptr);
+    auto* view = new ProbeView(CRect(0, 0, 100, 100), kBlueCColor);
+    frame->addView(view);
+    int ticks = 0;
+    auto timer = owned(new CVSTGUITimer([&](CVSTGUITimer*) { ++ticks; }, 30));
+    auto idleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            idle.idle();
+            usleep(10000);
+        }
+        return done();
+    };
+    EXPECT_TRUE(idleUntil([&] { return sameColour(host.pixel(windowOf(frame), 50, 50), kBlueCColor); }));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(windowOf(frame), 50, 50, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    EXPECT_TRUE(idleUntil([&] { return std::count(view->events.begin(), view->events.end(), "up") == 1; }));
+    EXPECT_TRUE(idleUntil([&] { return ticks >= 2; })) << "toolkit timers run from the idle calls";
+    frame->close();
+    EXPECT_EQ(idle.getNumEventHandlers(), 0u);
+    host.destroy(parent);
 }
 
 TEST_F(X11WindowTest, OpenFailsVisiblyWithoutAParentALoopOrADisplay)
@@ -641,6 +674,10 @@ protected:
 
     std::string folder;
     std::string oldPath;
+    // What the callbacks heard: members, since a dialog still running when a check fails answers
+    // during TearDown.
+    std::vector<std::string> answers;
+    std::vector<bool> confirmations;
     xcb_window_t parent = 0;
     CFrame* frame = nullptr;
 };
@@ -655,7 +692,7 @@ TEST_F(FileDialogOnX11Test, AnswerAndCancelArriveFromTheLoop)
     for (const auto& c : cases) {
         setenv("FAKE_ZENITY", c.mode, 1);
         CNewFileSelector* selector = saveSelector();
-        std::vector<std::string> answers;
+        answers.clear();
         ASSERT_TRUE(selector->run([&](CNewFileSelector* s, bool confirmed) {
             answers.push_back(confirmed ? s->getSelectedFile(0) : "cancelled");
         })) << c.mode;
@@ -683,8 +720,8 @@ TEST_F(FileDialogOnX11Test, ClosingTheFrameKillsAndReapsARunningDialog)
 {
     setenv("FAKE_ZENITY", "hang", 1);
     CNewFileSelector* selector = saveSelector();
-    std::vector<bool> answers;
-    ASSERT_TRUE(selector->run([&](CNewFileSelector*, bool confirmed) { answers.push_back(confirmed); }));
+    ASSERT_TRUE(
+        selector->run([&](CNewFileSelector*, bool confirmed) { confirmations.push_back(confirmed); }));
     selector->forget();
     ASSERT_TRUE(pumpUntil(loop, [&] { return log().find("LD_LIBRARY_PATH") != std::string::npos; }));
     std::ifstream pidFile(folder + "/log.pid");
@@ -694,7 +731,7 @@ TEST_F(FileDialogOnX11Test, ClosingTheFrameKillsAndReapsARunningDialog)
     EXPECT_EQ(kill(pid, 0), 0) << "running";
     frame->close();
     frame = nullptr;
-    EXPECT_EQ(answers, std::vector<bool>({false})) << "cancelled while closing";
+    EXPECT_EQ(confirmations, std::vector<bool>({false})) << "cancelled while closing";
     EXPECT_NE(kill(pid, 0), 0) << "killed and reaped (a zombie would still answer)";
 }
 

@@ -75,8 +75,9 @@ public:
 class PollRunLoop : public TimerListRunLoop
 {
 public:
-    // Runs until quit() is called (from a handler); quit() before run() makes run() return at once
-    // after one turn. Returns false when poll() failed for another reason than a signal.
+    // Runs until quit() is called (from a handler); after a quit() made before it, run() returns
+    // at once. The request is used up: the next run() runs again. Returns false when poll()
+    // failed for another reason than a signal.
     bool run();
     // One turn that waits at most maxWaitMs (and less when a timer is due earlier).
     void runOnce(int maxWaitMs);

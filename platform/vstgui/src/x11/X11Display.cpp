@@ -312,8 +312,13 @@ void Display::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitm
 
 void Display::wake()
 {
-    if (!connection || broken || wakePending)
+    if (!connection || broken)
         return;
+    if (wakePending) {
+        // The wake sent earlier may already sit in xcb's queue, where the loop cannot see it.
+        queueCheckNeeded = true;
+        return;
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -334,6 +339,7 @@ void Display::flush()
 
 void Display::dispatchQueued(bool readSocket)
 {
+    queueCheckNeeded = false;
     while (connection && !broken) {
         xcb_generic_event_t* event =
             readSocket ? xcb_poll_for_event(connection) : xcb_poll_for_queued_event(connection);
@@ -420,6 +426,7 @@ void Display::checkBroken()
 void Display::onEvent()
 {
     inCallback = true;
+    lastTurn = monotonicMilliseconds();
     dispatchQueued(true);
     checkBroken();
     serviceAll();
@@ -433,6 +440,7 @@ void Display::onTimer()
 {
     inCallback = true;
     const uint64_t now = monotonicMilliseconds();
+    lastTurn = now;
     if (nextTimerDue() <= now)
         processTimers(now);
     dispatchQueued(false);
@@ -446,9 +454,12 @@ void Display::onTimer()
 uint64_t Display::nextDueMs() const
 {
     uint64_t due = nextTimerDue();
+    if (queueCheckNeeded)
+        due = monotonicMilliseconds();
+    // Counted from the last turn: a time counted from "now" would move away with every look.
     for (const IServiced* s : serviced)
         if (s->wantsTicks())
-            due = std::min(due, monotonicMilliseconds() + kTickMs);
+            due = std::min(due, lastTurn + kTickMs);
     return due == kNoTimerDue ? kNoWork : due;
 }
 

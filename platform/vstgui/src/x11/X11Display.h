@@ -155,8 +155,12 @@ private:
     uint8_t minKeycode = 0;
     uint8_t maxKeycode = 0;
     xcb_timestamp_t lastEventTime = XCB_CURRENT_TIME;
+    uint64_t lastTurn = 0; // monotonic time of the last onEvent or onTimer
     bool swapBytes = false;
     bool wakePending = false;
+    // Events may wait in xcb's queue with nothing on the socket (a wake already sent may be among
+    // them): the timer must look at the queue at once.
+    bool queueCheckNeeded = false;
     bool broken = false;
     bool inCallback = false;
 };

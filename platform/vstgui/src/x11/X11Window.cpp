@@ -336,12 +336,15 @@ void Window::service()
         popupDone = nullptr;
         const std::vector<int32_t> path = closing->getResult();
         closing.reset();
+        // What the answer changes is drawn on the next turn, which the wake brings.
+        Display::get().wake();
         if (done)
             done(path); // may delete this window: return at once
         return;
     }
     if (dialog && dialog->poll()) {
         auto finished = std::move(dialog);
+        Display::get().wake();
         finished->deliver(); // may delete this window: return at once
         return;
     }
