@@ -13,6 +13,13 @@
 //
 // Both refuse a descriptor or a handler registered twice, as some hosts do. Handlers may register
 // and unregister (themselves or others) from their callbacks.
+//
+// Use:
+//   VST 2.4 editor: one IdleRunLoop per editor; effEditOpen opens the frame with it
+//   (frame->open(windowId, kPlatformX11Window, &idleLoop)), effEditIdle calls idleLoop.idle(),
+//   effEditClose closes the frame before the loop goes.
+//   A program: PollRunLoop loop; frame->open(nullptr, kPlatformTopLevel, &loop);
+//   frame->setCloseRequestHandler([&](CFrame*) { loop.quit(); }); loop.run(); frame->close();
 // Threads: each loop belongs to the thread that drives it (the GUI thread of its windows).
 
 #include "vstgui/RunLoop.h"
