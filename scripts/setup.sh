@@ -13,10 +13,12 @@ packages=(
   # VST3 SDK (pluginterfaces, base, public.sdk) as shipped with JUCE's module sources
   juce-modules-source-data
   # drawing, text, windows
-  libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxcb1-dev
+  libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxcb1-dev libxkbcommon-dev
   fonts-liberation2 fonts-comic-neue fontconfig
-  # window tests
-  xvfb xauth
+  # file dialogs and message boxes of the editor
+  zenity
+  # window tests (input injected through XTest)
+  xvfb xauth libxcb-xtest0-dev
   # real hosts for integration tests
   ardour
 )

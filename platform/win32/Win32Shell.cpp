@@ -5,12 +5,15 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -70,16 +73,21 @@ intptr_t resultFromExitStatus(int status)
     }
 }
 
-// Runs xdg-open with `file` as its one argument; no shell is involved.
-intptr_t openWithDesktop(const char* file)
+// Starts argv[0] (searched on PATH) with argv and env; no shell is involved. stdin is /dev/null,
+// stdout and stderr are the host's unless quiet sends them to /dev/null, every other descriptor
+// is closed. Returns posix_spawnp's result.
+int spawnHelper(char* const* argv, char* const* env, bool quiet, pid_t& child)
 {
     reapPendingChildren();
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    // The child keeps only stdout and stderr of the host: stdin is /dev/null, everything else closed.
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t noSignals;
     sigemptyset(&noSignals);
@@ -92,13 +100,19 @@ intptr_t openWithDesktop(const char* file)
     posix_spawnattr_setsigmask(&attributes, &noSignals);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv, env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return spawned;
+}
 
+// Runs xdg-open with `file` as its one argument.
+intptr_t openWithDesktop(const char* file)
+{
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(file), nullptr};
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program, &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = spawnHelper(argv, environ, false, child);
     if (spawned != 0)
         return spawned == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC;
 
@@ -115,6 +129,43 @@ intptr_t openWithDesktop(const char* file)
     // Still running (some openers stay until the document closes): it started, so that counts.
     rememberChild(child);
     return kShellSuccess;
+}
+
+bool hasDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+// Shows a message box with zenity and returns at once: the box stays on the screen on its own and
+// the process is reaped by a later call. Its environment lacks LD_PRELOAD and LD_LIBRARY_PATH,
+// which hosts set for their own libraries. False when there is no display or no zenity.
+bool showWithZenity(const char* text, const char* caption, UINT type)
+{
+    if (!hasDisplay())
+        return false;
+    const UINT icon = type & 0xf0;
+    std::string kind = "--info";
+    if (icon == MB_ICONERROR)
+        kind = "--error";
+    else if (icon == MB_ICONWARNING)
+        kind = "--warning";
+    std::string title = std::string("--title=") + caption;
+    std::string body = std::string("--text=") + text;
+    char program[] = "zenity";
+    char noMarkup[] = "--no-markup"; // the text is shown as it is, never read as markup
+    char* argv[] = {program, kind.data(), title.data(), body.data(), noMarkup, nullptr};
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
+            env.push_back(*e);
+    env.push_back(nullptr);
+    pid_t child = 0;
+    if (spawnHelper(argv, env.data(), true, child) != 0)
+        return false;
+    rememberChild(child);
+    return true;
 }
 
 template <size_t N> void toNarrow(LPCWSTR text, char (&out)[N])
@@ -183,7 +234,9 @@ int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
     toNarrow(lpCaption, caption);
     if (gMessageBoxHandler)
         return gMessageBoxHandler(gMessageBoxContext, text, caption, uType);
-    std::fprintf(stderr, "[%s] %s\n", caption, text);
+    // Never waited for: the host's GUI thread goes on while the box is shown.
+    if (!showWithZenity(text, caption, uType))
+        std::fprintf(stderr, "[%s] %s\n", caption, text);
     return IDOK;
 }
 

@@ -93,6 +93,8 @@ constexpr INT SE_ERR_NOASSOC = 31;
 
 constexpr UINT MB_OK = 0x0;
 constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
 constexpr INT IDOK = 1;
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
@@ -175,7 +177,10 @@ size_t lstrlenW(LPCWSTR text);
 // success, else SE_ERR_FNF, SE_ERR_NOASSOC or SE_ERR_ACCESSDENIED. Other verbs: SE_ERR_NOASSOC.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                         LPCWSTR lpDirectory, INT nShowCmd);
-// Shows a message. Here: the caption and text go to the message sink (stderr by default); IDOK.
+// Shows a message and answers IDOK at once, never waiting for the user. Here: the message sink
+// when one is set (ZUBWin32Hooks.h); otherwise `zenity --error` (MB_ICONERROR), `--warning`
+// (MB_ICONWARNING) or `--info` with the caption as title, in an environment without LD_PRELOAD
+// and LD_LIBRARY_PATH; without a display or without zenity, "[caption] text" on stderr.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // Diagnostic text for a debugger: goes to the debug sink (stderr by default).
 void OutputDebugStringW(LPCWSTR lpOutputString);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -346,6 +347,70 @@ TEST_F(DesktopOpener, ExitCodesMapToShellResults)
               SE_ERR_FNF);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"print", u"x", nullptr, nullptr, SW_SHOW)),
               32);
+}
+
+TEST(MessageBox, ShownByZenityWithoutWaitingElseOnStandardError)
+{
+    // A fake zenity that records what it was given and stays "open" until told to close.
+    const std::string folder = zubtest::makeTempDir("fake-zenity");
+    {
+        std::ofstream script(folder + "/zenity");
+        script << "#!/bin/sh\n"
+                  "printf '%s\\n' \"$@\" \"LD_PRELOAD=${LD_PRELOAD-unset}\" > \"$FAKE_LOG.part\"\n"
+                  "mv \"$FAKE_LOG.part\" \"$FAKE_LOG\"\n"
+                  "while [ ! -e \"$FAKE_LOG.close\" ]; do sleep 0.02; done\n";
+    }
+    chmod((folder + "/zenity").c_str(), 0755);
+    const std::string oldPath = std::getenv("PATH");
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string savedDisplay = oldDisplay ? oldDisplay : "";
+    setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
+    setenv("DISPLAY", ":77", 1);
+    setenv("LD_PRELOAD", "", 1);
+
+    const struct
+    {
+        UINT type;
+        const char* kind;
+    } cases[] = {{MB_OK | MB_ICONERROR, "--error"}, {MB_ICONWARNING, "--warning"}, {MB_OK, "--info"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string log = folder + "/log" + std::to_string(n++);
+        setenv("FAKE_LOG", log.c_str(), 1);
+        // Returns while the box is still open: it would never return if it waited.
+        EXPECT_EQ(MessageBoxW(nullptr, u"Could not open <b>&amp;", u"Caption ü", c.type), IDOK);
+        std::string shown;
+        for (int i = 0; i < 1000 && shown.empty(); ++i) {
+            std::ifstream in(log);
+            std::stringstream s;
+            s << in.rdbuf();
+            shown = s.str();
+            if (shown.empty())
+                usleep(10000);
+        }
+        EXPECT_EQ(shown,
+                  std::string(c.kind) +
+                      "\n--title=Caption ü\n--text=Could not open <b>&amp;\n--no-markup\nLD_PRELOAD=unset\n")
+            << c.kind;
+        std::ofstream(log + ".close") << "";
+    }
+
+    // No display, or no zenity: the message goes to stderr.
+    testing::internal::CaptureStderr();
+    unsetenv("DISPLAY");
+    MessageBoxW(nullptr, u"one", u"A", MB_OK);
+    setenv("DISPLAY", ":77", 1);
+    setenv("PATH", zubtest::makeTempDir("empty-path").c_str(), 1);
+    MessageBoxW(nullptr, u"two", u"B", MB_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[A] one\n[B] two\n");
+
+    setenv("PATH", oldPath.c_str(), 1);
+    unsetenv("LD_PRELOAD");
+    unsetenv("FAKE_LOG");
+    if (oldDisplay)
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)

@@ -95,6 +95,18 @@ TEST(OptionMenuTest, RemovingEntries)
     EXPECT_EQ(menu->getEntry(0), nullptr);
 }
 
+// What one pop-up of menu answered through its callback.
+std::string popupAnswer(COptionMenu* menu)
+{
+    std::string answer = "pending";
+    if (!menu->popup([&](COptionMenu* m, bool chosen) {
+            EXPECT_EQ(m, menu);
+            answer = chosen ? "chosen" : "cancelled";
+        }))
+        return "not opened";
+    return answer;
+}
+
 TEST(OptionMenuTest, PopupReportsTheScriptedChoice)
 {
     Listener listener;
@@ -108,7 +120,7 @@ TEST(OptionMenuTest, PopupReportsTheScriptedChoice)
     f.frame->addView(menu);
 
     Headless::queuePopupChoice(2);
-    EXPECT_TRUE(menu->popup());
+    EXPECT_EQ(popupAnswer(menu), "chosen") << "answered through the callback before popup returns";
     EXPECT_FALSE(menu->isPopupOpen());
     EXPECT_EQ(menu->getValue(), 2.f);
     EXPECT_EQ(menu->getCurrentIndex(), 2);
@@ -127,7 +139,7 @@ TEST(OptionMenuTest, PopupReportsTheScriptedChoice)
     Headless::queuePopupChoice(1);
     Headless::queuePopupChoice(9);
     for (int i = 0; i < 4; ++i) // the last one finds nothing queued: cancelled too
-        EXPECT_FALSE(menu->popup());
+        EXPECT_EQ(popupAnswer(menu), "cancelled");
     EXPECT_EQ(menu->getValue(), 2.f);
     EXPECT_EQ(menu->getLastResult(), -1);
     std::vector<std::string> expected;
@@ -154,14 +166,14 @@ TEST(OptionMenuTest, SubMenusAreAskedFirstAndChosenByPath)
     f.frame->addView(menu);
 
     Headless::queuePopupChoice(std::vector<int32_t>{1, 1});
-    EXPECT_TRUE(menu->popup());
+    EXPECT_EQ(popupAnswer(menu), "chosen");
     EXPECT_EQ(inner.log, std::vector<std::string>({"pre closed s0", "begin", "value 2 1", "end"}));
     EXPECT_EQ(outer.log, std::vector<std::string>({"pre open m0", "post"}));
     EXPECT_EQ(Headless::popups().back().where, CPoint(0, 0)) << "pop-up style: over the control";
 
     // The entry that holds a sub-menu cannot be chosen itself.
     Headless::queuePopupChoice(1);
-    EXPECT_FALSE(menu->popup());
+    EXPECT_EQ(popupAnswer(menu), "cancelled");
 }
 
 TEST(OptionMenuTest, PopsUpOnALeftClickOnlyInAnOpenFrame)
@@ -169,7 +181,7 @@ TEST(OptionMenuTest, PopsUpOnALeftClickOnlyInAnOpenFrame)
     auto detached = makeOwned<COptionMenu>(CRect(0, 0, 10, 10));
     detached->addEntry("a");
     Headless::queuePopupChoice(0);
-    EXPECT_FALSE(detached->popup());
+    EXPECT_EQ(popupAnswer(detached.get()), "not opened");
     Headless::reset();
 
     Listener listener;

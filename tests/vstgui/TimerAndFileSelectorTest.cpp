@@ -19,6 +19,19 @@ struct Target : CBaseObject
     std::vector<uint64_t> times;
 };
 
+// What one run of selector answered through its callback.
+std::string runAnswer(CNewFileSelector* selector)
+{
+    std::string answer = "pending";
+    if (!selector->run([&](CNewFileSelector* s, bool confirmed) {
+            EXPECT_EQ(s, selector);
+            EXPECT_FALSE(s->isRunning());
+            answer = confirmed ? "confirmed" : "cancelled";
+        }))
+        return "not started";
+    return answer;
+}
+
 } // namespace
 
 TEST(TimerTest, FiresEveryPeriodWhileRunning)
@@ -115,7 +128,7 @@ TEST(FileSelectorTest, SaveDialogAnswersTheScriptedPath)
     selector->setDefaultExtension(CFileExtension("ZUB Preset", "zub")); // already listed: not added twice
 
     Headless::queueFileSelection({"/home/me/Presets/Warm.zub", "/second"});
-    ASSERT_TRUE(selector->runModal());
+    ASSERT_EQ(runAnswer(selector), "confirmed");
     EXPECT_EQ(selector->getNumSelectedFiles(), 1u) << "one file unless several are allowed";
     EXPECT_STREQ(selector->getSelectedFile(0), "/home/me/Presets/Warm.zub");
     EXPECT_EQ(selector->getSelectedFile(1), nullptr);
@@ -133,11 +146,11 @@ TEST(FileSelectorTest, SaveDialogAnswersTheScriptedPath)
 
     // Cancelled, or nothing scripted: false and no file.
     Headless::queueFileSelectionCancel();
-    EXPECT_FALSE(selector->runModal());
+    EXPECT_EQ(runAnswer(selector), "cancelled");
     EXPECT_EQ(selector->getNumSelectedFiles(), 0u);
-    EXPECT_FALSE(selector->runModal());
+    EXPECT_EQ(runAnswer(selector), "cancelled");
     Headless::queueFileSelection({""});
-    EXPECT_FALSE(selector->runModal()) << "an empty path is no choice";
+    EXPECT_EQ(runAnswer(selector), "cancelled") << "an empty path is no choice";
     selector->forget();
 }
 
@@ -148,7 +161,7 @@ TEST(FileSelectorTest, OpenDialogMayReturnSeveralFiles)
     selector->setAllowMultiFileSelection(true);
     selector->setTitle(nullptr);
     Headless::queueFileSelection({"/a", "/b"});
-    ASSERT_TRUE(selector->runModal());
+    ASSERT_EQ(runAnswer(selector), "confirmed");
     EXPECT_EQ(selector->getNumSelectedFiles(), 2u);
     EXPECT_EQ(Headless::fileSelectors().back().title, "");
     selector->forget();

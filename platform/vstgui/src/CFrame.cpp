@@ -68,10 +68,9 @@ CFrame::~CFrame()
 
 bool CFrame::open(void* parent, PlatformType type, IRunLoop* runLoop)
 {
-    (void)runLoop; // the headless backend runs no loop
     if (platformFrame)
         return false;
-    platformFrame = Backend::createFrame(this, size, parent, type);
+    platformFrame = Backend::createFrame(this, size, parent, type, runLoop);
     if (!platformFrame)
         return false;
     attached(nullptr);
@@ -82,6 +81,8 @@ bool CFrame::open(void* parent, PlatformType type, IRunLoop* runLoop)
 void CFrame::close()
 {
     SharedPointer<CFrame> guard(this);
+    if (platformFrame)
+        platformFrame->cancelPopupsAndDialogs();
     setFocusView(nullptr);
     removeAll(true);
     if (platformFrame) {
@@ -215,10 +216,31 @@ void CFrame::setFocusView(CView* view)
     SharedPointer<CView> old(focusView);
     SharedPointer<CView> next(view);
     focusView = view;
+    if (platformFrame)
+        platformFrame->setKeyboardFocus(view != nullptr);
     if (old)
         old->looseFocus();
     if (next && focusView == next.get())
         next->takeFocus();
+}
+
+void CFrame::setTitle(const char* title)
+{
+    if (platformFrame)
+        platformFrame->setTitle(title ? title : "");
+}
+
+void CFrame::platformOnFocusLost()
+{
+    SharedPointer<CFrame> guard(this);
+    setFocusView(nullptr);
+}
+
+void CFrame::platformOnCloseRequest()
+{
+    SharedPointer<CFrame> guard(this);
+    if (closeRequestHandler)
+        closeRequestHandler(this);
 }
 
 void CFrame::onViewRemoved(CView* view)

@@ -41,22 +41,30 @@ void CNewFileSelector::addFileExtension(const CFileExtension& ext)
         extensions.push_back(ext);
 }
 
-bool CNewFileSelector::runModal()
+bool CNewFileSelector::run(Callback done)
 {
+    if (running || !frame->isOpen())
+        return false;
     selected.clear();
-    if (!frame->isOpen())
-        return false;
-    SharedPointer<CNewFileSelector> guard(this);
-    std::vector<std::string> paths;
-    if (!frame->getPlatformFrame()->runFileSelector(*this, paths))
-        return false;
-    paths.erase(std::remove(paths.begin(), paths.end(), std::string()), paths.end());
-    if (paths.empty())
-        return false;
-    if (!allowMultiple)
-        paths.resize(1);
-    selected = std::move(paths);
-    return true;
+    running = true;
+    remember(); // held until the answer
+    const bool started = frame->getPlatformFrame()->runFileSelector(
+        *this, [this, done = std::move(done)](bool confirmed, std::vector<std::string> paths) {
+            SharedPointer<CNewFileSelector> self(this, false); // takes over the reference above
+            running = false;
+            paths.erase(std::remove(paths.begin(), paths.end(), std::string()), paths.end());
+            if (!allowMultiple && paths.size() > 1)
+                paths.resize(1);
+            confirmed = confirmed && !paths.empty();
+            selected = confirmed ? std::move(paths) : std::vector<std::string>();
+            if (done)
+                done(this, confirmed);
+        });
+    if (!started) {
+        running = false;
+        forget();
+    }
+    return started;
 }
 
 const char* CNewFileSelector::getSelectedFile(uint32_t index) const

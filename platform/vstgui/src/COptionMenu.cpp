@@ -160,13 +160,12 @@ void COptionMenu::choose(int32_t index)
     endEdit();
 }
 
-bool COptionMenu::popup()
+bool COptionMenu::popup(PopupCallback done)
 {
     CFrame* frame = getFrame();
     if (inPopup || !frame || !frame->isOpen() || !isAttached())
         return false;
     SharedPointer<COptionMenu> guard(this);
-    SharedPointer<CFrame> frameGuard(frame);
     lastResult = -1;
     inPopup = true;
     beforePopup();
@@ -174,9 +173,23 @@ bool COptionMenu::popup()
     const CRect r = getViewSize();
     const CPoint local = (getStyle() & kPopupStyle) ? r.getTopLeft() : CPoint(r.left, r.bottom);
     const CPoint where = frame->getTransform().transform(localToFrame(local));
-    const std::vector<int32_t> path = frame->getPlatformFrame()->popupMenu(this, where);
-    inPopup = false;
+    // The menu holds itself until the answer, which may come after the frame has closed.
+    remember();
+    const bool shown = frame->getPlatformFrame()->popupMenu(
+        this, where, [this, done = std::move(done)](std::vector<int32_t> path) {
+            SharedPointer<COptionMenu> self(this, false); // takes over the reference taken above
+            finishPopup(path, done);
+        });
+    if (!shown) {
+        inPopup = false;
+        forget();
+    }
+    return shown;
+}
 
+void COptionMenu::finishPopup(const std::vector<int32_t>& path, const PopupCallback& done)
+{
+    inPopup = false;
     // Follow the path to the chosen entry; anything that does not lead to a selectable entry
     // counts as cancelled.
     COptionMenu* menu = this;
@@ -204,7 +217,8 @@ bool COptionMenu::popup()
     }
     for (IOptionMenuListener* l : std::vector<IOptionMenuListener*>(menuListeners))
         l->onOptionMenuPostPopup(this);
-    return result;
+    if (done)
+        done(this, result);
 }
 
 CMouseEventResult COptionMenu::onMouseDown(const CPoint& where, const CButtonState& buttons)

@@ -1,6 +1,7 @@
 #include "vstgui/CVSTGUITimer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace VSTGUI {
@@ -19,6 +20,7 @@ struct Entry
 std::vector<Entry> gTimers;
 uint64_t gNow = 0;
 uint64_t gOrder = 0;
+bool gMonotonic = false;
 
 void removeTimer(const CVSTGUITimer* timer)
 {
@@ -50,7 +52,7 @@ CVSTGUITimer::~CVSTGUITimer()
 bool CVSTGUITimer::start()
 {
     removeTimer(this);
-    gTimers.push_back({this, gNow + fireTime, gOrder++});
+    gTimers.push_back({this, getTimerClock() + fireTime, gOrder++});
     running = true;
     return true;
 }
@@ -107,7 +109,27 @@ void processTimers(uint64_t nowMs, bool catchUp)
 
 uint64_t getTimerClock()
 {
-    return gNow;
+    return gMonotonic ? std::max(gNow, monotonicMilliseconds()) : gNow;
+}
+
+uint64_t nextTimerDue()
+{
+    uint64_t due = kNoTimerDue;
+    for (const Entry& e : gTimers)
+        due = std::min(due, e.due);
+    return due;
+}
+
+uint64_t monotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+}
+
+void useMonotonicTimerClock(bool on)
+{
+    gMonotonic = on;
 }
 
 } // namespace VSTGUI

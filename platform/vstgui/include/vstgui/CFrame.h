@@ -11,6 +11,8 @@
 #include "vstgui/RunLoop.h"
 #include "vstgui/VSTGUIEditorInterface.h"
 
+#include <functional>
+
 namespace VSTGUI {
 
 class CFrame : public CViewContainer, public IPlatformFrameCallback
@@ -21,13 +23,25 @@ public:
     CFrame(const CRect& size, VSTGUIEditorInterface* editor);
 
     // Opens the window on parent (see PlatformType); the frame and its views become attached.
-    // runLoop is who drives the native window's events and the toolkit's timers (RunLoop.h); the
-    // headless backend needs none. False when already open or when the backend cannot make the
-    // window.
+    // kPlatformDefault, kPlatformX11Window and kPlatformTopLevel open a native window (parent: the
+    // X11 window id as a pointer-sized integer; ignored for a top-level window); kPlatformHeadless,
+    // or any type while Headless::setForced(true), opens on the headless backend. runLoop is who
+    // drives the native window's events and the toolkit's timers (RunLoop.h): a native window
+    // needs one and it must outlive close(); the headless backend needs none. False when already
+    // open or when the window cannot be made (no display, no run loop, a parent that does not
+    // exist: a message goes to standard error).
     bool open(void* parent, PlatformType type = kPlatformDefault, IRunLoop* runLoop = nullptr);
-    // Removes and releases every view, closes the window and releases the creator's reference
-    // (the frame is deleted unless someone else still holds it).
+    // Cancels an open pop-up or file dialog, removes and releases every view, closes the window
+    // (it leaves the screen at once) and releases the creator's reference (the frame is deleted
+    // unless someone else still holds it).
     void close();
+    // Called when the user asks to close a top-level window; without a handler nothing happens.
+    void setCloseRequestHandler(std::function<void(CFrame*)> handler)
+    {
+        closeRequestHandler = std::move(handler);
+    }
+    // Title of a top-level window (UTF-8).
+    void setTitle(const char* title);
     bool isOpen() const { return platformFrame != nullptr; }
     IPlatformFrame* getPlatformFrame() const { return platformFrame; }
     VSTGUIEditorInterface* getEditor() const { return editor; }
@@ -92,6 +106,8 @@ public:
                          const CButtonState& buttons) override;
     int32_t platformOnKeyDown(const KeyCode& key) override;
     int32_t platformOnKeyUp(const KeyCode& key) override;
+    void platformOnFocusLost() override;
+    void platformOnCloseRequest() override;
 
     // Called by views leaving the tree, so the frame drops its links to them.
     void onViewRemoved(CView* view);
@@ -105,6 +121,7 @@ private:
 
     VSTGUIEditorInterface* editor;
     IPlatformFrame* platformFrame = nullptr;
+    std::function<void(CFrame*)> closeRequestHandler;
     CGraphicsTransform transform;
     CView* mouseOverView = nullptr;
     CView* focusView = nullptr;

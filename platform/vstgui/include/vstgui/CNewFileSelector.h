@@ -1,10 +1,13 @@
 #pragma once
 
 // A file dialog for one frame: choose a file to open, a file to save, or a folder. It runs
-// modally on the GUI thread through the frame's window.
+// through the frame's window without blocking: the answer arrives later on the GUI thread (from
+// the run loop; on the headless backend before run() returns).
+// Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/VSTGUIBase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,8 +56,17 @@ public:
     void addFileExtension(const CFileExtension& ext);
     void setAllowMultiFileSelection(bool state) { allowMultiple = state; }
 
-    // Runs the dialog; true when the user confirmed a choice (the selected files are then set).
-    bool runModal();
+    // Called once with the answer: confirmed true when the user chose (the selected files are
+    // then set), false when the dialog was cancelled, failed or its frame closed.
+    using Callback = std::function<void(CNewFileSelector* selector, bool confirmed)>;
+
+    // Starts the dialog and returns at once. True when it runs: done is then called exactly once
+    // and the selector keeps itself alive until then. False, and done is never called, when the
+    // frame is closed, a dialog of this selector or of the frame is already open, or the dialog
+    // cannot run (no display, no dialog program: a message goes to standard error).
+    bool run(Callback done);
+    // True from a successful run() until its answer.
+    bool isRunning() const { return running; }
     uint32_t getNumSelectedFiles() const { return static_cast<uint32_t>(selected.size()); }
     // The selected path (UTF-8), null for an index out of range.
     const char* getSelectedFile(uint32_t index) const;
@@ -82,6 +94,7 @@ private:
     std::vector<std::string> selected;
     int32_t defaultExtension = -1;
     bool allowMultiple = false;
+    bool running = false;
 };
 
 } // namespace VSTGUI

@@ -1,12 +1,14 @@
 #pragma once
 
 // An option menu: a list of entries (plain, title, separator, or holding a sub-menu) that pops up
-// modally; the chosen entry becomes the menu's value and current entry, and the listener hears a
-// value change. The value is the entry index (0 to the number of entries - 1).
+// without blocking: the chosen entry arrives later (from the run loop) and becomes the menu's
+// value and current entry, and the listener hears a value change. The value is the entry index
+// (0 to the number of entries - 1).
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CTextLabel.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,11 +92,19 @@ public:
     void setNbItemsPerColumn(int32_t count) { itemsPerColumn = count; }
     int32_t getNbItemsPerColumn() const { return itemsPerColumn; }
 
-    // Pops the menu up modally over the control (below it without kPopupStyle). A chosen entry of
-    // this menu: begin edit, current entry and value := its index, valueChanged, end edit; a
-    // chosen entry of a sub-menu does the same on the sub-menu. True when an entry was chosen.
-    // False without an open frame.
-    virtual bool popup();
+    // Called once when a pop-up closes: the menu that popped up and whether an entry was chosen
+    // (getLastResult() tells which).
+    using PopupCallback = std::function<void(COptionMenu* menu, bool chosen)>;
+
+    // Pops the menu up over the control (below it without kPopupStyle) and returns at once. When
+    // the answer comes (later from the run loop; on the headless backend before popup returns):
+    // a chosen entry of this menu gets begin edit, current entry and value := its index,
+    // valueChanged, end edit; a chosen entry of a sub-menu the same on the sub-menu; then the
+    // post-pop-up listeners and done. True when the pop-up opened (done will be called exactly
+    // once); false without an open frame, while a pop-up of this menu is open, or when the
+    // window cannot show one. The menu keeps itself alive while it is open.
+    virtual bool popup(PopupCallback done = {});
+    // True from popup() until its answer.
     bool isPopupOpen() const { return inPopup; }
     // The index chosen in the last pop-up of this menu, -1 when it was cancelled.
     int32_t getLastResult() const { return lastResult; }
@@ -112,6 +122,7 @@ public:
 private:
     void updateMax();
     void choose(int32_t index);
+    void finishPopup(const std::vector<int32_t>& path, const PopupCallback& done);
 
     std::vector<CMenuItem*> entries;
     std::vector<IOptionMenuListener*> menuListeners;

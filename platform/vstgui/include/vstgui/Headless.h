@@ -2,10 +2,11 @@
 
 // The headless backend: a frame's window is an image in memory. Tests and driver programs inject
 // input, run redraw passes, read pixels or write PNG files, script the answers of pop-up menus
-// and file dialogs, and advance the timer clock by hand.
+// and file dialogs (answered through the same callbacks as on a native window, before the call
+// returns), and advance the timer clock by hand.
 //
-// A frame opens on this backend when it is opened with kPlatformHeadless, or with any type while
-// Headless::setForced(true) (the default while no native backend is built in).
+// A frame opens on this backend only when asked for: opened with kPlatformHeadless, or with any
+// type while Headless::setForced(true). Other frames open native windows.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CBitmap.h"
@@ -77,8 +78,8 @@ public:
     void invalidRect(const CRect& rect) override;
     bool setSize(const CRect& size) override;
     CRect getSize() const override;
-    std::vector<int32_t> popupMenu(COptionMenu* menu, const CPoint& where) override;
-    bool runFileSelector(const CNewFileSelector& selector, std::vector<std::string>& paths) override;
+    bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) override;
+    bool runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done) override;
 
 private:
     IPlatformFrameCallback* frame;

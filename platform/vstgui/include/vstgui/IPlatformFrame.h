@@ -3,14 +3,19 @@
 // The two sides between a frame and its windowing backend.
 //
 // IPlatformFrame is the window (made by CFrame::open): native handle, pointer state, tooltips,
-// invalidation, modal menus and file dialogs. IPlatformFrameCallback is what the window calls
-// back (implemented by CFrame): drawing of an invalid area and input. Points and rectangles on
-// both sides are window pixels (the frame's zoom applied).
+// invalidation, keyboard focus, pop-up menus and file dialogs. IPlatformFrameCallback is what
+// the window calls back (implemented by CFrame): drawing of an invalid area and input. Points and
+// rectangles on both sides are window pixels (the frame's zoom applied).
+//
+// Pop-up menus and file dialogs never run a nested event loop: they report their answer through
+// a callback, called exactly once on the GUI thread, later from the run loop on a native window
+// (the host's loop keeps running meanwhile) or before the call returns on the headless backend.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CButtonState.h"
 #include "vstgui/CGeometry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +49,16 @@ public:
                                  const CButtonState& buttons) = 0;
     virtual int32_t platformOnKeyDown(const KeyCode& key) = 0;
     virtual int32_t platformOnKeyUp(const KeyCode& key) = 0;
+    // The window lost the keyboard focus to another window: a text field being edited ends.
+    virtual void platformOnFocusLost() {}
+    // The user asked to close a top-level window (its close button).
+    virtual void platformOnCloseRequest() {}
 };
+
+// The chosen entry of a pop-up as a path of indexes (one per menu level); empty when cancelled.
+using PopupMenuCallback = std::function<void(std::vector<int32_t> path)>;
+// The chosen files of a file dialog; confirmed false (and no paths) when cancelled or failed.
+using FileSelectorCallback = std::function<void(bool confirmed, std::vector<std::string> paths)>;
 
 class IPlatformFrame
 {
@@ -72,12 +86,25 @@ public:
     virtual SharedPointer<COffscreenContext> createOffscreenContext(CCoord width, CCoord height,
                                                                     double scaleFactor = 1.0);
 
-    // Used by COptionMenu::popup: shows menu modally at where (window pixels) and returns the
-    // chosen entry as a path of indexes (one per menu level); empty when cancelled.
-    virtual std::vector<int32_t> popupMenu(COptionMenu* menu, const CPoint& where) = 0;
-    // Used by CNewFileSelector::runModal: runs the dialog the selector describes; fills paths with
-    // the chosen files and answers true, or answers false when cancelled.
-    virtual bool runFileSelector(const CNewFileSelector& selector, std::vector<std::string>& paths) = 0;
+    // The frame's focus view changed: with a focus view the window wants the keyboard (a native
+    // child window asks the server for the input focus), without one it gives it back.
+    virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
+    // The title of a top-level window (UTF-8); ignored by child windows.
+    virtual void setTitle(const char* title) { (void)title; }
+
+    // Used by COptionMenu::popup: shows menu at where (window pixels) and reports the choice
+    // through done (see the top of this file). False, and done is never called, when no pop-up
+    // can be shown (one is already open in this window, or the pointer cannot be taken). The menu
+    // must stay alive until done is called (COptionMenu holds a reference).
+    virtual bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) = 0;
+    // Used by CNewFileSelector::run: runs the dialog the selector describes (the request is copied
+    // at once) and reports the answer through done. False, and done is never called, when the
+    // dialog cannot run (one is already open for this window, no dialog program, no display); a
+    // message then goes to standard error.
+    virtual bool runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done) = 0;
+    // Cancels an open pop-up and a running file dialog (their callbacks hear "cancelled" before
+    // this returns). CFrame::close calls it while the views are still in place.
+    virtual void cancelPopupsAndDialogs() {}
 };
 
 } // namespace VSTGUI

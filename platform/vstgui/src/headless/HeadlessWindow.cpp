@@ -19,7 +19,7 @@ namespace {
 
 struct Script
 {
-    bool forced = true;
+    bool forced = false;
     std::deque<std::vector<int32_t>> popupAnswers;
     std::vector<Headless::PopupRecord> popups;
     std::deque<std::pair<bool, std::vector<std::string>>> fileAnswers;
@@ -214,7 +214,7 @@ CRect HeadlessWindow::getSize() const
     return image ? CRect(0, 0, image->getPixelWidth(), image->getPixelHeight()) : CRect();
 }
 
-std::vector<int32_t> HeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where)
+bool HeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done)
 {
     Script& s = script();
     Headless::PopupRecord record;
@@ -233,10 +233,12 @@ std::vector<int32_t> HeadlessWindow::popupMenu(COptionMenu* menu, const CPoint& 
         s.popupAnswers.pop_front();
     }
     s.popups.push_back(record);
-    return record.chosen;
+    if (done)
+        done(record.chosen);
+    return true;
 }
 
-bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, std::vector<std::string>& paths)
+bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done)
 {
     Script& s = script();
     Headless::FileSelectorRecord record;
@@ -247,6 +249,7 @@ bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, std::vect
     record.extensions = selector.getExtensions();
     record.defaultExtension = selector.getDefaultExtensionIndex();
     record.allowMultiple = selector.getAllowMultiFileSelection();
+    std::vector<std::string> paths;
     if (!s.fileAnswers.empty()) {
         auto answer = s.fileAnswers.front();
         s.fileAnswers.pop_front();
@@ -256,7 +259,9 @@ bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, std::vect
         }
     }
     s.fileSelectors.push_back(record);
-    return record.confirmed;
+    if (done)
+        done(record.confirmed, std::move(paths));
+    return true;
 }
 
 // --- backend selection ---
@@ -268,12 +273,12 @@ IPlatformFrame* createHeadlessFrame(IPlatformFrameCallback* frame, const CRect& 
     return new HeadlessWindow(frame, size);
 }
 
-IPlatformFrame* createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type)
+IPlatformFrame* createFrame(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type,
+                            IRunLoop* runLoop)
 {
-    (void)parent;
     if (type == kPlatformHeadless || script().forced)
         return createHeadlessFrame(frame, size);
-    return nullptr;
+    return createX11Frame(frame, size, parent, type, runLoop);
 }
 
 } // namespace Backend

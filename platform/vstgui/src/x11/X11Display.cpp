@@ -1,0 +1,466 @@
+#include "X11Display.h"
+
+#include "vstgui/CBitmap.h"
+#include "vstgui/CVSTGUITimer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace VSTGUI::X11 {
+
+namespace {
+
+const char* const kAtomNames[int(Atom::Count)] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_NAME",
+    "UTF8_STRING",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_ZUB_TOOLKIT_WAKE",
+};
+
+// The service turn while something wants ticks (a dialog process waiting to be reaped).
+constexpr uint64_t kTickMs = 10;
+
+bool hostIsLittleEndian()
+{
+    const uint32_t one = 1;
+    uint8_t first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+} // namespace
+
+Display& Display::get()
+{
+    // One per library: the toolkit is linked statically, with hidden symbols, into each plug-in.
+    static Display display;
+    return display;
+}
+
+bool Display::connect()
+{
+    int screenNumber = 0;
+    connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "ZUB toolkit: cannot connect to the X display \"%s\"\n", name ? name : "");
+        xcb_disconnect(connection);
+        connection = nullptr;
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    screen = it.rem ? it.data : nullptr;
+
+    // The window images are cairo's 32-bit pixels: the screen must take them as they are (or
+    // byte-swapped), which every true-colour screen of 24 or 32 bits does.
+    bool formatOk = false;
+    if (screen && (screen->root_depth == 24 || screen->root_depth == 32)) {
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+            if (f.data->depth == screen->root_depth && f.data->bits_per_pixel == 32)
+                formatOk = true;
+        bool visualOk = false;
+        for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == screen->root_visual)
+                    visualOk = v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                               v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 &&
+                               v.data->blue_mask == 0xff;
+        formatOk = formatOk && visualOk;
+    }
+    if (!formatOk) {
+        std::fprintf(stderr, "ZUB toolkit: the X screen's pixel format is not supported\n");
+        xcb_disconnect(connection);
+        connection = nullptr;
+        screen = nullptr;
+        return false;
+    }
+    swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
+    maxRequestBytes = xcb_get_maximum_request_length(connection) * 4;
+
+    xcb_intern_atom_cookie_t cookies[int(Atom::Count)];
+    for (int i = 0; i < int(Atom::Count); ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    for (int i = 0; i < int(Atom::Count); ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+
+    // An input-only window that is never mapped: the address of the messages we send ourselves.
+    wakeWindow = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, wakeWindow, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    readKeyboard();
+    useMonotonicTimerClock(true);
+    broken = false;
+    wakePending = false;
+    xcb_flush(connection);
+    return true;
+}
+
+void Display::disconnect()
+{
+    if (!connection)
+        return;
+    if (!broken && wakeWindow)
+        xcb_destroy_window(connection, wakeWindow);
+    xcb_disconnect(connection);
+    connection = nullptr;
+    screen = nullptr;
+    wakeWindow = 0;
+    keymap.clear();
+    imageBuffer = std::vector<uint8_t>();
+    targets.clear();
+}
+
+void Display::readKeyboard()
+{
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    minKeycode = setup->min_keycode;
+    maxKeycode = setup->max_keycode;
+    auto kc = xcb_get_keyboard_mapping(connection, minKeycode, uint8_t(maxKeycode - minKeycode + 1));
+    auto mc = xcb_get_modifier_mapping(connection);
+    keymap.clear();
+    keysymsPerKeycode = 0;
+    if (xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(connection, kc, nullptr)) {
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        keymap.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+        keysymsPerKeycode = reply->keysyms_per_keycode;
+        std::free(reply);
+    }
+    masks = ModifierMasks();
+    if (xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(connection, mc, nullptr)) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
+        const int perModifier = reply->keycodes_per_modifier;
+        ModifierMasks found{0, 0, 0, 0};
+        for (int mod = 3; mod < 8; ++mod) // Mod1 to Mod5
+            for (int i = 0; i < perModifier; ++i) {
+                const uint8_t code = codes[mod * perModifier + i];
+                if (code < minKeycode || code > maxKeycode || keysymsPerKeycode == 0)
+                    continue;
+                const uint16_t mask = uint16_t(1u << mod);
+                for (int j = 0; j < keysymsPerKeycode; ++j) {
+                    const uint32_t sym =
+                        keymap[size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j)];
+                    if (sym == 0xffe9 || sym == 0xffea || sym == 0xffe7) // Alt_L, Alt_R, Meta_L
+                        found.alt |= mask;
+                    else if (sym == 0xffeb || sym == 0xffec) // Super_L, Super_R
+                        found.super |= mask;
+                    else if (sym == 0xff7f) // Num_Lock
+                        found.numLock |= mask;
+                    else if (sym == 0xff7e) // Mode_switch
+                        found.modeSwitch |= mask;
+                }
+            }
+        if (found.alt)
+            masks.alt = found.alt;
+        if (found.super)
+            masks.super = found.super;
+        if (found.numLock)
+            masks.numLock = found.numLock;
+        masks.modeSwitch = found.modeSwitch;
+        std::free(reply);
+    }
+}
+
+uint32_t Display::keysymFor(uint8_t keycode, uint16_t state) const
+{
+    if (keycode < minKeycode || keycode > maxKeycode || keysymsPerKeycode == 0)
+        return 0;
+    const size_t at = size_t(keycode - minKeycode) * size_t(keysymsPerKeycode);
+    if (at + size_t(keysymsPerKeycode) > keymap.size())
+        return 0;
+    return X11::keysymFor(keymap.data() + at, keysymsPerKeycode, state, masks);
+}
+
+bool Display::registerWith(IRunLoop* loop)
+{
+    const int fd = xcb_get_file_descriptor(connection);
+    if (!loop->registerEventHandler(fd, this)) {
+        std::fprintf(stderr, "ZUB toolkit: the run loop refused the X connection's descriptor\n");
+        return false;
+    }
+    if (!loop->registerTimer(kTimerIntervalMs, this)) {
+        std::fprintf(stderr, "ZUB toolkit: the run loop refused the toolkit's timer\n");
+        loop->unregisterEventHandler(this);
+        return false;
+    }
+    registeredLoop = loop;
+    return true;
+}
+
+void Display::unregister()
+{
+    if (!registeredLoop)
+        return;
+    registeredLoop->unregisterEventHandler(this);
+    registeredLoop->unregisterTimer(this);
+    registeredLoop = nullptr;
+}
+
+bool Display::acquire(IRunLoop* loop)
+{
+    if (!loop)
+        return false;
+    const bool first = connection == nullptr;
+    if (first && !connect())
+        return false;
+    if (broken) {
+        std::fprintf(stderr, "ZUB toolkit: the connection to the X display is broken\n");
+        return false;
+    }
+    if (!registeredLoop && !registerWith(loop)) {
+        if (first)
+            disconnect();
+        return false;
+    }
+    auto it = std::find_if(loops.begin(), loops.end(), [&](const LoopUse& u) { return u.loop == loop; });
+    if (it == loops.end())
+        loops.push_back({loop, 1});
+    else
+        ++it->windows;
+    return true;
+}
+
+void Display::release(IRunLoop* loop)
+{
+    auto it = std::find_if(loops.begin(), loops.end(), [&](const LoopUse& u) { return u.loop == loop; });
+    if (it == loops.end())
+        return;
+    if (--it->windows > 0)
+        return;
+    loops.erase(it);
+    if (loop == registeredLoop) {
+        // Unregister first: the next loop may be the same host loop under another adapter,
+        // which would refuse the descriptor while it is still registered.
+        unregister();
+        if (!loops.empty() && !broken)
+            registerWith(loops.front().loop);
+    }
+    if (loops.empty()) {
+        unregister();
+        disconnect();
+    }
+}
+
+void Display::addTarget(xcb_window_t window, IEventTarget* target)
+{
+    targets.push_back({window, target});
+}
+
+void Display::removeTarget(xcb_window_t window)
+{
+    targets.erase(
+        std::remove_if(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; }),
+        targets.end());
+}
+
+void Display::addServiced(IServiced* s)
+{
+    serviced.push_back(s);
+}
+
+void Display::removeServiced(IServiced* s)
+{
+    serviced.erase(std::remove(serviced.begin(), serviced.end(), s), serviced.end());
+}
+
+void Display::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitmap& image, const CRect& area)
+{
+    if (!connection || broken)
+        return;
+    CRect r = area;
+    r.bound(CRect(0, 0, image.getPixelWidth(), image.getPixelHeight()));
+    if (r.isEmpty())
+        return;
+    cairo_surface_t* surface = image.getSurface();
+    cairo_surface_flush(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+    const int x = int(r.left), y = int(r.top), w = int(r.getWidth()), h = int(r.getHeight());
+    const size_t rowBytes = size_t(w) * 4;
+    // Requests are bounded in size: send the area in bands of rows that fit.
+    const size_t room = maxRequestBytes > 64 ? maxRequestBytes - 64 : 0;
+    const int rowsPerRequest = std::max(1, int(room / rowBytes));
+    for (int top = y; top < y + h; top += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, y + h - top);
+        imageBuffer.resize(rowBytes * size_t(rows));
+        for (int row = 0; row < rows; ++row)
+            std::memcpy(imageBuffer.data() + size_t(row) * rowBytes,
+                        data + size_t(top + row) * stride + size_t(x) * 4, rowBytes);
+        if (swapBytes)
+            for (size_t i = 0; i < imageBuffer.size(); i += 4) {
+                std::swap(imageBuffer[i], imageBuffer[i + 3]);
+                std::swap(imageBuffer[i + 1], imageBuffer[i + 2]);
+            }
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, uint16_t(w), uint16_t(rows),
+                      int16_t(x), int16_t(top), 0, screen->root_depth, uint32_t(imageBuffer.size()),
+                      imageBuffer.data());
+    }
+}
+
+void Display::wake()
+{
+    if (!connection || broken)
+        return;
+    if (wakePending) {
+        // The wake sent earlier may already sit in xcb's queue, where the loop cannot see it.
+        queueCheckNeeded = true;
+        return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = wakeWindow;
+    message.type = atom(Atom::Wake);
+    // An empty event mask sends the message to the window's creator: this connection.
+    xcb_send_event(connection, 0, wakeWindow, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    wakePending = true;
+}
+
+void Display::flush()
+{
+    if (connection && !broken)
+        xcb_flush(connection);
+}
+
+void Display::dispatchQueued(bool readSocket)
+{
+    queueCheckNeeded = false;
+    while (connection && !broken) {
+        xcb_generic_event_t* event =
+            readSocket ? xcb_poll_for_event(connection) : xcb_poll_for_queued_event(connection);
+        if (!event)
+            break;
+        const uint8_t type = event->response_type & 0x7f;
+        xcb_window_t window = 0;
+        switch (type) {
+        case 0:
+            // An error: most likely about a window the host destroyed under us. Nothing to do.
+            break;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
+            lastEventTime = e->time;
+            window = e->event;
+            break;
+        }
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_enter_notify_event_t*>(event);
+            lastEventTime = e->time;
+            window = e->event;
+            break;
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            window = reinterpret_cast<xcb_focus_in_event_t*>(event)->event;
+            break;
+        case XCB_EXPOSE:
+            window = reinterpret_cast<xcb_expose_event_t*>(event)->window;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            window = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+            break;
+        case XCB_CLIENT_MESSAGE: {
+            auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (e->window == wakeWindow)
+                wakePending = false;
+            else
+                window = e->window;
+            break;
+        }
+        case XCB_MAPPING_NOTIFY:
+            readKeyboard();
+            break;
+        default:
+            break;
+        }
+        if (window) {
+            // Looked up for every event: a handler may have closed windows.
+            for (const Target& t : targets)
+                if (t.window == window) {
+                    t.target->handleEvent(event);
+                    break;
+                }
+        }
+        std::free(event);
+    }
+}
+
+void Display::serviceAll()
+{
+    // A copy: a service may close windows (and so remove others).
+    const std::vector<IServiced*> copy = serviced;
+    for (IServiced* s : copy)
+        if (std::find(serviced.begin(), serviced.end(), s) != serviced.end())
+            s->service();
+}
+
+void Display::checkBroken()
+{
+    if (!connection || broken || !xcb_connection_has_error(connection))
+        return;
+    // The server is gone: a readable dead descriptor would make the loop spin.
+    std::fprintf(stderr, "ZUB toolkit: the connection to the X display broke; its windows stop\n");
+    broken = true;
+    unregister();
+}
+
+void Display::onEvent()
+{
+    inCallback = true;
+    lastTurn = monotonicMilliseconds();
+    dispatchQueued(true);
+    checkBroken();
+    serviceAll();
+    dispatchQueued(false); // what replies read while servicing left in the queue
+    flush();
+    checkBroken();
+    inCallback = false;
+}
+
+void Display::onTimer()
+{
+    inCallback = true;
+    const uint64_t now = monotonicMilliseconds();
+    lastTurn = now;
+    if (nextTimerDue() <= now)
+        processTimers(now);
+    dispatchQueued(false);
+    serviceAll();
+    dispatchQueued(false);
+    flush();
+    checkBroken();
+    inCallback = false;
+}
+
+uint64_t Display::nextDueMs() const
+{
+    uint64_t due = nextTimerDue();
+    if (queueCheckNeeded)
+        due = monotonicMilliseconds();
+    // Counted from the last turn: a time counted from "now" would move away with every look.
+    for (const IServiced* s : serviced)
+        if (s->wantsTicks())
+            due = std::min(due, lastTurn + kTickMs);
+    return due == kNoTimerDue ? kNoWork : due;
+}
+
+} // namespace VSTGUI::X11

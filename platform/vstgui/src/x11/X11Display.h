@@ -1,0 +1,169 @@
+#pragma once
+
+// The X connection of one plug-in library, shared by all its windows (internal to the toolkit).
+//
+// Opened with the first window and closed after the last. Its descriptor and one timer are
+// registered with a run loop once: the loop of the window that opened first; when the last
+// window of that loop closes while windows of another loop stay open, the registration moves
+// there. The timer runs the toolkit's timers (processTimers with the monotonic clock) and the
+// windows' services; the descriptor's handler reads and dispatches the X events.
+//
+// Every request is unchecked except the few whose failure the caller must see (window
+// creation): an error about a window the host has already destroyed arrives as an event and is
+// dropped. No error ever ends the process. A broken connection (server gone) is unregistered
+// from the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet.
+// Threads: GUI thread only, like the whole toolkit.
+
+#include "X11Input.h"
+#include "vstgui/CGeometry.h"
+#include "vstgui/RunLoop.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VSTGUI {
+
+class CPlatformBitmap;
+
+namespace X11 {
+
+// A window of ours that takes events (frame windows, tooltips, pop-up menus).
+class IEventTarget
+{
+public:
+    virtual ~IEventTarget() = default;
+    virtual void handleEvent(const xcb_generic_event_t* event) = 0;
+};
+
+// Called after every batch of events and every timer turn: draw what is damaged, finish what a
+// pop-up or dialog decided. wantsTicks: it needs turns even without events (a dialog process to
+// reap), so the loop must not sleep long.
+class IServiced
+{
+public:
+    virtual ~IServiced() = default;
+    virtual void service() = 0;
+    virtual bool wantsTicks() const { return false; }
+};
+
+enum class Atom : int
+{
+    WmProtocols,
+    WmDeleteWindow,
+    NetWmName,
+    Utf8String,
+    NetWmWindowType,
+    NetWmWindowTypeTooltip,
+    NetWmWindowTypePopupMenu,
+    Wake,
+    Count
+};
+
+class Display final : public IRunLoop::IEventHandler, public IRunLoop::ITimerHandler
+{
+public:
+    // Interval of the timer registered with a host's loop; the toolkit's own loops sleep until
+    // the next due time instead (nextDueMs).
+    static constexpr uint32_t kTimerIntervalMs = 10;
+
+    static Display& get();
+
+    // A window of loop opens: connects on first use and registers with the loop when nothing is
+    // registered. False (with a message on standard error) when there is no display, it is of a
+    // kind this backend cannot draw on, or the loop refuses the registration.
+    bool acquire(IRunLoop* loop);
+    // A window of loop closed (its X windows destroyed): moves or removes the registration,
+    // disconnects after the last window.
+    void release(IRunLoop* loop);
+    bool isConnected() const { return connection != nullptr; }
+
+    xcb_connection_t* getConnection() const { return connection; }
+    xcb_screen_t* getScreen() const { return screen; }
+    xcb_atom_t atom(Atom a) const { return atoms[int(a)]; }
+    const ModifierMasks& getModifierMasks() const { return masks; }
+    uint32_t keysymFor(uint8_t keycode, uint16_t state) const;
+    // Time stamp of the last input event (for focus and grabs).
+    xcb_timestamp_t getLastEventTime() const { return lastEventTime; }
+
+    void addTarget(xcb_window_t window, IEventTarget* target);
+    void removeTarget(xcb_window_t window);
+    void addServiced(IServiced* s);
+    void removeServiced(IServiced* s);
+
+    // Copies the area r (pixels) of image to the same place of drawable.
+    void putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitmap& image, const CRect& r);
+    // Makes the loop call back soon (a message to ourselves through the server), for work that
+    // arose outside the loop's callbacks (an invalidation from a host call, for example).
+    void wake();
+    // After a request that waited for its reply: events read meanwhile wait in the queue with
+    // nothing left on the socket; outside the loop's callbacks a wake makes sure they are seen.
+    void afterRoundTrip()
+    {
+        if (!inCallback)
+            wake();
+    }
+    // Puts the queued requests on the wire.
+    void flush();
+    // True inside the loop's callbacks, which service every window before they return.
+    bool isInCallback() const { return inCallback; }
+
+    // IRunLoop handlers.
+    void onEvent() override;
+    void onTimer() override;
+    uint64_t nextDueMs() const override;
+
+private:
+    Display() = default;
+    ~Display() override = default;
+
+    bool connect();
+    void disconnect();
+    bool registerWith(IRunLoop* loop);
+    void unregister();
+    void readKeyboard();
+    void dispatchQueued(bool readSocket);
+    void serviceAll();
+    void checkBroken();
+
+    struct LoopUse
+    {
+        IRunLoop* loop;
+        int windows;
+    };
+    struct Target
+    {
+        xcb_window_t window;
+        IEventTarget* target;
+    };
+
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t wakeWindow = 0;
+    xcb_atom_t atoms[int(Atom::Count)] = {};
+    IRunLoop* registeredLoop = nullptr;
+    std::vector<LoopUse> loops;
+    std::vector<Target> targets;
+    std::vector<IServiced*> serviced;
+    std::vector<uint32_t> keymap;
+    std::vector<uint8_t> imageBuffer;
+    ModifierMasks masks;
+    uint32_t maxRequestBytes = 0;
+    int keysymsPerKeycode = 0;
+    uint8_t minKeycode = 0;
+    uint8_t maxKeycode = 0;
+    xcb_timestamp_t lastEventTime = XCB_CURRENT_TIME;
+    uint64_t lastTurn = 0; // monotonic time of the last onEvent or onTimer
+    bool swapBytes = false;
+    bool wakePending = false;
+    // Events may wait in xcb's queue with nothing on the socket (a wake already sent may be among
+    // them): the timer must look at the queue at once.
+    bool queueCheckNeeded = false;
+    bool broken = false;
+    bool inCallback = false;
+};
+
+} // namespace X11
+} // namespace VSTGUI

@@ -1,0 +1,488 @@
+#include "X11Window.h"
+
+#include "../PlatformBackend.h"
+#include "X11FileDialog.h"
+#include "X11PopupMenu.h"
+#include "X11Tooltip.h"
+#include "vstgui/CDrawContext.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace VSTGUI {
+
+namespace X11 {
+
+namespace {
+
+constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+// Window sizes: whole pixels, at least one (X has no empty windows).
+int side(CCoord v)
+{
+    return std::isfinite(v) ? std::max(1, int(std::floor(v))) : 1;
+}
+
+} // namespace
+
+Window::Window(IPlatformFrameCallback* f, IRunLoop* loop, Display& d) : frame(f), runLoop(loop), display(d)
+{
+}
+
+Window* Window::create(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type,
+                       IRunLoop* runLoop)
+{
+    if (!runLoop) {
+        std::fprintf(stderr, "ZUB toolkit: a native window needs a run loop\n");
+        return nullptr;
+    }
+    const bool topLevel = type == kPlatformTopLevel;
+    const auto parentId = xcb_window_t(reinterpret_cast<uintptr_t>(parent));
+    if (!topLevel && parentId == 0) {
+        std::fprintf(stderr, "ZUB toolkit: no parent window to open in\n");
+        return nullptr;
+    }
+    Display& display = Display::get();
+    if (!display.acquire(runLoop))
+        return nullptr;
+    auto* w = new Window(frame, runLoop, display);
+    w->topLevel = topLevel;
+    if (!w->make(size, topLevel ? display.getScreen()->root : parentId)) {
+        delete w;
+        return nullptr;
+    }
+    return w;
+}
+
+bool Window::make(const CRect& size, xcb_window_t parent)
+{
+    xcb_connection_t* c = display.getConnection();
+    xcb_screen_t* screen = display.getScreen();
+    width = side(size.getWidth());
+    height = side(size.getHeight());
+    window = xcb_generate_id(c);
+    // Our own visual and colour map, whatever the parent's: the images are drawn for it. No
+    // background, so an exposed area keeps its old pixels until we copy new ones (no flicker).
+    const uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, kEventMask,
+                               screen->default_colormap};
+    const xcb_void_cookie_t cookie = xcb_create_window_checked(
+        c, screen->root_depth, window, parent, 0, 0, uint16_t(width), uint16_t(height), 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+        XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+        values);
+    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+        std::fprintf(stderr, "ZUB toolkit: cannot make a window in the parent window 0x%x (X error %d)\n",
+                     unsigned(parent), int(error->error_code));
+        std::free(error);
+        window = 0;
+        return false;
+    }
+    display.addTarget(window, this);
+    display.addServiced(this);
+    gc = xcb_generate_id(c);
+    const uint32_t gcValues[] = {0};
+    xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+    if (topLevel) {
+        const xcb_atom_t protocols[] = {display.atom(Atom::WmDeleteWindow)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::WmProtocols), XCB_ATOM_ATOM,
+                            32, 1, protocols);
+        static const char wmClass[] = "zub-harpenfold\0ZUB Harpenfold";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        setSizeHints(width, height);
+    }
+    image = CPlatformBitmap::create(width, height);
+    damage.setBounds(CRect(0, 0, width, height));
+    damage.add(CRect(0, 0, width, height));
+    xcb_map_window(c, window);
+    // Replies read while opening may have queued events with no data left on the socket.
+    display.wake();
+    return image != nullptr;
+}
+
+Window::~Window()
+{
+    cancelPopupsAndDialogs();
+    tooltip.reset();
+    if (window) {
+        display.removeTarget(window);
+        display.removeServiced(this);
+        if (display.isConnected()) {
+            xcb_connection_t* c = display.getConnection();
+            if (hasFocus && focusBefore != XCB_NONE)
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, focusBefore, XCB_CURRENT_TIME);
+            // Unchecked: when the host destroyed its window first, ours is gone already and the
+            // error that comes back is dropped.
+            xcb_free_gc(c, gc);
+            if (!destroyed)
+                xcb_destroy_window(c, window);
+            display.flush();
+        }
+    }
+    display.release(runLoop);
+}
+
+void Window::setSizeHints(int w, int h)
+{
+    // WM_NORMAL_HINTS: the editor has one size, so minimum and maximum are both that size.
+    uint32_t hints[18] = {};
+    hints[0] = (1u << 4) | (1u << 5); // PMinSize | PMaxSize
+    hints[5] = uint32_t(w);
+    hints[6] = uint32_t(h);
+    hints[7] = uint32_t(w);
+    hints[8] = uint32_t(h);
+    xcb_change_property(display.getConnection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void Window::setTitle(const char* title)
+{
+    if (!topLevel || !title || !display.isConnected())
+        return;
+    xcb_connection_t* c = display.getConnection();
+    const auto length = uint32_t(std::strlen(title));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmName),
+                        display.atom(Atom::Utf8String), 8, length, title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                        title);
+    display.flush();
+}
+
+bool Window::getCurrentMousePosition(CPoint& where) const
+{
+    if (destroyed || !display.isConnected())
+        return false;
+    xcb_connection_t* c = display.getConnection();
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+    display.afterRoundTrip();
+    if (!reply)
+        return false;
+    const bool sameScreen = reply->same_screen;
+    where = CPoint(reply->win_x, reply->win_y);
+    std::free(reply);
+    return sameScreen;
+}
+
+CButtonState Window::getCurrentMouseButtons() const
+{
+    if (destroyed || !display.isConnected())
+        return CButtonState();
+    xcb_connection_t* c = display.getConnection();
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+    display.afterRoundTrip();
+    if (!reply)
+        return CButtonState();
+    const uint32_t bits = buttonStateFromX(reply->mask, display.getModifierMasks()) | extraButtons;
+    std::free(reply);
+    return CButtonState(bits);
+}
+
+bool Window::toRoot(const CPoint& p, int& x, int& y) const
+{
+    if (destroyed || !display.isConnected())
+        return false;
+    xcb_connection_t* c = display.getConnection();
+    auto* reply = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)),
+        nullptr);
+    display.afterRoundTrip();
+    if (!reply)
+        return false;
+    x = reply->dst_x;
+    y = reply->dst_y;
+    std::free(reply);
+    return true;
+}
+
+void Window::showTooltip(const CRect& rect, const char* text)
+{
+    if (!text || !*text)
+        return;
+    int x = 0, y = 0;
+    if (!toRoot(CPoint(rect.left, rect.bottom), x, y))
+        return;
+    if (!tooltip)
+        tooltip = std::make_unique<Tooltip>(display);
+    tooltip->show(x, y, text);
+}
+
+void Window::hideTooltip()
+{
+    if (tooltip)
+        tooltip->hide();
+}
+
+void Window::invalidRect(const CRect& rect)
+{
+    damage.add(rect);
+    // Outside the loop's callbacks (a host call), nothing would come to draw it soon.
+    if (!display.isInCallback())
+        display.wake();
+}
+
+bool Window::setSize(const CRect& size)
+{
+    const int w = side(size.getWidth());
+    const int h = side(size.getHeight());
+    if (w == width && h == height && image)
+        return true;
+    SharedPointer<CPlatformBitmap> resized = CPlatformBitmap::create(w, h);
+    if (!resized)
+        return false;
+    image = resized;
+    width = w;
+    height = h;
+    damage.setBounds(CRect(0, 0, w, h));
+    damage.add(CRect(0, 0, w, h));
+    if (!destroyed && display.isConnected()) {
+        if (topLevel)
+            setSizeHints(w, h);
+        const uint32_t values[] = {uint32_t(w), uint32_t(h)};
+        xcb_configure_window(display.getConnection(), window,
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        display.wake();
+    }
+    return true;
+}
+
+CRect Window::getSize() const
+{
+    return CRect(0, 0, width, height);
+}
+
+void Window::setKeyboardFocus(bool wanted)
+{
+    if (destroyed || !display.isConnected())
+        return;
+    xcb_connection_t* c = display.getConnection();
+    if (wanted && !hasFocus) {
+        // A child window hears keys only while it holds the input focus: take it, and give it
+        // back to whoever had it when the text field is done.
+        if (auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
+            std::free(reply);
+        }
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, display.getLastEventTime());
+        hasFocus = true;
+        display.afterRoundTrip();
+    } else if (!wanted && hasFocus) {
+        hasFocus = false;
+        if (focusBefore != XCB_NONE)
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, focusBefore, display.getLastEventTime());
+        focusBefore = XCB_NONE;
+        display.flush();
+    }
+}
+
+bool Window::popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done)
+{
+    if (popup || !menu || destroyed)
+        return false;
+    int x = 0, y = 0;
+    if (!toRoot(where, x, y))
+        return false;
+    auto created = std::make_unique<PopupMenu>(display, menu);
+    if (!created->open(x, y))
+        return false;
+    popup = std::move(created);
+    popupDone = std::move(done);
+    return true;
+}
+
+bool Window::runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done)
+{
+    if (dialog) {
+        std::fprintf(stderr, "ZUB toolkit: a file dialog is already open for this window\n");
+        return false;
+    }
+    dialog = FileDialog::start(selector, runLoop, std::move(done));
+    return dialog != nullptr;
+}
+
+void Window::cancelPopupsAndDialogs()
+{
+    if (popup) {
+        auto closing = std::move(popup);
+        auto done = std::move(popupDone);
+        popupDone = nullptr;
+        closing.reset();
+        if (done)
+            done({});
+    }
+    if (dialog) {
+        auto closing = std::move(dialog);
+        closing->cancel(); // kills and reaps the dialog, then answers "cancelled"
+    }
+}
+
+bool Window::wantsTicks() const
+{
+    return dialog && dialog->wantsTicks();
+}
+
+void Window::service()
+{
+    // Finish what a pop-up or the dialog decided (here, never inside their own event handling,
+    // since the answer may close this window).
+    if (popup && popup->isFinished()) {
+        auto closing = std::move(popup);
+        auto done = std::move(popupDone);
+        popupDone = nullptr;
+        const std::vector<int32_t> path = closing->getResult();
+        closing.reset();
+        // What the answer changes is drawn on the next turn, which the wake brings.
+        Display::get().wake();
+        if (done)
+            done(path); // may delete this window: return at once
+        return;
+    }
+    if (dialog && dialog->poll()) {
+        auto finished = std::move(dialog);
+        Display::get().wake();
+        finished->deliver(); // may delete this window: return at once
+        return;
+    }
+    flushDamage();
+}
+
+void Window::flushDamage()
+{
+    if (destroyed) {
+        damage.clear();
+        return;
+    }
+    if (damage.empty() || !image)
+        return;
+    const std::vector<CRect> rects = damage.take();
+    {
+        CDrawContext context(image->getSurface(), 1.0);
+        for (const CRect& r : rects)
+            frame->platformDrawRect(&context, r);
+        context.endDraw();
+    }
+    for (const CRect& r : rects)
+        display.putImage(window, gc, *image, r);
+}
+
+void Window::handleEvent(const xcb_generic_event_t* event)
+{
+    const ModifierMasks& masks = display.getModifierMasks();
+    switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE: {
+        auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+        damage.add(CRect(e->x, e->y, e->x + e->width, e->y + e->height));
+        break;
+    }
+    case XCB_BUTTON_PRESS: {
+        auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        const CPoint where(e->event_x, e->event_y);
+        CMouseWheelAxis axis = kMouseWheelAxisY;
+        float distance = 0;
+        if (wheelFromX(e->detail, axis, distance)) {
+            frame->platformOnWheel(where, axis, distance, buttonStateFromX(e->state, masks) | extraButtons);
+            break;
+        }
+        const uint32_t bit = buttonBitFromX(e->detail);
+        if (!bit)
+            break;
+        if (bit == kButton4 || bit == kButton5)
+            extraButtons |= bit;
+        uint32_t buttons = buttonStateFromX(e->state, masks) | extraButtons | bit;
+        if (clicks.press(e->detail, e->time, where))
+            buttons |= kDoubleClick;
+        frame->platformOnMouseDown(where, buttons); // may close this window
+        break;
+    }
+    case XCB_BUTTON_RELEASE: {
+        auto* e = reinterpret_cast<const xcb_button_release_event_t*>(event);
+        const uint32_t bit = buttonBitFromX(e->detail);
+        if (!bit)
+            break;
+        const uint32_t buttons = buttonStateFromX(e->state, masks) | extraButtons | bit;
+        extraButtons &= ~bit;
+        frame->platformOnMouseUp(CPoint(e->event_x, e->event_y), buttons);
+        break;
+    }
+    case XCB_MOTION_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        frame->platformOnMouseMoved(CPoint(e->event_x, e->event_y),
+                                    buttonStateFromX(e->state, masks) | extraButtons);
+        break;
+    }
+    case XCB_ENTER_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+        frame->platformOnMouseMoved(CPoint(e->event_x, e->event_y),
+                                    buttonStateFromX(e->state, masks) | extraButtons);
+        break;
+    }
+    case XCB_LEAVE_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_leave_notify_event_t*>(event);
+        if (e->detail == XCB_NOTIFY_DETAIL_INFERIOR)
+            break;
+        frame->platformOnMouseExited(CPoint(e->event_x, e->event_y), buttonStateFromX(e->state, masks));
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        const KeyCode key = keyCodeFromKeysym(display.keysymFor(e->detail, e->state), e->state, masks);
+        if (!key.character && key.virt == kVirtualKeyNone)
+            break;
+        if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+            frame->platformOnKeyDown(key);
+        else
+            frame->platformOnKeyUp(key);
+        break;
+    }
+    case XCB_FOCUS_IN: {
+        auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (e->detail != XCB_NOTIFY_DETAIL_POINTER && e->mode != XCB_NOTIFY_MODE_GRAB)
+            hasFocus = true;
+        break;
+    }
+    case XCB_FOCUS_OUT: {
+        auto* e = reinterpret_cast<const xcb_focus_out_event_t*>(event);
+        // Grabs (a pop-up menu's keyboard grab) move the focus only for a moment.
+        if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+            e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB || !hasFocus)
+            break;
+        hasFocus = false;
+        focusBefore = XCB_NONE;
+        frame->platformOnFocusLost();
+        break;
+    }
+    case XCB_DESTROY_NOTIFY:
+        // The host destroyed its window with ours inside: keep the frame alive but quiet until
+        // it is closed.
+        destroyed = true;
+        hasFocus = false;
+        damage.clear();
+        hideTooltip();
+        break;
+    case XCB_CLIENT_MESSAGE: {
+        auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (e->type == display.atom(Atom::WmProtocols) &&
+            e->data.data32[0] == display.atom(Atom::WmDeleteWindow))
+            frame->platformOnCloseRequest();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace X11
+
+IPlatformFrame* Backend::createX11Frame(IPlatformFrameCallback* frame, const CRect& size, void* parent,
+                                        PlatformType type, IRunLoop* runLoop)
+{
+    return X11::Window::create(frame, size, parent, type, runLoop);
+}
+
+} // namespace VSTGUI

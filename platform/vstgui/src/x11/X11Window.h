@@ -1,0 +1,87 @@
+#pragma once
+
+// A frame's native window on X11 (internal to the toolkit): a child window of the host's window
+// or a top-level window of our own, drawn from an off-screen image whose damaged rectangles are
+// copied to the screen, with the pointer, key, focus and close events of the window delivered to
+// the frame, a tooltip window, pop-up menus and the file dialog.
+// Threads: GUI thread only, like the whole toolkit.
+
+#include "../DamageList.h"
+#include "X11Display.h"
+#include "X11Input.h"
+#include "vstgui/CBitmap.h"
+#include "vstgui/IPlatformFrame.h"
+
+#include <memory>
+
+namespace VSTGUI::X11 {
+
+class PopupMenu;
+class Tooltip;
+class FileDialog;
+
+class Window final : public IPlatformFrame, public IEventTarget, public IServiced
+{
+public:
+    // Makes the window; null (with a message on standard error) when it cannot be made.
+    static Window* create(IPlatformFrameCallback* frame, const CRect& size, void* parent, PlatformType type,
+                          IRunLoop* runLoop);
+    ~Window() override;
+
+    // --- IPlatformFrame ---
+    PlatformType getPlatformType() const override
+    {
+        return topLevel ? kPlatformTopLevel : kPlatformX11Window;
+    }
+    void* getPlatformRepresentation() const override { return reinterpret_cast<void*>(uintptr_t(window)); }
+    bool getCurrentMousePosition(CPoint& where) const override;
+    CButtonState getCurrentMouseButtons() const override;
+    void showTooltip(const CRect& rect, const char* text) override;
+    void hideTooltip() override;
+    void invalidRect(const CRect& rect) override;
+    bool setSize(const CRect& size) override;
+    CRect getSize() const override;
+    void setKeyboardFocus(bool wanted) override;
+    void setTitle(const char* title) override;
+    bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) override;
+    bool runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done) override;
+    void cancelPopupsAndDialogs() override;
+
+    // --- from the display ---
+    void handleEvent(const xcb_generic_event_t* event) override;
+    void service() override;
+    bool wantsTicks() const override;
+
+    xcb_window_t getWindow() const { return window; }
+    // Draws and copies every damaged rectangle now.
+    void flushDamage();
+
+private:
+    Window(IPlatformFrameCallback* frame, IRunLoop* runLoop, Display& display);
+    bool make(const CRect& size, xcb_window_t parent);
+    void setSizeHints(int width, int height);
+    // Root-window coordinates of a window point; false when the window is gone.
+    bool toRoot(const CPoint& p, int& x, int& y) const;
+
+    IPlatformFrameCallback* frame;
+    IRunLoop* runLoop;
+    Display& display;
+    xcb_window_t window = 0;
+    xcb_gcontext_t gc = 0;
+    SharedPointer<CPlatformBitmap> image;
+    DamageList damage;
+    ClickTracker clicks;
+    std::unique_ptr<Tooltip> tooltip;
+    std::unique_ptr<PopupMenu> popup;
+    PopupMenuCallback popupDone;
+    std::unique_ptr<FileDialog> dialog;
+    xcb_window_t focusBefore = XCB_NONE;
+    uint32_t extraButtons = 0; // buttons 4 and 5 (X buttons 8 and 9): no state mask reports them
+    int width = 0;
+    int height = 0;
+    bool topLevel = false;
+    bool destroyed = false; // the server destroyed it with the host's window
+    bool hasFocus = false;
+};
+
+} // namespace VSTGUI::X11

@@ -1,0 +1,749 @@
+// The X11 backend with real windows, under Xvfb (xvfb-run): a frame opened as a child of a parent
+// window the test makes, drawn and read back from the server, driven by input injected through
+// XTest, with pop-up menus, tooltips, the file dialog (a fake zenity on PATH), open and close
+// cycles, two run loops, and a host that destroys the parent window first.
+
+#include "ToolkitTestSupport.h"
+#include "vstgui/RunLoops.h"
+
+#include "TempHome.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace VSTGUI;
+using zubtest::ProbeView;
+
+namespace {
+
+// The test's own connection: the "host" that owns the parent windows and injects input.
+struct Host
+{
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+
+    Host()
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (const int error = xcb_connection_has_error(c)) {
+            std::fprintf(stderr, "cannot connect to the X server: error %d\n", error);
+            return;
+        }
+        screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    }
+    ~Host() { xcb_disconnect(c); }
+    bool ok() const { return screen != nullptr; }
+
+    xcb_window_t makeParent(int width, int height, int x = 0, int y = 0)
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x404040, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(x), int16_t(y), uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, w);
+        sync();
+        return w;
+    }
+    void destroy(xcb_window_t w)
+    {
+        xcb_destroy_window(c, w);
+        sync();
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    // Straight colour of a window pixel as the server shows it; alpha 0 when it cannot be read.
+    CColor pixel(xcb_window_t w, int x, int y)
+    {
+        auto* reply = xcb_get_image_reply(
+            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+        if (!reply)
+            return kTransparentCColor;
+        const uint8_t* d = xcb_get_image_data(reply);
+        const CColor colour(d[2], d[1], d[0], 255);
+        std::free(reply);
+        return colour;
+    }
+    bool rootPosition(xcb_window_t w, int x, int y, int& rx, int& ry)
+    {
+        auto* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, w, screen->root, int16_t(x), int16_t(y)), nullptr);
+        if (!r)
+            return false;
+        rx = r->dst_x;
+        ry = r->dst_y;
+        std::free(r);
+        return true;
+    }
+    std::vector<xcb_window_t> children(xcb_window_t w)
+    {
+        std::vector<xcb_window_t> out;
+        if (auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+            const xcb_window_t* kids = xcb_query_tree_children(r);
+            out.assign(kids, kids + xcb_query_tree_children_length(r));
+            std::free(r);
+        }
+        return out;
+    }
+    bool isMapped(xcb_window_t w)
+    {
+        auto* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool mapped = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return mapped;
+    }
+    // Mapped top-level windows that are not the test's parents (tooltips, pop-up menus).
+    std::vector<xcb_window_t> mappedPopups(const std::vector<xcb_window_t>& parents)
+    {
+        std::vector<xcb_window_t> out;
+        for (xcb_window_t w : children(screen->root))
+            if (std::find(parents.begin(), parents.end(), w) == parents.end() && isMapped(w))
+                out.push_back(w);
+        return out;
+    }
+
+    void moveTo(int x, int y)
+    {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, int16_t(x), int16_t(y),
+                            0);
+        sync();
+    }
+    void button(uint8_t b, bool press)
+    {
+        xcb_test_fake_input(c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, b, XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        sync();
+    }
+    void click(uint8_t b = 1)
+    {
+        button(b, true);
+        button(b, false);
+    }
+    uint8_t keycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        auto* r = xcb_get_keyboard_mapping_reply(
+            c,
+            xcb_get_keyboard_mapping(c, setup->min_keycode,
+                                     uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        if (r) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+            const int per = r->keysyms_per_keycode;
+            for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !found; ++k)
+                if (syms[k * per] == keysym)
+                    found = uint8_t(setup->min_keycode + k);
+            std::free(r);
+        }
+        return found;
+    }
+    void key(uint32_t keysym)
+    {
+        const uint8_t code = keycodeOf(keysym);
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+};
+
+// Turns the loop until done() holds or the time is up; answers done().
+bool pumpUntil(PollRunLoop& loop, const std::function<bool()>& done, int timeoutMs = 3000)
+{
+    const uint64_t end = monotonicMilliseconds() + uint64_t(timeoutMs);
+    while (!done()) {
+        if (monotonicMilliseconds() > end)
+            return false;
+        loop.runOnce(10);
+    }
+    return true;
+}
+
+void pumpFor(PollRunLoop& loop, int ms)
+{
+    const uint64_t end = monotonicMilliseconds() + uint64_t(ms);
+    while (monotonicMilliseconds() < end)
+        loop.runOnce(5);
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d))
+            ++count;
+        closedir(d);
+    }
+    return count;
+}
+
+void* idOf(xcb_window_t w)
+{
+    return reinterpret_cast<void*>(uintptr_t(w));
+}
+
+xcb_window_t windowOf(CFrame* frame)
+{
+    return xcb_window_t(reinterpret_cast<uintptr_t>(frame->getPlatformFrame()->getPlatformRepresentation()));
+}
+
+bool sameColour(const CColor& a, const CColor& b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+class X11WindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(host.ok()) << "no X display: run under xvfb-run";
+        Headless::setForced(false);
+    }
+
+    // A frame of w x h with a green background, opened in parent with loop.
+    CFrame* openFrame(xcb_window_t parent, int w, int h, IRunLoop* runLoop = nullptr,
+                      PlatformType type = kPlatformX11Window)
+    {
+        auto* frame = new CFrame(CRect(0, 0, w, h), nullptr);
+        frame->setBackgroundColor(kGreenCColor);
+        if (!frame->open(idOf(parent), type, runLoop ? runLoop : &loop)) {
+            frame->forget();
+            return nullptr;
+        }
+        return frame;
+    }
+
+    Host host;
+    PollRunLoop loop;
+};
+
+TEST_F(X11WindowTest, DrawsIntoAChildWindowAndRedrawsOnlyWhatChanged)
+{
+    const xcb_window_t parent = host.makeParent(300, 200);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    auto* left = new ProbeView(CRect(10, 10, 60, 60), kRedCColor);
+    auto* right = new ProbeView(CRect(150, 50, 190, 90), kBlueCColor);
+    frame->addView(left);
+    frame->addView(right);
+    const xcb_window_t child = windowOf(frame);
+    EXPECT_EQ(host.children(parent), std::vector<xcb_window_t>({child})) << "a child of the host's window";
+    EXPECT_EQ(frame->getPlatformFrame()->getPlatformType(), kPlatformX11Window);
+
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        return sameColour(host.pixel(child, 20, 20), kRedCColor) &&
+               sameColour(host.pixel(child, 160, 60), kBlueCColor) &&
+               sameColour(host.pixel(child, 100, 5), kGreenCColor);
+    })) << "drawn and copied to the window";
+
+    // Two views far apart change: each is drawn again, the area between them is not.
+    const int leftDraws = left->drawCount, rightDraws = right->drawCount;
+    auto* middle = new ProbeView(CRect(80, 10, 120, 40), kWhiteCColor);
+    frame->addView(middle);
+    pumpFor(loop, 50);
+    const int middleDraws = middle->drawCount;
+    left->colour = kBlueCColor;
+    right->colour = kRedCColor;
+    left->invalid();
+    right->invalid();
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        return sameColour(host.pixel(child, 20, 20), kBlueCColor) &&
+               sameColour(host.pixel(child, 160, 60), kRedCColor);
+    }));
+    EXPECT_GT(left->drawCount, leftDraws);
+    EXPECT_GT(right->drawCount, rightDraws);
+    EXPECT_EQ(middle->drawCount, middleDraws) << "the view between them was not redrawn";
+
+    // Exposed again (the host covers and uncovers us): drawn again from the image.
+    xcb_unmap_window(host.c, parent);
+    xcb_map_window(host.c, parent);
+    host.sync();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return sameColour(host.pixel(child, 20, 20), kBlueCColor); }));
+
+    // setSize resizes the window.
+    frame->setSize(250, 120);
+    pumpFor(loop, 30);
+    auto* geometry = xcb_get_geometry_reply(host.c, xcb_get_geometry(host.c, child), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->width, 250);
+    EXPECT_EQ(geometry->height, 120);
+    std::free(geometry);
+
+    frame->close();
+    host.sync();
+    EXPECT_TRUE(host.children(parent).empty()) << "closing takes the window off the screen";
+    host.destroy(parent);
+}
+
+// A view that records the keys and button states it gets.
+class InputView : public ProbeView
+{
+public:
+    using ProbeView::ProbeView;
+    CMouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override
+    {
+        upButtons = buttons;
+        return ProbeView::onMouseUp(where, buttons);
+    }
+    CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override
+    {
+        downButtons.push_back(buttons);
+        return ProbeView::onMouseDown(where, buttons);
+    }
+    std::vector<CButtonState> downButtons;
+    CButtonState upButtons;
+};
+
+TEST_F(X11WindowTest, PointerWheelAndKeysReachTheViews)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    frame->setZoom(2.0);
+    auto* view = new InputView(CRect(0, 0, 50, 25), kRedCColor); // window pixels 0..100, 0..50
+    auto* field = new CTextEdit(CRect(60, 0, 100, 20), nullptr, 7, "x");
+    frame->addView(view);
+    frame->addView(field);
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(child, 40, 20, rx, ry));
+
+    host.moveTo(rx, ry);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return !view->events.empty(); }));
+    EXPECT_EQ(view->events.front(), "entered");
+    EXPECT_EQ(view->points.front(), CPoint(20, 10)) << "window pixels with the zoom undone";
+
+    // Press, move with the button held, release.
+    view->events.clear();
+    host.button(1, true);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return !view->events.empty(); }));
+    CPoint where;
+    ASSERT_TRUE(frame->getCurrentMouseLocation(where));
+    EXPECT_EQ(where, CPoint(20, 10));
+    EXPECT_EQ(frame->getCurrentMouseButtons().getButtonState() & kLButton, kLButton) << "from the server";
+    host.moveTo(rx + 10, ry);
+    host.button(1, false);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return view->events.size() >= 3; }));
+    EXPECT_EQ(view->events, std::vector<std::string>({"down", "moved", "up"}));
+    EXPECT_EQ(view->downButtons.back().getButtonState(), uint32_t(kLButton));
+    EXPECT_EQ(view->lastButtons.getButtonState() & kLButton, kLButton) << "the move carries the held button";
+    EXPECT_EQ(view->upButtons.getButtonState() & kLButton, kLButton);
+
+    // A second click at once, where the first began, is a double click; the right button with
+    // Shift keeps its bits.
+    host.moveTo(rx, ry);
+    host.click();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return view->downButtons.size() >= 2; }));
+    EXPECT_EQ(view->downButtons.back().getButtonState(), uint32_t(kLButton | kDoubleClick));
+    host.key(0xffe1); // Shift alone: a key with no character, nothing reaches anyone
+    xcb_test_fake_input(host.c, XCB_KEY_PRESS, host.keycodeOf(0xffe1), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    host.click(3);
+    xcb_test_fake_input(host.c, XCB_KEY_RELEASE, host.keycodeOf(0xffe1), XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    host.sync();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return view->downButtons.size() >= 3; }));
+    EXPECT_EQ(view->downButtons.back().getButtonState(), uint32_t(kRButton | kShift));
+
+    // The wheel: up is away from the user.
+    view->events.clear();
+    host.click(4);
+    host.click(5);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return view->events.size() >= 2; }));
+    EXPECT_EQ(view->events, std::vector<std::string>({"wheel", "wheel"}));
+    EXPECT_EQ(view->lastDistance, -1.f);
+
+    // Leaving the window.
+    view->events.clear();
+    host.moveTo(0, 0);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return !view->events.empty(); }));
+    EXPECT_EQ(view->events.back(), "exited");
+
+    // A click on the text field gives it the keyboard; typing edits it.
+    ASSERT_TRUE(host.rootPosition(child, 150, 10, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return frame->getFocusView() == field; }));
+    pumpFor(loop, 20);
+    host.key('a');
+    host.key('b');
+    host.key(0xff08); // BackSpace
+    host.key(0xff51); // Left
+    host.key('c');
+    ASSERT_TRUE(pumpUntil(loop, [&] { return field->getEditText() == "xca"; })) << field->getEditText();
+    host.key(0xff0d); // Return
+    ASSERT_TRUE(pumpUntil(loop, [&] { return field->getText() == "xca"; }));
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+
+    frame->close();
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 50, 50);
+    CFrame* frame = openFrame(parent, 200, 150);
+    ASSERT_NE(frame, nullptr);
+    auto* menu = new COptionMenu(CRect(10, 10, 90, 30), nullptr, 3);
+    for (const char* t : {"zero", "one", "-", "three"})
+        menu->addEntry(t);
+    frame->addView(menu);
+    pumpFor(loop, 30);
+
+    // The toolkit's requests travel on its own connection: the test waits until the server shows
+    // their effect.
+    auto popupsShown = [&](size_t count) {
+        return pumpUntil(loop, [&] { return host.mappedPopups({parent}).size() == count; });
+    };
+    frame->getPlatformFrame()->showTooltip(CRect(20, 20, 45, 35), "Decay");
+    EXPECT_TRUE(popupsShown(1)) << "the tooltip";
+    frame->getPlatformFrame()->hideTooltip();
+    EXPECT_TRUE(popupsShown(0));
+
+    // The pop-up answers later; toolkit timers keep running while it is open.
+    int ticks = 0;
+    auto timer = owned(new CVSTGUITimer([&](CVSTGUITimer*) { ++ticks; }, 10));
+    std::vector<std::string> answers;
+    auto record = [&](COptionMenu*, bool chosen) { answers.push_back(chosen ? "chosen" : "cancelled"); };
+    ASSERT_TRUE(menu->popup(record));
+    EXPECT_TRUE(menu->isPopupOpen());
+    EXPECT_FALSE(menu->popup(record)) << "one at a time";
+    ASSERT_TRUE(popupsShown(1));
+    pumpFor(loop, 100);
+    EXPECT_GT(ticks, 3) << "the loop kept running";
+    const std::vector<xcb_window_t> popups = host.mappedPopups({parent});
+    ASSERT_EQ(popups.size(), 1u);
+    // Entry "three" (index 3) lies below two entries and a separator.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(popups[0], 30, 1 + 20 + 20 + 7 + 10, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return !answers.empty(); }));
+    EXPECT_EQ(answers, std::vector<std::string>({"chosen"}));
+    EXPECT_EQ(menu->getCurrentIndex(), 3);
+    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_TRUE(popupsShown(0));
+
+    // A press outside cancels; so does Escape; so does closing the frame.
+    ASSERT_TRUE(menu->popup(record));
+    ASSERT_TRUE(popupsShown(1));
+    host.moveTo(5, 5);
+    host.click();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return answers.size() == 2; }));
+    EXPECT_EQ(answers.back(), "cancelled");
+    ASSERT_TRUE(menu->popup(record));
+    ASSERT_TRUE(popupsShown(1));
+    host.key(0xff1b);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers.back(), "cancelled");
+    EXPECT_EQ(menu->getCurrentIndex(), 3);
+    ASSERT_TRUE(menu->popup(record));
+    frame->close();
+    EXPECT_EQ(answers.size(), 4u) << "answered while closing";
+    EXPECT_EQ(answers.back(), "cancelled");
+    EXPECT_TRUE(popupsShown(0));
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
+{
+    const xcb_window_t parent = host.makeParent(200, 100);
+    auto cycle = [&] {
+        CFrame* frame = openFrame(parent, 200, 100);
+        ASSERT_NE(frame, nullptr);
+        frame->addView(new ProbeView(CRect(0, 0, 50, 50)));
+        pumpFor(loop, 2);
+        frame->close();
+    };
+    cycle(); // the first open may set up fonts and the like for good
+    const int descriptors = openDescriptors();
+    for (int i = 0; i < 50; ++i)
+        cycle();
+    EXPECT_EQ(openDescriptors(), descriptors) << "the connection is closed after the last window";
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    EXPECT_EQ(loop.getNumTimers(), 0u);
+    host.sync();
+    EXPECT_TRUE(host.children(parent).empty());
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, OneRegistrationThatMovesToTheLoopOfAWindowStillOpen)
+{
+    const xcb_window_t parent = host.makeParent(400, 100);
+    PollRunLoop other;
+    CFrame* first = openFrame(parent, 100, 100, &loop);
+    CFrame* second = openFrame(parent, 100, 100, &other);
+    CFrame* third = openFrame(parent, 100, 100, &loop);
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(loop.getNumEventHandlers(), 1u) << "the descriptor once, with the first loop";
+    EXPECT_EQ(other.getNumEventHandlers(), 0u);
+    first->close();
+    EXPECT_EQ(loop.getNumEventHandlers(), 1u) << "a window of the first loop is still open";
+    third->close();
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    EXPECT_EQ(loop.getNumTimers(), 0u);
+    EXPECT_EQ(other.getNumEventHandlers(), 1u) << "moved to the loop still in use";
+    auto* view = new ProbeView(CRect(0, 0, 100, 100), kBlueCColor);
+    second->addView(view);
+    ASSERT_TRUE(
+        pumpUntil(other, [&] { return sameColour(host.pixel(windowOf(second), 50, 50), kBlueCColor); }));
+    second->close();
+    EXPECT_EQ(other.getNumEventHandlers(), 0u);
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, AParentDestroyedUnderAnOpenFrameEndsNothing)
+{
+    const xcb_window_t parent = host.makeParent(200, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    auto* view = new ProbeView(CRect(0, 0, 50, 50));
+    frame->addView(view);
+    pumpFor(loop, 30);
+    host.destroy(parent);
+    pumpFor(loop, 30);
+    // Everything the editor does meanwhile goes to a window that is gone: no error ends us.
+    view->invalid();
+    frame->setSize(300, 200);
+    frame->getPlatformFrame()->showTooltip(CRect(0, 0, 10, 10), "gone");
+    CPoint where;
+    EXPECT_FALSE(frame->getCurrentMouseLocation(where));
+    pumpFor(loop, 30);
+    frame->close();
+    pumpFor(loop, 10);
+
+    // The library's connection still works for the next window.
+    const xcb_window_t next = host.makeParent(100, 100);
+    CFrame* again = openFrame(next, 100, 100);
+    ASSERT_NE(again, nullptr);
+    again->addView(new ProbeView(CRect(0, 0, 100, 100), kBlueCColor));
+    EXPECT_TRUE(
+        pumpUntil(loop, [&] { return sameColour(host.pixel(windowOf(again), 10, 10), kBlueCColor); }));
+    again->close();
+    host.destroy(next);
+}
+
+TEST_F(X11WindowTest, AnOwnersIdleCallDrivesTheWindow)
+{
+    // As a VST 2.4 editor: no loop, only idle calls every few milliseconds.
+    IdleRunLoop idle;
+    const xcb_window_t parent = host.makeParent(100, 100, 200, 200);
+    CFrame* frame = openFrame(parent, 100, 100, &idle);
+    ASSERT_NE(frame, nullptr);
+    auto* view = new ProbeView(CRect(0, 0, 100, 100), kBlueCColor);
+    frame->addView(view);
+    int ticks = 0;
+    auto timer = owned(new CVSTGUITimer([&](CVSTGUITimer*) { ++ticks; }, 30));
+    auto idleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            idle.idle();
+            usleep(10000);
+        }
+        return done();
+    };
+    EXPECT_TRUE(idleUntil([&] { return sameColour(host.pixel(windowOf(frame), 50, 50), kBlueCColor); }));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(windowOf(frame), 50, 50, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    EXPECT_TRUE(idleUntil([&] { return std::count(view->events.begin(), view->events.end(), "up") == 1; }));
+    EXPECT_TRUE(idleUntil([&] { return ticks >= 2; })) << "toolkit timers run from the idle calls";
+    frame->close();
+    EXPECT_EQ(idle.getNumEventHandlers(), 0u);
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, OpenFailsVisiblyWithoutAParentALoopOrADisplay)
+{
+    auto* frame = new CFrame(CRect(0, 0, 10, 10), nullptr);
+    EXPECT_FALSE(frame->open(idOf(0x3fffff0), kPlatformX11Window, &loop)) << "no such parent window";
+    EXPECT_FALSE(frame->open(nullptr, kPlatformX11Window, &loop)) << "no parent at all";
+    const xcb_window_t parent = host.makeParent(10, 10);
+    EXPECT_FALSE(frame->open(idOf(parent), kPlatformDefault, nullptr)) << "no run loop";
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u) << "a failed open leaves nothing registered";
+
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":9999", 1);
+    EXPECT_FALSE(frame->open(idOf(parent), kPlatformDefault, &loop));
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_TRUE(frame->open(idOf(parent), kPlatformDefault, &loop)) << "the default is the native window";
+    EXPECT_EQ(frame->getPlatformFrame()->getPlatformType(), kPlatformX11Window);
+    frame->close();
+    host.destroy(parent);
+}
+
+TEST_F(X11WindowTest, TopLevelWindowAsksItsOwnerToClose)
+{
+    CFrame* frame = openFrame(0, 120, 80, &loop, kPlatformTopLevel);
+    ASSERT_NE(frame, nullptr);
+    frame->setTitle("ZUB Harpenfold");
+    const xcb_window_t window = windowOf(frame);
+    int requests = 0;
+    frame->setCloseRequestHandler([&](CFrame*) { ++requests; });
+    auto atom = [&](const char* name) {
+        auto* r =
+            xcb_intern_atom_reply(host.c, xcb_intern_atom(host.c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r->atom;
+        std::free(r);
+        return a;
+    };
+    // What a window manager sends when the user clicks the close button.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    xcb_send_event(host.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    host.sync();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return requests == 1; }));
+    auto* name = xcb_get_property_reply(
+        host.c, xcb_get_property(host.c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                          size_t(xcb_get_property_value_length(name))),
+              "ZUB Harpenfold");
+    std::free(name);
+    frame->close();
+}
+
+// A fake zenity: records its arguments and environment, then acts as FAKE_ZENITY says.
+class FileDialogOnX11Test : public X11WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        X11WindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        folder = zubtest::makeTempDir("fake-zenity");
+        const std::string script = folder + "/zenity";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "printf '%s\\n' \"$@\" > \"$FAKE_ZENITY_LOG\"\n"
+                                 "echo \"LD_LIBRARY_PATH=${LD_LIBRARY_PATH-unset}\" >> \"$FAKE_ZENITY_LOG\"\n"
+                                 "echo $$ > \"$FAKE_ZENITY_LOG.pid\"\n"
+                                 "case \"$FAKE_ZENITY\" in\n"
+                                 "  answer) echo /chosen/Warm.zub; exit 0 ;;\n"
+                                 "  cancel) exit 1 ;;\n"
+                                 "  hang) exec sleep 60 ;;\n"
+                                 "esac\n";
+        chmod(script.c_str(), 0755);
+        oldPath = std::getenv("PATH");
+        setenv("PATH", (folder + ":" + oldPath).c_str(), 1);
+        setenv("FAKE_ZENITY_LOG", (folder + "/log").c_str(), 1);
+        setenv("LD_LIBRARY_PATH", "/host/libs", 1);
+        parent = host.makeParent(100, 100);
+        frame = openFrame(parent, 100, 100);
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        if (frame)
+            frame->close();
+        if (parent)
+            host.destroy(parent);
+        setenv("PATH", oldPath.c_str(), 1);
+        unsetenv("LD_LIBRARY_PATH");
+    }
+    std::string log()
+    {
+        std::ifstream in(folder + "/log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    CNewFileSelector* saveSelector()
+    {
+        CNewFileSelector* s = CNewFileSelector::create(frame, CNewFileSelector::kSelectSaveFile);
+        s->setTitle("Save preset");
+        s->setDefaultSaveName("Warm");
+        s->setDefaultExtension(CFileExtension("ZUB Preset", "zub"));
+        return s;
+    }
+
+    std::string folder;
+    std::string oldPath;
+    // What the callbacks heard: members, since a dialog still running when a check fails answers
+    // during TearDown.
+    std::vector<std::string> answers;
+    std::vector<bool> confirmations;
+    xcb_window_t parent = 0;
+    CFrame* frame = nullptr;
+};
+
+TEST_F(FileDialogOnX11Test, AnswerAndCancelArriveFromTheLoop)
+{
+    const struct
+    {
+        const char* mode;
+        bool confirmed;
+    } cases[] = {{"answer", true}, {"cancel", false}};
+    for (const auto& c : cases) {
+        setenv("FAKE_ZENITY", c.mode, 1);
+        CNewFileSelector* selector = saveSelector();
+        answers.clear();
+        ASSERT_TRUE(selector->run([&](CNewFileSelector* s, bool confirmed) {
+            answers.push_back(confirmed ? s->getSelectedFile(0) : "cancelled");
+        })) << c.mode;
+        EXPECT_TRUE(answers.empty()) << "nothing waits for the dialog";
+        EXPECT_TRUE(selector->isRunning());
+        CNewFileSelector* second = saveSelector();
+        EXPECT_FALSE(second->run({})) << "one dialog per window";
+        second->forget();
+        selector->forget(); // the running dialog keeps it alive
+        ASSERT_TRUE(pumpUntil(loop, [&] { return !answers.empty(); })) << c.mode;
+        EXPECT_EQ(answers, std::vector<std::string>({c.confirmed ? "/chosen/Warm.zub" : "cancelled"}))
+            << c.mode;
+    }
+    const std::string args = log();
+    EXPECT_NE(
+        args.find("--file-selection\n--title=Save preset\n--save\n--confirm-overwrite\n--filename=Warm\n"
+                  "--file-filter=ZUB Preset | *.zub\n"),
+        std::string::npos)
+        << args;
+    EXPECT_NE(args.find("LD_LIBRARY_PATH=unset"), std::string::npos)
+        << "the host's library path is not passed on";
+}
+
+TEST_F(FileDialogOnX11Test, ClosingTheFrameKillsAndReapsARunningDialog)
+{
+    setenv("FAKE_ZENITY", "hang", 1);
+    CNewFileSelector* selector = saveSelector();
+    ASSERT_TRUE(
+        selector->run([&](CNewFileSelector*, bool confirmed) { confirmations.push_back(confirmed); }));
+    selector->forget();
+    ASSERT_TRUE(pumpUntil(loop, [&] { return log().find("LD_LIBRARY_PATH") != std::string::npos; }));
+    std::ifstream pidFile(folder + "/log.pid");
+    pid_t pid = 0;
+    pidFile >> pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "running";
+    frame->close();
+    frame = nullptr;
+    EXPECT_EQ(confirmations, std::vector<bool>({false})) << "cancelled while closing";
+    EXPECT_NE(kill(pid, 0), 0) << "killed and reaped (a zombie would still answer)";
+}
+
+TEST_F(FileDialogOnX11Test, WithoutZenityTheSelectorFailsAtOnce)
+{
+    setenv("PATH", zubtest::makeTempDir("no-zenity").c_str(), 1);
+    CNewFileSelector* selector = saveSelector();
+    bool called = false;
+    EXPECT_FALSE(selector->run([&](CNewFileSelector*, bool) { called = true; }));
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(selector->isRunning());
+    selector->forget();
+}
+
+} // namespace
