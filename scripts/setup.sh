@@ -15,8 +15,9 @@ packages=(
   # drawing, text, windows
   libcairo2-dev libfontconfig-dev libfreetype-dev libx11-dev libxcb1-dev
   fonts-liberation2 fonts-comic-neue fontconfig
-  # window tests
-  xvfb xauth
+  # window tests; Ardour's GUI driven under Xvfb (xdotool, xwininfo, ImageMagick's import,
+  # convert and compare for screenshots)
+  xvfb xauth xdotool x11-utils imagemagick
   # real hosts for integration tests
   ardour
 )
