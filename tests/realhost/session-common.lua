@@ -54,6 +54,33 @@ function zub.plugin_of(proc)
   return proc:to_insert():plugin(0)
 end
 
+-- The id under which the session file keeps a route or a processor.
+function zub.id_of(object)
+  return object:to_stateful():id():to_s()
+end
+
+-- The values ZUB_SET_PARAMS asks for ("n=v,n=v": Ardour's parameter number and normalized
+-- value), in order; text is the value as written.
+function zub.env_params()
+  local list = {}
+  for number, value in string.gmatch(os.getenv("ZUB_SET_PARAMS") or "", "(%d+)=([%d%.]+)") do
+    list[#list + 1] = { number = tonumber(number), value = tonumber(value), text = value }
+  end
+  return list
+end
+
+-- Prints "<prefix> <number> <value> <name>" for every input parameter of the plug-in, with
+-- the value Ardour reads from the plug-in.
+function zub.print_params(proc, prefix)
+  local plugin = zub.plugin_of(proc)
+  for number = 0, plugin:parameter_count() - 1 do
+    if plugin:parameter_is_input(number) then
+      local value = zub.get_param(proc, number)
+      print(string.format("%s %d %.9g %s", prefix, number, value, plugin:parameter_label(number)))
+    end
+  end
+end
+
 -- Sets a plug-in control by its parameter number (Ardour's numbering of the plug-in's
 -- parameters; for VST plug-ins the value is the normalized 0..1 value).
 function zub.set_param(proc, number, value)
@@ -78,6 +105,16 @@ function zub.meter_levels(track)
   local levels = {}
   for c = 0, 1 do levels[c + 1] = meter:meter_level(c, ARDOUR.MeterType.MeterPeak) end
   return levels
+end
+
+-- Loads the session "zub" saved in ZUB_SESSION_DIR, on the Dummy backend.
+function zub.load_session()
+  local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+  zub.check(backend ~= nil, "no Dummy backend")
+  backend:set_device_name("Sine Wave")
+  local s = load_session(os.getenv("ZUB_SESSION_DIR"), "zub")
+  zub.check(s ~= nil, "could not load the session")
+  return s
 end
 
 function zub.save()

@@ -9,9 +9,9 @@ local proc = zub.add_plugin(track, os.getenv("ZUB_PLUGIN_NAME") or "ZUB Harpenfo
 local plugin = zub.plugin_of(proc)
 print("plugin: " .. plugin:name() .. " by " .. plugin:maker() .. ", " .. plugin:parameter_count() .. " parameters")
 
-for number, value in string.gmatch(os.getenv("ZUB_SET_PARAMS") or "", "(%d+)=([%d%.]+)") do
-  zub.set_param(proc, tonumber(number), tonumber(value))
-  print(string.format("set parameter %d to %s, reads %s", number, value, tostring(zub.get_param(proc, tonumber(number)))))
+for _, p in ipairs(zub.env_params()) do
+  zub.set_param(proc, p.number, p.value)
+  print(string.format("set parameter %d to %s, reads %s", p.number, p.text, tostring(zub.get_param(proc, p.number))))
 end
 
 zub.roll(tonumber(os.getenv("ZUB_ROLL_SECONDS") or "1.5"))
