@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kFrames = 64;
 constexpr AAX_CTypeID kControlsChunk = AAX_FourCC("elck");
 constexpr AAX_CTypeID kProductChunk = AAX_FourCC("All ");
 
@@ -22,16 +21,8 @@ constexpr AAX_CTypeID kProductChunk = AAX_FourCC("All ");
 const aaxhost::Bundle& plugin()
 {
     static std::unique_ptr<aaxhost::Bundle> bundle = [] {
-        aaxhost::Bundle::EntryPoints entry;
-        entry.startup = &ACFStartup;
-        entry.registerPlugin = &ACFRegisterPlugin;
-        entry.registerComponent = &ACFRegisterComponent;
-        entry.getClassFactory = &ACFGetClassFactory;
-        entry.canUnloadNow = &ACFCanUnloadNow;
-        entry.shutdown = &ACFShutdown;
-        entry.getSDKVersion = &ACFGetSDKVersion;
         std::string error;
-        auto attached = aaxhost::Bundle::attach(entry, &error);
+        auto attached = aaxhost::Bundle::attach(aaxhost::linkedEntryPoints(), &error);
         if (!attached)
             __builtin_trap();
         return attached;
@@ -84,16 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         checkNormalized(value);
     }
 
-    float in[2][kFrames], out[2][kFrames];
-    for (int32_t i = 0; i < kFrames; ++i)
-        in[0][i] = in[1][i] = testSignal(i);
-    float* ins[2] = {in[0], in[1]};
-    float* outs[2] = {out[0], out[1]};
+    StereoTestBlock block;
     for (int round = 0; round < 3; ++round) {
-        instance.render(ins, outs, kFrames);
+        instance.render(block.ins, block.outs, block.kFrames);
         instance.timerTick();
-        checkFinite(out[0], kFrames);
-        checkFinite(out[1], kFrames);
+        block.check();
     }
     for (AAX_CTypeID saved : {kControlsChunk, kProductChunk}) {
         AAX_Result result = AAX_SUCCESS;

@@ -43,8 +43,24 @@ inline void checkNormalized(double value)
         __builtin_trap();
 }
 
-// A test signal for the blocks after a restore: an impulse, then a loud tone that changes sign.
-inline float testSignal(int frame)
+// A stereo block for the blocks after a restore: the input an impulse, then a loud tone that
+// changes sign; check() is a finding when an output sample is not finite.
+struct StereoTestBlock
 {
-    return frame == 0 ? 1.0f : ((frame / 7) % 2 ? 0.8f : -0.8f);
-}
+    static constexpr int kFrames = 64;
+    float in[2][kFrames] = {};
+    float out[2][kFrames] = {};
+    float* ins[2] = {in[0], in[1]};
+    float* outs[2] = {out[0], out[1]};
+
+    StereoTestBlock()
+    {
+        for (int i = 0; i < kFrames; ++i)
+            in[0][i] = in[1][i] = i == 0 ? 1.0f : ((i / 7) % 2 ? 0.8f : -0.8f);
+    }
+    void check() const
+    {
+        checkFinite(out[0], kFrames);
+        checkFinite(out[1], kFrames);
+    }
+};

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t kFrames = 64;
-
 intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 {
     return opcode == audioMasterVersion ? kVstVersion : 0;
@@ -59,15 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int32_t i = 0; i < effect->numParams; ++i)
         checkNormalized(effect->getParameter(effect, i));
-    float in[2][kFrames], out[2][kFrames];
-    for (int32_t i = 0; i < kFrames; ++i)
-        in[0][i] = in[1][i] = testSignal(i);
-    float* ins[2] = {in[0], in[1]};
-    float* outs[2] = {out[0], out[1]};
+    StereoTestBlock block;
     for (int round = 0; round < 3; ++round) {
-        effect->processReplacing(effect, ins, outs, kFrames);
-        checkFinite(out[0], kFrames);
-        checkFinite(out[1], kFrames);
+        effect->processReplacing(effect, block.ins, block.outs, block.kFrames);
+        block.check();
     }
     void* chunk = nullptr;
     if (call(effect, effGetChunk, 0, 0, &chunk) != 1321 || chunk == nullptr)

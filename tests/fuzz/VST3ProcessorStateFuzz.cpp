@@ -22,14 +22,11 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr int32 kFrames = 64;
+constexpr int32 kFrames = StereoTestBlock::kFrames;
 
-struct Block
+// One block of the test signal on one input and one output bus.
+struct Block : StereoTestBlock
 {
-    float in[2][kFrames] = {};
-    float out[2][kFrames] = {};
-    float* ins[2] = {in[0], in[1]};
-    float* outs[2] = {out[0], out[1]};
     AudioBusBuffers input, output;
     ProcessData data;
 
@@ -82,12 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     p->setState(&state);
 
     Block block;
-    for (int32 i = 0; i < kFrames; ++i)
-        block.in[0][i] = block.in[1][i] = testSignal(i);
     for (int round = 0; round < 3; ++round) {
         p->process(block.data);
-        checkFinite(block.out[0], kFrames);
-        checkFinite(block.out[1], kFrames);
+        block.check();
     }
 
     // What it would save: values never received (-1) or within 0..1, and a bypass of 0 or 1.
