@@ -2,6 +2,7 @@
 
 #include "ParameterChangeMessage.h"
 #include "ZUBIndexSpace.h"
+#include "ZUBParameters.h"
 
 #include <algorithm>
 #include <climits>
@@ -240,9 +241,8 @@ ZUBHarpenfoldEffect::ZUBHarpenfoldEffect()
     lines = static_cast<double*>(::operator new[](kLineBytes, kLineAlignment, std::nothrow));
     if (lines == nullptr)
         return;
-    constexpr double kInitialValues[8] = {0.5, 0.25, 0.25, 0.25, 0.5, 0.5, 0.0, 0.0};
     for (uint32_t index = 0; index < uint32_t(kNumParameterSlots); ++index)
-        setParameter(index, index < 8 ? kInitialValues[index] : 0.0);
+        setParameter(index, index < uint32_t(kNumParameters) ? kParameterDefaults[index] : 0.0);
     reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZUBBaseAudioProcessor.h"
+#include "ZUBIndexSpace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,7 +77,10 @@ public:
 
     // Read access to the engine state, for diagnostics and tests. Same thread as processing.
     double getSampleRate() const { return sampleRate; }
-    double getRawValue(uint32_t index) const { return index < 8 ? rawValues[index] : 0.0; }
+    double getRawValue(uint32_t index) const
+    {
+        return index < uint32_t(kNumParameters) ? rawValues[index] : 0.0;
+    }
     double getGain() const { return gain; }
     double getMix() const { return mix; }
     double getFeedback() const { return feedback; }
@@ -125,7 +129,7 @@ private:
     double* lines = nullptr; // kNumStrings lines of kLineLength samples
 
     double sampleRate = kMinSampleRate;
-    double rawValues[8] = {};
+    double rawValues[kNumParameters] = {};
     double gain = 1.0;
     double mix = 0.0;
     double feedback = 0.0;

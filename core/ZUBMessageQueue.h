@@ -7,7 +7,8 @@
 // A fixed-capacity queue of opaque messages from one producer thread to one consumer thread,
 // without locks or allocation: the producer copies a message into a free slot and publishes it,
 // the consumer reads it in place (drain) or copies it out (pop) and frees the slot. The bindings
-// carry controller messages to the audio thread and engine messages to the GUI thread with it.
+// carry engine messages to the GUI thread with it; messages to the engine travel in
+// ZUBMessagesToEngine, which is built on it.
 template <uint32_t Slots, uint32_t SlotBytes> class ZUBMessageQueue
 {
 public:
@@ -33,11 +34,18 @@ public:
 
     // [consumer thread] Calls deliver(bytes, size) for every waiting message, oldest first; each
     // slot is freed once deliver has returned.
-    template <typename Deliver> void drain(Deliver&& deliver)
+    template <typename Deliver> void drain(Deliver&& deliver) { drainUntil(publishedCount(), deliver); }
+
+    // [consumer thread] How many messages the producer has published so far (a count that wraps):
+    // the end for drainUntil.
+    uint32_t publishedCount() const { return writeCount.load(std::memory_order_acquire); }
+
+    // [consumer thread] As drain, but only the messages published before `end` (a value of
+    // publishedCount taken earlier on this thread); later ones stay for the next call.
+    template <typename Deliver> void drainUntil(uint32_t end, Deliver&& deliver)
     {
         uint32_t read = readCount.load(std::memory_order_relaxed);
-        const uint32_t write = writeCount.load(std::memory_order_acquire);
-        while (read != write) {
+        while (read != end) {
             const Slot& slot = slots[read % Slots];
             deliver(static_cast<const void*>(slot.bytes), slot.size);
             ++read;

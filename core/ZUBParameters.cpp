@@ -2,6 +2,7 @@
 
 #include "ZUBIndexSpace.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,6 @@ struct ParameterInfo
     const char* name;
     const char* unit;
     int32_t flags;
-    double defaultValue;
     int32_t steps;
 };
 
@@ -21,10 +21,9 @@ constexpr int32_t kKeptInPreset = kParamFlagHostParameter | kParamFlagKeepOnBrow
 constexpr int32_t kInPreset = kParamFlagHostParameter | kParamFlagInPreset;                              // 9
 
 constexpr ParameterInfo kParameters[kNumParameters] = {
-    {"Output", " dB", kKeptInPreset, 0.5, 0}, {"Mix", " %", kKeptInPreset, 0.25, 0},
-    {"Decay", " %", kInPreset, 0.25, 0},      {"Damp", " %", kInPreset, 0.25, 0},
-    {"Transpose", "", kInPreset, 0.5, 0},     {"Tune", " c", kInPreset, 0.5, 0},
-    {"Detune", " %", kInPreset, 0.0, 0},      {"Bypass", " ", kKeptInPreset, 0.0, 1},
+    {"Output", " dB", kKeptInPreset, 0}, {"Mix", " %", kKeptInPreset, 0},   {"Decay", " %", kInPreset, 0},
+    {"Damp", " %", kInPreset, 0},        {"Transpose", "", kInPreset, 0},   {"Tune", " c", kInPreset, 0},
+    {"Detune", " %", kInPreset, 0},      {"Bypass", " ", kKeptInPreset, 1},
 };
 
 const ParameterInfo* info(int32_t index)
@@ -33,6 +32,8 @@ const ParameterInfo* info(int32_t index)
 }
 
 constexpr int32_t kShortNameLength = 7;
+constexpr int32_t kTransposeSteps = 48;      // steps 0..48, one semitone each
+constexpr int32_t kTransposeCentreStep = 24; // no transposition
 constexpr int32_t kMaxNumberLength = 8;
 
 } // namespace
@@ -69,14 +70,20 @@ int32_t getParameterFlags(int32_t index)
 
 double getDefaultParameterValue(int32_t index)
 {
-    const ParameterInfo* parameter = info(index);
-    return parameter ? parameter->defaultValue : 0.0;
+    return info(index) ? kParameterDefaults[index] : 0.0;
 }
 
 int32_t getParameterStepCount(int32_t index)
 {
     const ParameterInfo* parameter = info(index);
     return parameter ? parameter->steps : 0;
+}
+
+int32_t getTransposeStep(double value)
+{
+    // The engine's conversion: truncation toward zero, the lowest int32 where a cast is undefined.
+    const double x = value * double(kTransposeSteps) + 0.5;
+    return x > -2147483649.0 && x < 2147483648.0 ? int32_t(x) : INT32_MIN;
 }
 
 void formatNumber(float value, int32_t decimals, char* out)
@@ -166,16 +173,15 @@ void formatParameterValue(int32_t index, double value, char* out)
         formatNumber(float(value * 100.0), 1, out);
         break;
     case kParamTranspose: {
-        // Truncated, not rounded: the text may show one semitone less than the engine plays.
-        const double steps = (value - 0.5) * 48.0;
-        const int32_t n = std::isnan(steps) ? 0
-                          : steps >= 1e9    ? 1000000000
-                          : steps <= -1e9   ? -1000000000
-                                            : int32_t(steps);
+        // The semitone the engine plays for this value: rounded as the engine rounds, so a value
+        // a float cannot hold exactly (0.5 + 1/48 as a float lies just below it) names the same
+        // step the engine plays, not the one below. A NaN names no transposition.
+        const int64_t n =
+            std::isnan(value) ? 0 : int64_t(getTransposeStep(value)) - int64_t(kTransposeCentreStep);
         if (n > 0)
-            std::snprintf(out, kParameterValueTextBytes, "%d #", n);
+            std::snprintf(out, kParameterValueTextBytes, "%lld #", static_cast<long long>(n));
         else if (n < 0)
-            std::snprintf(out, kParameterValueTextBytes, "%d b", -n);
+            std::snprintf(out, kParameterValueTextBytes, "%lld b", static_cast<long long>(-n));
         else
             std::snprintf(out, kParameterValueTextBytes, "%d", 0);
         break;

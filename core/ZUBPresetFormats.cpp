@@ -1,6 +1,7 @@
 #include "ZUBPresetFormats.h"
 
 #include "ZUBParameters.h"
+#include "ZUBValueRules.h"
 
 #include <cmath>
 #include <cstring>
@@ -278,7 +279,7 @@ void readPresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t* 
                            value = 0.0f;
                        if (!isPresetParameter(index))
                            return true;
-                       if (value < 0.0f || value > 1.0f) {
+                       if (!isNormalized(value)) {
                            *inOut = entry; // one bad value undoes the whole paste
                            return false;
                        }
@@ -299,7 +300,7 @@ void parsePresetChunks(const uint8_t* chunks, int32_t chunkBytes, const uint8_t*
                        takeName(chunk, inOut);
                    } else if (isParameterChunk(chunk)) {
                        auto [index, value] = parameterOf(chunk, swapped);
-                       if (std::isnan(value) || value < 0.0f || value > 1.0f)
+                       if (!isNormalized(value))
                            value = float(getDefaultParameterValue(index));
                        if (isPresetParameter(index))
                            inOut->values[index] = value;

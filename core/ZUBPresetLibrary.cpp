@@ -1,5 +1,6 @@
 #include "ZUBPresetLibrary.h"
 
+#include "ZUBParameters.h"
 #include "ZUBPresetFormats.h"
 #include "ZUBSettings.h"
 #include "ZUBWin32.h"
@@ -19,15 +20,24 @@ int32_t ZUBPresetLibrary::presetManagerCount = 0;
 
 namespace {
 
+// A factory preset that holds the parameter defaults.
+constexpr FactoryPreset defaultsPreset(const char* name)
+{
+    FactoryPreset preset{name, {}};
+    for (int32_t i = 0; i < kPresetValueCount; ++i)
+        preset.values[i] = float(kParameterDefaults[i]);
+    return preset;
+}
+
 constexpr FactoryPreset kFactoryPresets[kFactoryPresetCount] = {
-    {"Default", {0.5f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.0f, 0.0f}},
+    defaultsPreset("Default"),
     {"Bright", {0.5f, 0.25f, 0.5f, 0.05f, 0.5f, 0.5f, 0.0f, 0.0f}},
     {"High", {0.5f, 0.25f, 0.5f, 0.1f, 0.75f, 0.5f, 0.0f, 0.0f}},
     {"Low & Dark", {0.5f, 0.25f, 0.6f, 0.75f, 0.25f, 0.5f, 0.0f, 0.0f}},
     {"Almost reverb", {0.5f, 0.25f, 0.75f, 0.2f, 0.0f, 0.5f, 0.0f, 0.0f}},
     {"Detuned", {0.5f, 0.25f, 0.6f, 0.25f, 0.5f, 0.5f, 1.0f, 0.0f}},
-    {"Init", {0.5f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.0f, 0.0f}},
-    {"Init", {0.5f, 0.25f, 0.25f, 0.25f, 0.5f, 0.5f, 0.0f, 0.0f}},
+    defaultsPreset("Init"),
+    defaultsPreset("Init"),
 };
 
 constexpr int32_t kListedFactoryEntries = 7; // the eighth preset is stored but not listed
@@ -475,8 +485,9 @@ bool readPresetFile(const char* name, const char* folder, PresetRecord* out)
                                            name, kPresetExtension);
     if (length < 0 || length >= int(sizeof path))
         return false;
-    // Opened for reading only, so read-only preset files load too.
-    FILE* file = std::fopen(path, "rb");
+    // Opened for reading only, so read-only preset files load too; only a regular file is opened,
+    // and never waited for (a FIFO named like a preset would hold the GUI thread).
+    FILE* file = zubwin32::openFileForReading(path);
     if (file == nullptr)
         return false;
     const bool parsed = parsePresetFile(file, out);

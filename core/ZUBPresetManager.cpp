@@ -5,11 +5,13 @@
 #include "ZUBParameters.h"
 #include "ZUBPresetLibrary.h"
 #include "ZUBSettings.h"
+#include "ZUBValueRules.h"
 #include "ZUBWin32.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -196,9 +198,10 @@ void ZUBPresetManager::endUndoStep()
 
 void ZUBPresetManager::trackParameterChange(int32_t index, double value)
 {
-    if (index < 0 || index >= parameterCount || std::isnan(value))
+    const std::optional<double> taken = dropNaNAndClamp(value);
+    if (index < 0 || index >= parameterCount || !taken)
         return;
-    const double limited = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    const double limited = *taken;
     const auto v = float(limited);
     if (!applying && !undoRunning &&
         undoResolution(currentRecord->values[index]) != undoResolution(limited)) {

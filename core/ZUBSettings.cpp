@@ -1,5 +1,6 @@
 #include "ZUBSettings.h"
 
+#include "ZUBValueRules.h"
 #include "ZUBWin32.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ int32_t readRegistrySetting(uint32_t index, double* value)
         status = RegCloseKey(key);
     }
     const float stored = getFloatLe(data);
-    if (value != nullptr && stored >= 0.0f && stored <= 1.0f)
+    if (value != nullptr && isNormalized(double(stored)))
         *value = double(stored);
     return status;
 }

@@ -11,11 +11,12 @@ for target in "$build"/tests/fuzz/fuzz_*; do
   found=1
   name=$(basename "$target")
   work=$(mktemp -d)
+  home=$(mktemp -d) # the target's temporary home (HOME, XDG folders) goes in here
   seeds="$root/tests/fuzz/corpus/${name#fuzz_}"
   [ -d "$seeds" ] && cp -r "$seeds/." "$work/"
   echo "fuzz: $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$work/" "$work" 2>&1 | tail -n 12
-  rm -rf "$work"
+  ZUB_TEST_TMPDIR="$home" ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$seconds" \
+    -print_final_stats=1 -artifact_prefix="$work/" "$work" 2>&1 | tail -n 12
+  rm -rf "$work" "$home"
 done
 [ "$found" = 1 ] || echo "fuzz: no targets"

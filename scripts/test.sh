@@ -2,7 +2,7 @@
 # Sets up, checks the formatting, builds and runs every test: a Release build with warnings as
 # errors (unit tests, plug-in test hosts, real hosts), a build under AddressSanitizer and UndefinedBehaviorSanitizer
 # (all tests but the real hosts), a ThreadSanitizer build of the tests that cross threads, and
-# bounded libFuzzer runs of the preset readers.
+# bounded libFuzzer runs of the preset readers and of every call that takes host bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -10,7 +10,7 @@ root=$(pwd)
 ./scripts/setup.sh
 
 jobs=$(nproc)
-fuzz_seconds=${ZUB_FUZZ_SECONDS:-60}
+fuzz_seconds=${ZUB_FUZZ_SECONDS:-30} # per target; seven targets
 started=$(date +%s)
 stage() { printf '\n=== %s (%ss) ===\n' "$*" "$(( $(date +%s) - started ))"; }
 

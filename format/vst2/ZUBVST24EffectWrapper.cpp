@@ -9,11 +9,13 @@
 #include "ZUBVST24MasterAudioEffect.h"
 #include "ZUBVST24MasterController.h"
 #include "ZUBVST24ProductInfo.h"
+#include "ZUBValueRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -170,7 +172,7 @@ void ZUBVST24EffectWrapper::runGuiThreadWork()
         }
     }
     uint32_t size = 0;
-    while (controllerMessages.pop(guiMessageBuffer, &size))
+    while (messagesToController.pop(guiMessageBuffer, &size))
         if (productController != nullptr)
             productController->onProcessorMessage(guiMessageBuffer, size);
     runningGuiWork = false;
@@ -199,19 +201,18 @@ void ZUBVST24EffectWrapper::setSampleRate(float rate)
 
 void ZUBVST24EffectWrapper::applyChangesToEngine()
 {
-    uint32_t size = 0;
-    while (engineMessages.pop(audioMessageBuffer, &size))
-        engine->onControllerMessage(audioMessageBuffer, size);
+    messagesToEngine.drain(
+        [this](const void* data, uint32_t size) { engine->onControllerMessage(data, size); },
+        [this](uint32_t index, double value) { engine->setParameter(index, value); });
 
     if (!dspChangedAny.exchange(false, std::memory_order_acquire))
         return;
     for (int32_t i = 0; i < kNumParameterSlots; ++i) {
         if (!dspChanged[i].exchange(false, std::memory_order_acq_rel))
             continue;
-        double value = doubleValues[i].load(std::memory_order_acquire);
-        if (std::isnan(value))
-            continue;
-        engine->setParameter(uint32_t(i), std::clamp(value, 0.0, 1.0));
+        if (const std::optional<double> value =
+                dropNaNAndClamp(doubleValues[i].load(std::memory_order_acquire)))
+            engine->setParameter(uint32_t(i), *value);
     }
 }
 
@@ -244,12 +245,12 @@ void ZUBVST24EffectWrapper::processDoubleReplacing(double** inputs, double** out
 
 bool ZUBVST24EffectWrapper::queueMessageToEngine(const void* data, uint32_t size)
 {
-    return engineMessages.push(data, size);
+    return messagesToEngine.push(data, size);
 }
 
 bool ZUBVST24EffectWrapper::queueMessageToController(const void* data, uint32_t size)
 {
-    return controllerMessages.push(data, size);
+    return messagesToController.push(data, size);
 }
 
 // ---- parameters ----------------------------------------------------------------------------
@@ -282,9 +283,10 @@ void ZUBVST24EffectWrapper::setParameter(int32_t index, float value)
 void ZUBVST24EffectWrapper::notifyProductSide(int32_t index, double value)
 {
     if (isTableIndex(index)) {
-        if (std::isnan(value))
+        const std::optional<double> taken = dropNaNAndClamp(value);
+        if (!taken)
             return;
-        value = std::clamp(value, 0.0, 1.0);
+        value = *taken;
     }
     if (masterController != nullptr && !masterController->automating && !masterController->notifying &&
         productController != nullptr) {
@@ -321,10 +323,10 @@ bool ZUBVST24EffectWrapper::takeGuiChange(int32_t index, double* value)
 {
     if (!isTableIndex(index) || !guiChanged[index].exchange(false, std::memory_order_acq_rel))
         return false;
-    double v = doubleValues[index].load(std::memory_order_acquire);
-    if (std::isnan(v))
+    const std::optional<double> taken = dropNaNAndClamp(doubleValues[index].load(std::memory_order_acquire));
+    if (!taken)
         return false;
-    *value = std::clamp(v, 0.0, 1.0);
+    *value = *taken;
     return true;
 }
 
@@ -356,9 +358,9 @@ void ZUBVST24EffectWrapper::getParameterDisplay(int32_t index, char* text)
     char display[kParameterValueTextBytes] = {};
     if (isTableIndex(index)) {
         // The text of what the engine plays: limited to 0..1, nothing for NaN.
-        double value = double(floatValues[index].load(std::memory_order_acquire));
-        if (!std::isnan(value))
-            formatParameterValue(index, std::clamp(value, 0.0, 1.0), display);
+        if (const std::optional<double> value =
+                dropNaNAndClamp(double(floatValues[index].load(std::memory_order_acquire))))
+            formatParameterValue(index, *value, display);
     }
     vstCopyString(text, display, kVstMaxParamStrLen);
 }

@@ -3,6 +3,7 @@
 #include "AudioEffectX.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBMessageQueue.h"
+#include "ZUBMessagesToEngine.h"
 
 #include <atomic>
 #include <cstdint>
@@ -95,7 +96,8 @@ public:
     // manager's change tracking and the open view. NaN values of indexes 0..16 are dropped, the
     // others limited to 0..1.
     void notifyProductSide(int32_t index, double value);
-    // [GUI thread] Queues a message for the engine (before the next block).
+    // [GUI thread] Queues a message for the engine (before the next block); see
+    // ZUBMessagesToEngine for what happens while the host does not process.
     bool queueMessageToEngine(const void* data, uint32_t size);
     // [audio thread] Queues a message for the product controller (GUI thread).
     bool queueMessageToController(const void* data, uint32_t size);
@@ -157,10 +159,9 @@ private:
                   std::atomic<std::thread::id>::is_always_lock_free);
     bool runningGuiWork = false; // GUI thread only
 
-    ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> engineMessages;     // GUI -> audio
-    ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> controllerMessages; // audio -> GUI
-    uint8_t audioMessageBuffer[kMaxMessageBytes] = {};                        // audio thread only
-    uint8_t guiMessageBuffer[kMaxMessageBytes] = {};                          // GUI thread only
+    ZUBMessagesToEngine messagesToEngine;                                       // GUI -> audio
+    ZUBMessageQueue<kMessageQueueSlots, kMaxMessageBytes> messagesToController; // audio -> GUI
+    uint8_t guiMessageBuffer[kMaxMessageBytes] = {};                            // GUI thread only
 
     static constexpr uint32_t kVST24StereoLayout = 2u | (2u << 8);
 };

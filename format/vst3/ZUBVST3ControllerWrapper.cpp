@@ -10,11 +10,13 @@
 #include "ZUBParameters.h"
 #include "ZUBPresetManager.h"
 #include "ZUBSettings.h"
+#include "ZUBValueRules.h"
 
 #include "pluginterfaces/base/ustring.h"
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace Quendra {
@@ -107,7 +109,7 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setComponentState(IBStream* state)
     static constexpr int32 kIndexes[] = {0, 1, 2, 3, 4, 5, 6, 7, kIndexHostBypass};
     for (int32 index : kIndexes) {
         double value = -1.0;
-        if (readLittleEndianDouble(state, &value) && value >= 0.0 && value <= 1.0)
+        if (readLittleEndianDouble(state, &value) && isNormalized(value))
             setParamNormalized(static_cast<ParamID>(index), value);
     }
     setParamNormalized(kIndexGroupEnd, 1.0);
@@ -204,6 +206,15 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::setParamNormalized(ParamID id, Para
     }
     broadcastToEditors(index, value);
     return result;
+}
+
+tresult PLUGIN_API ZUBVST3ControllerWrapper::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                                   String128 string)
+{
+    const std::optional<double> value = dropNonFiniteAndClamp(valueNormalized);
+    if (!string || !value)
+        return kInvalidArgument;
+    return EditControllerEx1::getParamStringByValue(id, *value, string);
 }
 
 IPlugView* PLUGIN_API ZUBVST3ControllerWrapper::createView(FIDString /*name*/)

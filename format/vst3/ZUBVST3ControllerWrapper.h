@@ -48,6 +48,12 @@ public:
     // [UI thread] The hub of every change under any index; see the source.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    // [UI thread] The text of a parameter's value. The value is limited to 0..1 first, for every
+    // parameter (a text of a value far outside would not fit the host's string); a value that is
+    // not finite is refused.
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) SMTG_OVERRIDE;
     // [UI thread] No editor view yet: always null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
     // [message thread] "ProcToCntr" messages for the product controller.

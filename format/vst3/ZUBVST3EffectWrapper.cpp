@@ -6,6 +6,7 @@
 
 #include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
+#include "ZUBValueRules.h"
 
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 namespace Quendra {
@@ -26,16 +28,6 @@ namespace {
 
 constexpr double kValueNotReceived = -1.0;
 constexpr double kHeartbeatStep = 0.001;
-
-// What the engine is given for a host value: nothing for a value that is not a number, otherwise
-// the value within 0..1 (the engine's formulas assume that range).
-bool sanitizeValue(double value, double* out)
-{
-    if (!std::isfinite(value))
-        return false;
-    *out = value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
-    return true;
-}
 
 int32 channelCount(SpeakerArrangement arrangement)
 {
@@ -194,7 +186,8 @@ void ZUBVST3EffectWrapper::updateChannelCounts()
 void ZUBVST3EffectWrapper::applyPendingChanges()
 {
     pendingState.take([this](int index, double value) { engine->setParameter(uint32(index), value); });
-    pendingMessages.drain([this](const void* data, uint32 size) { engine->onControllerMessage(data, size); });
+    messagesToEngine.drain([this](const void* data, uint32 size) { engine->onControllerMessage(data, size); },
+                           [this](uint32 index, double value) { engine->setParameter(index, value); });
 }
 
 void ZUBVST3EffectWrapper::applyInputParameterChanges(IParameterChanges* changes)
@@ -211,9 +204,10 @@ void ZUBVST3EffectWrapper::applyInputParameterChanges(IParameterChanges* changes
         ParamValue raw = 0.0;
         if (points < 1 || queue->getPoint(points - 1, offset, raw) != kResultOk)
             continue;
-        double value = 0.0;
-        if (!sanitizeValue(raw, &value))
+        const std::optional<double> taken = dropNonFiniteAndClamp(raw);
+        if (!taken)
             continue;
+        const double value = *taken;
         const ParamID id = queue->getParameterId();
         if (id == ParamID(kIndexHostBypass))
             hostBypass.store(isSwitchOn(value) ? 1 : 0, std::memory_order_release);
@@ -279,20 +273,35 @@ bool ZUBVST3EffectWrapper::runBlock(AudioBusBuffers& input, AudioBusBuffers& out
     return true;
 }
 
+void ZUBVST3EffectWrapper::silenceOutputs(ProcessData& data)
+{
+    if (data.numOutputs < 1 || !data.outputs || data.numSamples <= 0)
+        return;
+    const bool doubles = data.symbolicSampleSize == kSample64;
+    for (int32 b = 0; b < data.numOutputs; ++b) {
+        AudioBusBuffers& bus = data.outputs[b];
+        void** channels = doubles ? reinterpret_cast<void**>(bus.channelBuffers64)
+                                  : reinterpret_cast<void**>(bus.channelBuffers32);
+        if (!channels || bus.numChannels <= 0)
+            continue;
+        const size_t bytes = size_t(data.numSamples) * (doubles ? sizeof(double) : sizeof(float));
+        for (int32 c = 0; c < bus.numChannels; ++c)
+            if (channels[c])
+                std::memset(channels[c], 0, bytes);
+        bus.silenceFlags = bus.numChannels >= 64 ? ~uint64(0) : (uint64(1) << bus.numChannels) - 1;
+    }
+}
+
 void ZUBVST3EffectWrapper::writeOutputParameterChanges(IParameterChanges* changes)
 {
     for (uint32 index = 0; index < uint32(kNumParameterSlots); ++index) {
         double value = 0.0;
         if (!engine->getReadbackValue(index, &value))
             continue;
-        if (!std::isfinite(value) || value < 0.0)
-            value = 0.0;
-        else if (value > 1.0)
-            value = 1.0;
         int32 queueIndex = 0;
         int32 pointIndex = 0;
         if (IParamValueQueue* queue = changes->addParameterData(index, queueIndex))
-            queue->addPoint(0, value, pointIndex);
+            queue->addPoint(0, clampForHost(value), pointIndex);
     }
     heartbeat += kHeartbeatStep;
     if (heartbeat > 1.0)
@@ -310,7 +319,13 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::process(ProcessData& data)
         applyPendingChanges();
     applyInputParameterChanges(data.inputParameterChanges);
 
-    if (data.numInputs < 1 || data.numOutputs < 1 || !data.inputs || !data.outputs) {
+    if (data.numInputs < 1 || !data.inputs) {
+        // Nothing to process: the host still gets silence, not whatever its buffers held.
+        silenceOutputs(data);
+        inProcess.store(false, std::memory_order_release);
+        return kResultOk;
+    }
+    if (data.numOutputs < 1 || !data.outputs) {
         inProcess.store(false, std::memory_order_release);
         return kResultOk;
     }
@@ -326,7 +341,9 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::process(ProcessData& data)
     else
         processed = runBlock<float>(input, output, data.numSamples, bypassed, inputs32, outputs32);
 
-    if (processed && engine && data.outputParameterChanges)
+    if (!processed)
+        silenceOutputs(data); // an input bus without channels or buffers, no engine
+    else if (engine && data.outputParameterChanges)
         writeOutputParameterChanges(data.outputParameterChanges);
     master.setProcessContext(nullptr);
     inProcess.store(false, std::memory_order_release);
@@ -355,7 +372,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::setState(IBStream* state)
             return kResultFalse;
         // The table holds what the engine was given, or -1: a value the engine cannot take (out
         // of range, not a number) counts as never received.
-        restored[i] = value >= 0.0 && value <= 1.0 ? value : kValueNotReceived;
+        restored[i] = isNormalized(value) ? value : kValueNotReceived;
         values[i].store(restored[i], std::memory_order_release);
     }
     double bypass = 0.0;
@@ -378,7 +395,7 @@ tresult PLUGIN_API ZUBVST3EffectWrapper::notify(IMessage* message)
         return AudioEffect::notify(message);
     if (!engine)
         return kResultFalse;
-    return pendingMessages.push(data, size) ? kResultOk : kResultFalse;
+    return messagesToEngine.push(data, size) ? kResultOk : kResultFalse;
 }
 
 } // namespace Quendra

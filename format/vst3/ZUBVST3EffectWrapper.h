@@ -12,10 +12,12 @@
 
 #include "ZUBVST3Ids.h"
 #include "ZUBVST3MasterAudioEffect.h"
-#include "ZUBVST3MessageQueue.h"
+#include "ZUBVST3MessagesToEngine.h"
 #include "ZUBVST3PendingValues.h"
 
 #include "Vst3AudioEffect.h"
+
+#include "ZUBIndexSpace.h"
 
 #include <atomic>
 
@@ -84,12 +86,15 @@ private:
     bool runBlock(Steinberg::Vst::AudioBusBuffers& input, Steinberg::Vst::AudioBusBuffers& output,
                   Steinberg::int32 frames, bool bypassed, Sample* (&inputTable)[kMaxBusChannels],
                   Sample* (&outputTable)[kMaxBusChannels]);
+    // [audio thread] Silence in every channel of every output bus, with its silence flags: what a
+    // block that cannot be processed hands back.
+    static void silenceOutputs(Steinberg::Vst::ProcessData& data);
     // [audio thread] Read-back values and the heartbeat.
     void writeOutputParameterChanges(Steinberg::Vst::IParameterChanges* changes);
 
     // Last value received for each of parameters 0..7; -1 until one arrives. Written by the
     // audio thread and setState, read by getState.
-    std::atomic<double> values[8];
+    std::atomic<double> values[kNumParameters];
     ZUBHarpenfoldEffect* engine = nullptr;
     ZUBVST3MasterAudioEffect master{this};
     std::atomic<Steinberg::int32> hostBypass{0};
@@ -104,8 +109,8 @@ private:
     double* inputs64[kMaxBusChannels] = {};
     double* outputs64[kMaxBusChannels] = {};
 
-    ZUBVST3PendingValues<8> pendingState;
-    ZUBVST3MessageQueue pendingMessages;
+    ZUBVST3PendingValues<kNumParameters> pendingState; // UI thread -> audio thread
+    ZUBVST3MessagesToEngine messagesToEngine;          // message thread -> audio thread
 };
 
 } // namespace Quendra

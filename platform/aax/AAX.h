@@ -110,10 +110,13 @@ enum AAX_EAssertFlags : int32_t
     AAX_eAssertFlags_Log = 1,
 };
 
-// One block of plug-in state kept in the host's project. The host allocates
-// kAAXChunkHeaderBytes + the size the plug-in reports, and sets fSize to the number of bytes it
-// allocated for fData before it asks the plug-in to fill the chunk; the plug-in then sets fSize to
-// the bytes it wrote. On restore fSize is the number of bytes in fData.
+// One block of plug-in state kept in the host's project: a 56-byte head and the data. The host
+// allocates kAAXChunkHeaderBytes + the size the plug-in reports, and sets fSize to the number of
+// bytes it allocated for fData before it asks the plug-in to fill the chunk; the plug-in then sets
+// fSize to the bytes it wrote. On restore fSize is the number of bytes in fData.
+// fData is a flexible array member (a GNU extension of C++ that g++ and clang share): its bytes
+// are the fSize bytes after the head, so reads and writes of them are in bounds for the
+// sanitizers, as they would not be for an array of a declared size that the data runs past.
 struct AAX_SPlugInChunk
 {
     int32_t fSize;
@@ -123,10 +126,10 @@ struct AAX_SPlugInChunk
     AAX_CTypeID fPlugInID;
     AAX_CTypeID fChunkID;
     char fName[32];
-    char fData[8]; // the data runs on past the end of the record
+    char fData[];
 };
 constexpr size_t kAAXChunkHeaderBytes = offsetof(AAX_SPlugInChunk, fData);
-static_assert(kAAXChunkHeaderBytes == 56);
+static_assert(kAAXChunkHeaderBytes == 56 && sizeof(AAX_SPlugInChunk) == 56);
 
 // A text handed across the interface (identifiers, names, value strings).
 class AAX_CString

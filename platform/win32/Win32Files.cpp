@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -218,3 +219,49 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES)
     }
     return 0;
 }
+
+namespace zubwin32::detail {
+
+int openRegularFile(const char* path)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    // O_NONBLOCK keeps the open itself from waiting (a FIFO without a writer would hold the caller
+    // for ever); what was opened is then checked on the descriptor, so a name given to something
+    // else in between cannot slip through.
+    struct stat info
+    {
+    };
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Reads of a regular file never wait; without the flag the descriptor is an ordinary one.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace zubwin32::detail
+
+namespace zubwin32 {
+
+FILE* openFileForReading(const char* path)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
+} // namespace zubwin32

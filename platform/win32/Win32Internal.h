@@ -19,6 +19,10 @@ size_t utf16ToUtf8(const char16_t* in, size_t length, char* out, size_t capacity
 bool wideToNarrow(LPCWSTR in, char* out, size_t capacity);
 bool narrowToWide(const char* in, WCHAR* out, size_t capacity);
 
+// Opens a regular file (also through a link) read-only without ever blocking: a descriptor, or
+// -1 (errno set) when it cannot be opened or is anything but a regular file.
+int openRegularFile(const char* path);
+
 // Length-bounded copy that always terminates; false when cut.
 bool copyText(char* out, size_t capacity, const char* in);
 bool appendText(char* out, size_t capacity, const char* in);

@@ -349,7 +349,9 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType
     if (LONG status = valueFilePath(hKey, lpValueName, path, sizeof path); status != ERROR_SUCCESS)
         return status;
 
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // A value is a regular file; anything else at its name (a FIFO among them) is no value and
+    // is not waited for.
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return ERROR_FILE_NOT_FOUND;
     struct stat info

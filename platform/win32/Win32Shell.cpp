@@ -248,7 +248,11 @@ void OutputDebugStringW(LPCWSTR lpOutputString)
         gDebugHandler(gDebugContext, text);
         return;
     }
-    std::fputs(text, stderr);
+    // Read on every call: cheap next to the conversion, and it can be switched on in a running
+    // process (a debugger session, a test).
+    const char* wanted = std::getenv("ZUB_DEBUG_OUTPUT");
+    if (wanted != nullptr && wanted[0] != 0 && std::strcmp(wanted, "0") != 0)
+        std::fputs(text, stderr);
 }
 
 DWORD GetTickCount()

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -182,7 +183,18 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR 
 // (MB_ICONWARNING) or `--info` with the caption as title, in an environment without LD_PRELOAD
 // and LD_LIBRARY_PATH; without a display or without zenity, "[caption] text" on stderr.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
-// Diagnostic text for a debugger: goes to the debug sink (stderr by default).
+// Diagnostic text for a debugger: goes to the debug sink. Without one it is dropped, as on Windows
+// where only an attached debugger sees it, unless the environment variable ZUB_DEBUG_OUTPUT is set
+// (to anything but "" or "0"): then it goes to standard error.
 void OutputDebugStringW(LPCWSTR lpOutputString);
 // Milliseconds of CLOCK_MONOTONIC, wrapping at 2^32.
 DWORD GetTickCount();
+
+// --- C runtime ------------------------------------------------------------------------------
+namespace zubwin32 {
+// fopen(path, "rb") for files the product reads: opens a regular file (also through a link) for
+// reading only, and nothing else. Anything that is not a regular file (a FIFO, a device, a socket,
+// a folder) gives null without being waited for: the file is opened without blocking and checked
+// before it is used. Null also when it cannot be opened; close with fclose.
+FILE* openFileForReading(const char* path);
+} // namespace zubwin32

@@ -20,19 +20,7 @@ using aaxhost::Component;
 using aaxhost::Instance;
 
 #ifdef ZUB_AAX_LINKED
-// The entry points of the plug-in code linked into this test program.
-inline Bundle::EntryPoints linkedEntryPoints()
-{
-    Bundle::EntryPoints entry;
-    entry.startup = &ACFStartup;
-    entry.registerPlugin = &ACFRegisterPlugin;
-    entry.registerComponent = &ACFRegisterComponent;
-    entry.getClassFactory = &ACFGetClassFactory;
-    entry.canUnloadNow = &ACFCanUnloadNow;
-    entry.shutdown = &ACFShutdown;
-    entry.getSDKVersion = &ACFGetSDKVersion;
-    return entry;
-}
+using aaxhost::linkedEntryPoints;
 #endif
 
 // The plug-in: the built bundle loaded with dlopen, or, in the binding's own tests, the plug-in

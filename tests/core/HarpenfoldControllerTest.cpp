@@ -1,4 +1,5 @@
 #include "FakeMasterController.h"
+#include "ParameterChangeMessage.h"
 #include "PresetImageBytes.h"
 #include "TempHome.h"
 #include "ZUBHarpenfoldController.h"
@@ -92,27 +93,33 @@ TEST_F(HarpenfoldController, GetChunkReusesTheManagersBuffer)
 
 TEST_F(HarpenfoldController, ForeignOrShortDataSendsOnlySetupA)
 {
-    Instance instance;
-    instance.master.setParameter(kParamDamp, 0.6);
-    instance.manager->switchSetup(true);
-    instance.master.sent.clear();
-
-    const std::vector<uint8_t> zeros(20, 0);
-    instance.controller->setChunk(zeros.data(), int32_t(zeros.size()));
-    EXPECT_EQ(instance.master.sentIndexes(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_FLOAT_EQ(float(instance.master.sent[3].second), 0.6f) << "setup A's values, not the active B";
-
-    instance.master.sent.clear();
-    instance.controller->setChunk(nullptr, 5000);
-    EXPECT_EQ(instance.master.sent.size(), 8u);
-
-    // A matching image cut below 49 bytes is too short to restore.
     Instance source;
-    auto image = source.chunk();
-    instance.master.sent.clear();
-    instance.controller->setChunk(image.data(), 48);
-    EXPECT_EQ(instance.master.sent.size(), 8u);
-    EXPECT_NE(instance.manager->entry, -1);
+    const std::vector<uint8_t> image = source.chunk();
+    const std::vector<uint8_t> zeros(20, 0);
+    struct Case
+    {
+        const char* name;
+        const uint8_t* data;
+        int32_t size;
+    };
+    const Case cases[] = {
+        {"20 bytes of zeros", zeros.data(), int32_t(zeros.size())},
+        {"no data", nullptr, 5000},
+        {"a matching image cut below 49 bytes", image.data(), 48},
+        {"a matching image of size 0", image.data(), 0},
+        {"a negative size", image.data(), -1321},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance instance;
+        instance.master.setParameter(kParamDamp, 0.6);
+        instance.manager->switchSetup(true); // B is active: A's values are the ones sent
+        instance.master.sent.clear();
+        instance.controller->setChunk(c.data, c.size);
+        EXPECT_EQ(instance.master.sentIndexes(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_FLOAT_EQ(float(instance.master.sent[3].second), 0.6f) << "setup A's values, not the active B";
+        EXPECT_EQ(instance.manager->entry, 0) << "nothing was restored";
+    }
 }
 
 TEST_F(HarpenfoldController, TruncatedAndByteSwappedImages)
@@ -152,13 +159,38 @@ TEST_F(HarpenfoldController, TruncatedAndByteSwappedImages)
     EXPECT_EQ(rejecting.manager->entry, 0);
 }
 
-TEST_F(HarpenfoldController, EmptyHooks)
+TEST_F(HarpenfoldController, HooksLeaveTheInstanceAsItWas)
 {
+    // The bindings already record every change in the undo history and pass it on: a hook that
+    // also acted would record, send or change it twice. Hook calls under every index, messages and
+    // idle ticks leave the preset manager, its history and the host state exactly as they were.
     Instance instance;
-    instance.controller->onParameterChanged(3, 0.5);
+    instance.master.setParameter(kParamDecay, 0.7);
+    clock.advance(100);
+    const std::vector<uint8_t> stateBefore = instance.chunk();
+    const PresetSlot setupA = instance.manager->setupA;
+    const int32_t newest = instance.manager->undoNewest;
+    const int32_t cursor = instance.manager->undoCursor;
+    instance.master.sent.clear();
+
+    uint8_t message[64];
+    const ParameterChange change{uint32_t(kParamMix), 0.9};
+    const uint32_t size = buildParameterChangeMessage(&change, 1, message, sizeof message);
+    for (uint32_t index = 0; index < 100; ++index) {
+        for (double value : {0.0, 0.35, 1.0}) {
+            clock.advance(100);
+            instance.controller->onParameterChanged(index, value);
+        }
+    }
     instance.controller->onIdle();
+    EXPECT_TRUE(instance.controller->onProcessorMessage(message, size));
     EXPECT_TRUE(instance.controller->onProcessorMessage(nullptr, 0));
+
     EXPECT_TRUE(instance.master.sent.empty());
+    EXPECT_EQ(instance.manager->undoNewest, newest);
+    EXPECT_EQ(instance.manager->undoCursor, cursor);
+    EXPECT_EQ(std::memcmp(&instance.manager->setupA.current, &setupA.current, sizeof(PresetRecord)), 0);
+    EXPECT_EQ(instance.chunk(), stateBefore);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
+#include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,10 @@ TEST(FormatNumber, RoundsHalfAwayFromZeroWithinEightCharacters)
         {99999.0f, 3, "99999.00"},
         {9999999.0f, 0, "9999999"},
         {-999999.0f, 1, "-999999."},
+        // The rounding threshold is 0.49999, not 0.5: a fraction of 0.499995 rounds up.
+        {0.2499995f, 1, "0.3"},
+        {-0.2499995f, 1, "-0.3"},
+        {0.249989f, 1, "0.2"},
     };
     for (const NumberCase& c : cases)
         EXPECT_EQ(number(c.value, c.decimals), c.text) << c.value << " with " << c.decimals << " decimals";
@@ -64,12 +71,13 @@ TEST(FormatNumber, ValuesBeyondTheLimitsLeaveTheTextAlone)
     EXPECT_EQ(number(INFINITY, 1, "keep"), "keep");
     EXPECT_EQ(number(-INFINITY, 1, "keep"), "keep");
     EXPECT_EQ(number(NAN, 1, "keep"), "keep");
-    // Just inside: negative values up to 9999999, positive ones up to 99999999.
-    EXPECT_NE(number(-9999999.0f, 0, "keep"), "keep");
-    EXPECT_NE(number(99999992.0f, 0, "keep"), "keep"); // the float nearest below 1e8
+    // Just inside: negative values up to 9999999, positive ones up to 99999999. Eight characters
+    // hold the sign, the point and the digits, so the leading digits of such values fall away.
+    EXPECT_EQ(number(-9999999.0f, 0, "keep"), "-999999");
+    EXPECT_EQ(number(99999992.0f, 0, "keep"), "9999992"); // the float nearest below 1e8
     EXPECT_EQ(number(99999999.0f, 0, "keep"), "keep") << "as a float this is 1e8";
-    for (float v : {99999992.0f, -9999999.0f, 1e7f, 123.456f})
-        EXPECT_LE(number(v, 3).size(), 8u) << v;
+    EXPECT_EQ(number(1e7f, 3), "0000000.");
+    EXPECT_EQ(number(123.456f, 3), "123.456");
 }
 
 struct ValueCase
@@ -93,11 +101,13 @@ TEST(FormatParameterValue, TextsOfEveryParameter)
         {kParamDetune, 0.3333, "33.3"},
         {kParamTranspose, 0.5, "0"},
         {kParamTranspose, 0.5 + 1.0 / 48, "1 #"},
-        {kParamTranspose, 0.5 - 1.0 / 48, "0"}, // -0.9999999999999989 steps, truncated
-        {kParamTranspose, 0.5 - 1.5 / 48, "1 b"},
+        {kParamTranspose, 0.5 - 1.0 / 48, "1 b"},
+        {kParamTranspose, 0.5 - 1.5 / 48, "1 b"}, // halfway: rounded up, as the engine does
+        {kParamTranspose, 0.5 - 1.6 / 48, "2 b"},
         {kParamTranspose, 0.0, "24 b"},
         {kParamTranspose, 1.0, "24 #"},
-        {kParamTranspose, 29.0 / 48, "4 #"}, // truncated: 4.999999999999998 steps
+        {kParamTranspose, 29.0 / 48, "5 #"},                     // 28.999999999999996 x 48: still step 29
+        {kParamTranspose, double(float(0.5 + 1.0 / 48)), "1 #"}, // as a float, just below 25/48
         {kParamTune, 0.0, "-100.0"},
         {kParamTune, 1.0, "100.0"},
         {kParamTune, 0.5, "0.0"},
@@ -116,10 +126,47 @@ TEST(FormatParameterValue, TextsOfEveryParameter)
 TEST(FormatParameterValue, OddHostValuesGiveDefinedTexts)
 {
     EXPECT_EQ(valueText(kParamTranspose, NAN), "0");
-    EXPECT_EQ(valueText(kParamTranspose, 1e300), "1000000000 #");
+    // The engine's conversion gives the lowest int32 step for a value beyond the int32 range:
+    // the text names that step too (hosts get the texts of values limited to 0..1 only).
+    EXPECT_EQ(valueText(kParamTranspose, 1e300), "2147483672 b");
+    EXPECT_EQ(valueText(kParamTranspose, 2.0), "72 #");
     EXPECT_EQ(valueText(kParamMix, NAN), "");
     EXPECT_EQ(valueText(kParamOutput, NAN), "-oo");
     EXPECT_EQ(valueText(kParamOutput, INFINITY), "");
+}
+
+// The semitone the engine plays for a Transpose value: its ratio is 16^(step / 48) x 0.25.
+int32_t playedSemitones(double value)
+{
+    std::unique_ptr<ZUBHarpenfoldEffect> engine(ZUBHarpenfoldEffect::create());
+    engine->setParameter(kParamTranspose, value);
+    const double step = 48.0 * std::log(engine->getTransposeRatio() * 4.0) / std::log(16.0);
+    return int32_t(std::lround(step)) - 24;
+}
+
+std::string semitoneText(int32_t n)
+{
+    return n > 0 ? std::to_string(n) + " #" : n < 0 ? std::to_string(-n) + " b" : "0";
+}
+
+TEST(FormatParameterValue, TransposeNamesTheSemitoneTheEnginePlays)
+{
+    // Every step, the values just around it and the halfway points between steps, as doubles and
+    // as the floats in which VST 2.4 hosts and preset records carry them.
+    std::vector<double> values;
+    for (int32_t k = 0; k <= 48; ++k) {
+        for (double x : {k / 48.0, (k + 0.5) / 48.0, (k - 0.5) / 48.0}) {
+            if (x < 0.0 || x > 1.0)
+                continue;
+            values.push_back(x);
+            values.push_back(std::nextafter(x, 0.0));
+            values.push_back(std::nextafter(x, 1.0));
+            for (float f : {float(x), std::nextafter(float(x), 0.0f), std::nextafter(float(x), 1.0f)})
+                values.push_back(double(f));
+        }
+    }
+    for (double x : values)
+        ASSERT_EQ(valueText(kParamTranspose, x), semitoneText(playedSemitones(x))) << std::hexfloat << x;
 }
 
 TEST(ParameterMetadata, TableOfNamesUnitsFlagsDefaultsAndSteps)

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +126,52 @@ TEST(SinglePresetImage, DefaultImageBytes)
     uint8_t* none = reinterpret_cast<uint8_t*>(1);
     EXPECT_EQ(writePresetRecord(nullptr, 0, 100, &none), 0);
     EXPECT_EQ(none, nullptr);
+}
+
+// Reference bytes written as hex pairs; "00xN" stands for N zero bytes.
+std::vector<uint8_t> referenceBytes(const char* text)
+{
+    std::vector<uint8_t> bytes;
+    std::istringstream in(text);
+    for (std::string token; in >> token;) {
+        if (token.rfind("00x", 0) == 0)
+            bytes.insert(bytes.end(), std::stoul(token.substr(3)), 0);
+        else
+            bytes.push_back(uint8_t(std::stoul(token, nullptr, 16)));
+    }
+    return bytes;
+}
+
+// The first offset at which two images differ, for the failure message.
+size_t firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// The .zub file of "Default" with host bypass 0 and zoom 100: header, name chunk, eight
+// parameter chunks {type 1, 20 bytes, program 0, index, 8 zero bytes, float32 value, 0}.
+const char* const kDefaultImage =
+    "7A 46 68 51 22  00 00 00 02  08 00 00 00  09 00 00 00  00 00 00 00  A8 01 00 00  0D 00 00 00  "
+    "00 00 00 00  64 00 00 00  00 00 00 00\n"
+    "00 00 00 00 9C 00 00 00 00 00 00 00  44 65 66 61 75 6C 74 00x149\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  00 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  01 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  02 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  03 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  04 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  05 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  06 00 00 00 00x8 00 00 00 00 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  07 00 00 00 00x8 00 00 00 00 00 00 00 00\n";
+
+TEST(SinglePresetImage, WholeDefaultImageMatchesTheReferenceBytes)
+{
+    const std::vector<uint8_t> expected = referenceBytes(kDefaultImage);
+    ASSERT_EQ(expected.size(), 465u);
+    const auto bytes = singleImage(kDefault, 0, 100);
+    EXPECT_EQ(bytes, expected) << "first difference at byte " << firstDifference(bytes, expected);
 }
 
 TEST(SinglePresetImage, BothByteOrdersThroughBothReaders)
@@ -305,6 +354,60 @@ TEST_F(BankImage, WritesCurrentAsProgramZeroAndReadsBack)
     EXPECT_EQ(writeBankChunk(source, &kOther, 0, 100, nullptr, &out), 0);
     EXPECT_EQ(writeBankChunk(source, &source[0], 0, 100, buffer.data(), &out), 1321)
         << "current may be bank[0]";
+}
+
+// The host state of an instance whose current record is "Night", with bank records "Two" and
+// "Third program", host bypass 1 and zoom 150: the prefix, a header of version 56 with 27 chunks
+// and 1272 payload bytes, and three program blocks carrying their program numbers 0, 1 and 2.
+const char* const kBankReferenceImage =
+    "00 00 00 02  7A 46 68 51\n"
+    "7A 46 68 51 38  00 00 00 02  08 00 00 00  1B 00 00 00  00 00 00 00  F8 04 00 00  0D 00 00 00  "
+    "01 00 00 00  96 00 00 00  00 00 00 00\n"
+    "00 00 00 00 9C 00 00 00 00 00 00 00  4E 69 67 68 74 00x151\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  00 00 00 00 00x8 00 00 80 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  01 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  02 00 00 00 00x8 00 00 40 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  03 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  04 00 00 00 00x8 00 00 00 00 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  05 00 00 00 00x8 00 00 80 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  06 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 00 00 00 00  07 00 00 00 00x8 00 00 00 00 00 00 00 00\n"
+    "00 00 00 00 9C 00 00 00 01 00 00 00  54 77 6F 00x153\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  00 00 00 00 00x8 00 00 40 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  01 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  02 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  03 00 00 00 00x8 00 00 80 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  04 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  05 00 00 00 00x8 00 00 00 00 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  06 00 00 00 00x8 00 00 80 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 01 00 00 00  07 00 00 00 00x8 00 00 80 3F 00 00 00 00\n"
+    "00 00 00 00 9C 00 00 00 02 00 00 00  54 68 69 72 64 20 70 72 6F 67 72 61 6D 00x143\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  00 00 00 00 00x8 00 00 00 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  01 00 00 00 00x8 00 00 C0 3E 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  02 00 00 00 00x8 00 00 20 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  03 00 00 00 00x8 00 00 60 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  04 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  05 00 00 00 00x8 00 00 00 3F 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  06 00 00 00 00x8 00 00 00 00 00 00 00 00\n"
+    "01 00 00 00 14 00 00 00 02 00 00 00  07 00 00 00 00x8 00 00 00 00 00 00 00 00\n";
+
+TEST_F(BankImage, WholeBankImageMatchesTheReferenceBytes)
+{
+    const std::vector<uint8_t> expected = referenceBytes(kBankReferenceImage);
+    ASSERT_EQ(expected.size(), 1321u);
+    source[1] = record("Two", {0.75f, 0.5f, 0.25f, 1.0f, 0.5f, 0.0f, 0.25f, 1.0f});
+    source[2] = record("Third program", {0.125f, 0.375f, 0.625f, 0.875f, 0.5f, 0.5f, 0.0f, 0.0f});
+    const PresetRecord night = record("Night", {1.0f, 0.5f, 0.75f, 0.25f, 0.0f, 1.0f, 0.5f, 0.0f});
+
+    // Into a buffer that held other bytes before: the whole buffer is cleared, not only the image.
+    std::vector<uint8_t> buffer(kHostStateBufferBytes, 0xEE);
+    void* out = nullptr;
+    ASSERT_EQ(writeBankChunk(source, &night, 1, 150, buffer.data(), &out), kBankImageBytes);
+    ASSERT_EQ(out, buffer.data());
+    const std::vector<uint8_t> image(buffer.begin(), buffer.begin() + kBankImageBytes);
+    EXPECT_EQ(image, expected) << "first difference at byte " << firstDifference(image, expected);
+    EXPECT_TRUE(
+        std::all_of(buffer.begin() + kBankImageBytes, buffer.end(), [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(BankImage, ReversedByteOrderReadsTheSame)

@@ -6,9 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <set>
 #include <string>
+#include <strings.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -253,6 +261,113 @@ TEST_F(PresetLibrary, ManyFilesStopAt512EntriesPerFolder)
     scanUserPresets();
     EXPECT_EQ(getPresetTree(kPresetGroupUser)->folders[0]->entryCount, 512);
     EXPECT_EQ(getPresetTree(kPresetGroupUser)->folders[kMainFolderSlot]->entryCount, 512);
+}
+
+TEST_F(PresetLibrary, AllStopsAt512EntriesAcrossFolders)
+{
+    build();
+    // 600 presets in three sub-folders: "All" takes the first 512 (by folder, then listing order)
+    // and no more, while every folder keeps its own 200.
+    for (const char* sub : {"a", "b", "c"}) {
+        mkdir((folder + "/" + sub).c_str(), 0755);
+        for (int i = 0; i < 200; ++i)
+            std::ofstream(folder + "/" + sub + "/" + sub + std::to_string(i) + ".zub") << "";
+    }
+    scanUserPresets();
+    const PresetTree* tree = getPresetTree(kPresetGroupUser);
+    ASSERT_EQ(folderNames(kPresetGroupUser), (Names{"All", "a", "b", "c"}));
+    const PresetFolder* all = tree->folders[0];
+    EXPECT_EQ(all->entryCount, 512);
+    std::set<const PresetEntry*> listed;
+    for (int32_t f = 1; f <= 3; ++f) {
+        EXPECT_EQ(tree->folders[f]->entryCount, 200);
+        for (int32_t e = 0; e < tree->folders[f]->entryCount; ++e)
+            listed.insert(tree->folders[f]->entries[e]);
+    }
+    std::set<const PresetEntry*> inAll(all->entries, all->entries + all->entryCount);
+    EXPECT_EQ(inAll.size(), 512u) << "no entry twice";
+    EXPECT_TRUE(std::includes(listed.begin(), listed.end(), inAll.begin(), inAll.end()));
+}
+
+TEST_F(PresetLibrary, SubFoldersComeFromTheFirst127ItemsOfTheListing)
+{
+    build();
+    for (int i = 0; i < 135; ++i)
+        mkdir((folder + "/f" + std::to_string(i)).c_str(), 0755);
+    // The folders the first 127 items of the system's listing ("." and ".." among them) hold.
+    Names expected;
+    DIR* listing = opendir(folder.c_str());
+    ASSERT_NE(listing, nullptr);
+    for (int item = 0; item < 127; ++item) {
+        const dirent* next = readdir(listing);
+        ASSERT_NE(next, nullptr);
+        if (next->d_name[0] != '.')
+            expected.push_back(next->d_name);
+    }
+    closedir(listing);
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    expected.insert(expected.begin(), "All");
+
+    scanUserPresets();
+    EXPECT_EQ(folderNames(kPresetGroupUser), expected);
+    EXPECT_LE(getPresetTree(kPresetGroupUser)->folderCount, kMainFolderSlot);
+}
+
+TEST_F(PresetLibrary, PresetFilesAreOpenedForReadingOnly)
+{
+    // Whoever runs the test (root included): the kernel reports how the file was opened and closed.
+    build();
+    const std::string path = folder + "/watched.zub";
+    writePresetFile(path, namedRecord("watched", 0.7f));
+    scanUserPresets();
+    const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+
+    PresetRecord r{};
+    ASSERT_TRUE(readPresetFile("watched", nullptr, &r));
+    EXPECT_FLOAT_EQ(r.values[2], 0.7f);
+
+    uint32_t seen = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(watcher, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            seen |= event->mask;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    close(watcher);
+    EXPECT_TRUE(seen & IN_OPEN);
+    EXPECT_TRUE(seen & IN_CLOSE_NOWRITE) << "closed as opened for reading";
+    EXPECT_FALSE(seen & IN_CLOSE_WRITE) << "the preset file was opened for writing";
+}
+
+TEST_F(PresetLibrary, APresetThatIsNoRegularFileIsNeverWaitedFor)
+{
+    // A FIFO named like a preset, and a link to it: opening one to read would wait for a writer
+    // for ever. Both read as presets that cannot be loaded, at once.
+    build();
+    const std::string fifo = folder + "/pipe.zub";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (folder + "/link.zub").c_str()), 0);
+    scanUserPresets();
+    ASSERT_EQ(entryNames(kPresetGroupUser, 0), (Names{"link", "pipe"}));
+
+    for (int32_t entry : {0, 1}) {
+        auto fetch = std::async(std::launch::async, [entry] {
+            PresetRecord r = namedRecord("kept", 0.3f);
+            fetchPresetRecord(kPresetGroupUser, 0, entry, &r, true);
+            return std::string(r.name);
+        });
+        if (fetch.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading entry " << entry << " waits for a writer";
+            // Let the waiting open go on: a writer comes and goes.
+            close(open(fifo.c_str(), O_WRONLY));
+        }
+        EXPECT_EQ(fetch.get(), "error loading preset") << entry;
+    }
 }
 
 TEST_F(PresetLibrary, OpenUserPresetFolderReportsAShellFailure)

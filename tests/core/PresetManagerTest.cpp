@@ -36,6 +36,14 @@ protected:
         master.manager = nullptr;
         manager.reset();
     }
+    // A new manager with an empty history in place of the fixture's.
+    void freshManager()
+    {
+        master.manager = nullptr;
+        manager.reset();
+        manager = std::make_unique<ZUBPresetManager>(&master);
+        master.manager = manager.get();
+    }
     // A knob edit as the editor makes it through the binding.
     void turn(int32_t index, double value) { master.setParameter(index, value); }
     float current(int32_t index) const { return manager->currentRecord->values[index]; }
@@ -137,6 +145,26 @@ TEST_F(PresetManager, KnobChangesWithin50MsFormOneStep)
     master.sent.clear();
     manager->redo(); // nothing left
     EXPECT_TRUE(master.sent.empty());
+}
+
+TEST_F(PresetManager, AChangeJoinsTheStepUpTo50MsAfterTheLastOne)
+{
+    // Both sides of the boundary: 50 ms after the previous change still joins its step, 51 ms
+    // starts a new one. The clock is the last change, not the first of the step.
+    struct Case
+    {
+        uint32_t gap;
+        int32_t steps;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{50, 1}, Case{51, 2}, Case{90, 2}}) {
+        freshManager();
+        turn(kParamDamp, 0.4);
+        clock.advance(30);
+        turn(kParamDamp, 0.45);
+        clock.advance(c.gap);
+        turn(kParamDamp, 0.5);
+        EXPECT_EQ(manager->undoNewest, c.steps) << c.gap << " ms";
+    }
 }
 
 TEST_F(PresetManager, TinyChangesMakeNoStepButReachTheRecord)

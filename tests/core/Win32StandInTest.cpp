@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -413,10 +419,117 @@ TEST(MessageBox, ShownByZenityWithoutWaitingElseOnStandardError)
         unsetenv("DISPLAY");
 }
 
+// Runs `call` on another thread and waits up to five seconds for it. When it has not returned by
+// then it waits for a writer of `fifo`: the test reports it and comes along as that writer, so the
+// call can return and the test goes on.
+template <typename Call> auto withinSeconds(Call call, const std::string& fifo)
+{
+    auto result = std::async(std::launch::async, call);
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the call waits for a writer of " << fifo;
+        close(open(fifo.c_str(), O_WRONLY));
+    }
+    return result.get();
+}
+
+TEST_F(RegistryStore, AValueThatIsNoRegularFileIsMissingAndNotWaitedFor)
+{
+    const uint32_t value = 0x3F800000;
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 47", &value, 4), ERROR_SUCCESS);
+    const std::string fifo = keyFolder() + "/ZUBHarpenfold: 45.value";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    const LSTATUS status = withinSeconds(
+        [key] {
+            DWORD size = 4;
+            uint32_t read = 0;
+            return RegQueryValueExW(key, u"ZUBHarpenfold: 45", nullptr, nullptr,
+                                    reinterpret_cast<BYTE*>(&read), &size);
+        },
+        fifo);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST(FileReading, OnlyRegularFilesAreOpenedAndNothingIsWaitedFor)
+{
+    const std::string folder = zubtest::makeTempDir("reading");
+    const std::string file = folder + "/plain.zub";
+    std::ofstream(file) << "bytes";
+    const std::string fifo = folder + "/pipe.zub";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink(file.c_str(), (folder + "/to-plain.zub").c_str()), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), (folder + "/to-pipe.zub").c_str()), 0);
+    const struct
+    {
+        std::string path;
+        bool opens;
+    } cases[] = {
+        {file, true},         {folder + "/to-plain.zub", true},
+        {fifo, false},        {folder + "/to-pipe.zub", false},
+        {folder, false},      {folder + "/missing.zub", false},
+        {"/dev/null", false},
+    };
+    for (const auto& c : cases) {
+        FILE* opened = withinSeconds([&] { return zubwin32::openFileForReading(c.path.c_str()); }, fifo);
+        EXPECT_EQ(opened != nullptr, c.opens) << c.path;
+        if (opened != nullptr) {
+            char text[8] = {};
+            EXPECT_EQ(std::fread(text, 1, sizeof text, opened), 5u);
+            EXPECT_STREQ(text, "bytes");
+            std::fclose(opened);
+        }
+    }
+    EXPECT_EQ(zubwin32::openFileForReading(nullptr), nullptr);
+}
+
+TEST(DebugOutput, SilentUnlessTheEnvironmentAsksForIt)
+{
+    // Standard error goes to a file while the text is written without a sink of our own.
+    const std::string log = zubtest::makeTempDir("debug") + "/stderr";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    zubwin32::setDebugOutputHandler(nullptr, nullptr);
+    const char* before = std::getenv("ZUB_DEBUG_OUTPUT");
+    const std::string kept = before ? before : "";
+    unsetenv("ZUB_DEBUG_OUTPUT");
+    OutputDebugStringW(u"unset ");
+    setenv("ZUB_DEBUG_OUTPUT", "0", 1);
+    OutputDebugStringW(u"zero ");
+    setenv("ZUB_DEBUG_OUTPUT", "", 1);
+    OutputDebugStringW(u"empty ");
+    setenv("ZUB_DEBUG_OUTPUT", "1", 1);
+    OutputDebugStringW(u"asked for ü");
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    if (before)
+        setenv("ZUB_DEBUG_OUTPUT", kept.c_str(), 1);
+    else
+        unsetenv("ZUB_DEBUG_OUTPUT");
+
+    std::ifstream in(log);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, "asked for ü");
+}
+
 TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)
 {
-    const DWORD first = GetTickCount();
-    EXPECT_GE(GetTickCount() - first, 0u);
+    // Milliseconds of the monotonic clock, as a wrapping 32-bit count.
+    auto monotonicMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+    };
+    const uint32_t before = monotonicMs();
+    const DWORD tick = GetTickCount();
+    const uint32_t after = monotonicMs();
+    EXPECT_LE(tick - before, after - before) << "the tick lies between two readings of the clock";
 
     static uint32_t now = 1234;
     zubwin32::setTickSource([](void*) { return now; }, nullptr);

@@ -117,6 +117,37 @@ function zub.load_session()
   return s
 end
 
+-- Waits until the engine runs, for at most `seconds`; true when it does.
+function zub.wait_for_engine(seconds)
+  local waited = 0
+  while not AudioEngine:running() and waited < seconds do
+    ARDOUR.LuaAPI.usleep(50000)
+    waited = waited + 0.05
+  end
+  return AudioEngine:running()
+end
+
+-- Watches the track's meter until both channels show more than `floor_db`, for at most `seconds`
+-- (the track monitors its input, so the sine passes the plug-in whether or not the transport
+-- rolls). Returns whether they did, the highest level seen on each channel and the milliseconds it
+-- took. A machine under load may run the engine's cycles late after a session was made or
+-- loaded: a single reading at a fixed moment could then see a meter no cycle has reached yet,
+-- while the claim checked stays the same: the plug-in's output carries the signal.
+function zub.wait_for_signal(track, floor_db, seconds)
+  local best = {-math.huge, -math.huge}
+  local waited = 0
+  while true do
+    local levels = zub.meter_levels(track)
+    for c = 1, 2 do
+      if levels[c] > best[c] then best[c] = levels[c] end
+    end
+    if (best[1] > floor_db and best[2] > floor_db) or waited >= seconds then break end
+    ARDOUR.LuaAPI.usleep(20000)
+    waited = waited + 0.02
+  end
+  return best[1] > floor_db and best[2] > floor_db, best, math.floor(waited * 1000 + 0.5)
+end
+
 function zub.save()
   Session:save_state("", false, false, false, false, false)
 end

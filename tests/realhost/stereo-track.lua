@@ -15,9 +15,9 @@ for _, p in ipairs(zub.env_params()) do
 end
 
 zub.roll(tonumber(os.getenv("ZUB_ROLL_SECONDS") or "1.5"))
-local levels = zub.meter_levels(track)
-print(string.format("meter: %.1f dBFS, %.1f dBFS", levels[1], levels[2]))
-zub.check(levels[1] > -60 and levels[2] > -60, "no signal at the track's output")
+local ok, levels, ms = zub.wait_for_signal(track, -60, 10)
+print(string.format("meter: %.1f dBFS, %.1f dBFS (after %d ms more)", levels[1], levels[2], ms))
+zub.check(ok, "no signal at the track's output")
 print("signal at the track's output")
 zub.save()
 zub.finish()

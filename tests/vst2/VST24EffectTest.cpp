@@ -809,11 +809,23 @@ TEST_F(VST24Effect, MessagesReachTheEngineBeforeTheNextBlock)
     EXPECT_TRUE(master()->sendMessageToProcessor(longest.data(), uint32_t(longest.size())));
     processSilence();
 
-    // A full queue refuses more until the audio thread has taken them.
+    // While the host does not process, parameter changes beyond the queue's slots are taken too,
+    // and the newest value of each index reaches the engine with the next block.
+    for (int32_t i = 1; i <= 20; ++i) {
+        const ParameterChange step[2] = {{kParamMix, i / 20.0}, {kParamDamp, 1.0 - i / 20.0}};
+        uint8_t bytes[64] = {};
+        const uint32_t length = buildParameterChangeMessage(step, 2, bytes, sizeof bytes);
+        EXPECT_TRUE(master()->sendMessageToProcessor(bytes, length)) << i;
+    }
+    processSilence();
+    EXPECT_EQ(engine()->getMix(), 1.0);
+    EXPECT_EQ(engine()->getRawValue(kParamDamp), 0.0);
+
+    // A message the engine does not read as parameter changes waits in a slot or is refused.
     int32_t taken = 0;
-    while (master()->sendMessageToProcessor(message, size) && taken < 100)
+    while (master()->sendMessageToProcessor(longest.data(), uint32_t(longest.size())) && taken < 100)
         ++taken;
-    EXPECT_EQ(taken, int32_t(ZUBVST24EffectWrapper::kMessageQueueSlots));
+    EXPECT_EQ(taken, 8);
     processSilence();
     EXPECT_TRUE(master()->sendMessageToProcessor(message, size));
 

@@ -217,6 +217,35 @@ TEST_F(VST3Binding, ControllerMessagesReachTheEngineWithTheNextBlock)
     EXPECT_EQ(processor->getEngine()->getRawValue(kParamDecay), 0.9);
 }
 
+TEST_F(VST3Binding, NoControllerMessageIsLostWhileTheHostDoesNotProcess)
+{
+    // An active host that is stopped calls no process: far more messages than the queue has slots
+    // arrive, each moving three values. The engine ends at the newest value of each, in one block.
+    constexpr int32_t kMessages = 40;
+    for (int32_t i = 1; i <= kMessages; ++i) {
+        const ParameterChange changes[3] = {{uint32_t(kParamMix), i / double(kMessages)},
+                                            {uint32_t(kParamDecay), 1.0 - i / double(kMessages)},
+                                            {uint32_t(i % 2 ? kParamTune : kParamDetune), 0.01 * i}};
+        unsigned char message[64];
+        const uint32_t size = buildParameterChangeMessage(changes, 3, message, sizeof message);
+        ASSERT_TRUE(controller->sendMessageToProcessor(message, size)) << i;
+    }
+    processBlock();
+    const ZUBHarpenfoldEffect* engine = processor->getEngine();
+    EXPECT_EQ(engine->getRawValue(kParamMix), 1.0);
+    EXPECT_EQ(engine->getRawValue(kParamDecay), 0.0);
+    EXPECT_EQ(engine->getRawValue(kParamTune), 0.01 * (kMessages - 1));
+    EXPECT_EQ(engine->getRawValue(kParamDetune), 0.01 * kMessages);
+
+    // Taken whole: a later message goes through the queue again and wins.
+    const ParameterChange later{uint32_t(kParamMix), 0.3};
+    unsigned char message[64];
+    ASSERT_TRUE(
+        controller->sendMessageToProcessor(message, buildParameterChangeMessage(&later, 1, message, 64)));
+    processBlock();
+    EXPECT_EQ(engine->getRawValue(kParamMix), 0.3);
+}
+
 TEST_F(VST3Binding, ControllerMessagesAreCutTo1024Bytes)
 {
     RecordingPeer peer;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -174,6 +175,35 @@ TEST_F(VST3Controller, ValueTextsComeFromTheProductWithoutUnits)
     TChar entry[] = {'1', '2', 0};
     ParamValue value = 0.0;
     EXPECT_EQ(controller->getParamValueByString(0, entry, value), kResultFalse);
+}
+
+TEST_F(VST3Controller, ValueTextsOfHostValuesFarOutOfRangeStayInTheHostsString)
+{
+    // The host's string is 128 units; what lies behind it must stay untouched. Every registered
+    // parameter gets the text of the value limited to 0..1; a value that is no number, none.
+    constexpr TChar kGuard = 0x5A5A;
+    for (int32 p = 0; p < controller->getParameterCount(); ++p) {
+        ParameterInfo info{};
+        ASSERT_EQ(controller->getParameterInfo(p, info), kResultTrue);
+        struct Case
+        {
+            double value, limited;
+        };
+        for (const Case& c : {Case{1e300, 1.0}, Case{-1e300, 0.0}, Case{2.5, 1.0}, Case{-0.5, 0.0}}) {
+            std::vector<TChar> buffer(128 + 256, kGuard);
+            ASSERT_EQ(controller->getParamStringByValue(info.id, c.value, buffer.data()), kResultTrue)
+                << info.id << " at " << c.value;
+            EXPECT_TRUE(std::all_of(buffer.begin() + 128, buffer.end(), [](TChar t) { return t == kGuard; }))
+                << "written past the host's string: parameter " << info.id << " at " << c.value;
+            String128 expected = {};
+            ASSERT_EQ(controller->getParamStringByValue(info.id, c.limited, expected), kResultTrue);
+            EXPECT_EQ(narrow(buffer.data()), narrow(expected)) << info.id << " at " << c.value;
+        }
+        for (double odd : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+            String128 text = {};
+            EXPECT_EQ(controller->getParamStringByValue(info.id, odd, text), kInvalidArgument) << info.id;
+        }
+    }
 }
 
 TEST_F(VST3Controller, ControllerStateMovesToASecondInstanceWithoutHostEdits)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace zubvst3test {
 namespace {
@@ -353,6 +354,68 @@ TEST_F(VST3Processor, BlocksWithoutAudioTakeParametersButAreNotCounted)
     MemoryStream state;
     ASSERT_EQ(plugin->component()->getState(&state), kResultOk);
     EXPECT_EQ(doublesOf(bytesOf(state))[kParamMix], 0.75);
+}
+
+// A block the host hands over without usable input: the outputs hold silence and say so, instead
+// of whatever the host's buffers held before.
+template <typename Sample> void expectSilenceWithoutInput(Vst3Plugin& plugin)
+{
+    enum class Input
+    {
+        NoBus,
+        NoChannels,
+        NoBuffers,
+        NoFirstChannel,
+    };
+    for (Input kind : {Input::NoBus, Input::NoChannels, Input::NoBuffers, Input::NoFirstChannel}) {
+        SCOPED_TRACE(int(kind));
+        AudioBuffers<Sample> in(2, kFrames), out(2, kFrames);
+        fillSignal(in, 0);
+        out.fill(Sample(7));
+        AudioBusBuffers& input = in.bus();
+        Sample* onlySecond[2] = {nullptr, in.channel(1)};
+        ProcessData data;
+        data.symbolicSampleSize = std::is_same_v<Sample, double> ? kSample64 : kSample32;
+        data.numSamples = kFrames;
+        data.numInputs = 1;
+        data.inputs = &input;
+        data.numOutputs = 1;
+        data.outputs = &out.bus();
+        data.outputs->silenceFlags = 0;
+        switch (kind) {
+        case Input::NoBus:
+            data.numInputs = 0;
+            data.inputs = nullptr;
+            break;
+        case Input::NoChannels:
+            input.numChannels = 0;
+            break;
+        case Input::NoBuffers:
+            input.channelBuffers32 = nullptr;
+            input.channelBuffers64 = nullptr;
+            break;
+        case Input::NoFirstChannel:
+            if constexpr (std::is_same_v<Sample, double>)
+                input.channelBuffers64 = onlySecond;
+            else
+                input.channelBuffers32 = onlySecond;
+            break;
+        }
+        ASSERT_EQ(plugin.processor()->process(data), kResultOk);
+        for (int32 c = 0; c < 2; ++c)
+            for (int32 i = 0; i < kFrames; ++i)
+                ASSERT_EQ(out.channel(c)[i], Sample(0)) << "channel " << c << " frame " << i;
+        EXPECT_EQ(data.outputs->silenceFlags, 3u);
+    }
+}
+
+TEST_F(VST3Processor, BlocksWithoutUsableInputGiveSilentOutputs)
+{
+    ASSERT_TRUE(plugin->start(kRate, kFrames, kSample32, SpeakerArr::kStereo));
+    expectSilenceWithoutInput<float>(*plugin);
+    plugin->stop();
+    ASSERT_TRUE(plugin->start(kRate, kFrames, kSample64, SpeakerArr::kStereo));
+    expectSilenceWithoutInput<double>(*plugin);
 }
 
 TEST_F(VST3Processor, ActivationSetsTheSampleRateForTheTail)

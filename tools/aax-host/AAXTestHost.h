@@ -168,6 +168,21 @@ private:
     std::vector<AssertReport> lateAsserts;
 };
 
+// The entry points of a plug-in linked into the calling program (the binding's tests, the fuzz
+// targets), for Bundle::attach. Only a program that links the plug-in's code may call it.
+inline Bundle::EntryPoints linkedEntryPoints()
+{
+    Bundle::EntryPoints entry;
+    entry.startup = &ACFStartup;
+    entry.registerPlugin = &ACFRegisterPlugin;
+    entry.registerComponent = &ACFRegisterComponent;
+    entry.getClassFactory = &ACFGetClassFactory;
+    entry.canUnloadNow = &ACFCanUnloadNow;
+    entry.shutdown = &ACFShutdown;
+    entry.getSDKVersion = &ACFGetSDKVersion;
+    return entry;
+}
+
 enum class Component : int32_t
 {
     Mono = 0,

@@ -8,11 +8,13 @@
 #include "ZUBParameters.h"
 #include "ZUBPresetManager.h"
 #include "ZUBSettings.h"
+#include "ZUBValueRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <thread>
 
 ZUB_AAX_ControllerWrapper::ZUB_AAX_ControllerWrapper(ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper* ownerObject)
@@ -64,10 +66,11 @@ void ZUB_AAX_ControllerWrapper::automateParameter(int32_t index, double value)
 {
     if (index < 0 || index >= kNumParameters)
         return;
-    if (owner && hostUpdateDepth == 0 && !std::isnan(value)) {
+    const std::optional<double> hostValue = dropNaNAndClamp(value);
+    if (owner && hostUpdateDepth == 0 && hostValue) {
         const char* id = kAAXParameterIDs[index];
         owner->TouchParameter(id);
-        owner->SetParameterNormalizedValue(id, std::clamp(value, 0.0, 1.0));
+        owner->SetParameterNormalizedValue(id, *hostValue);
         owner->ReleaseParameter(id);
     }
     if (presetManager && (getParameterFlags(index) & kParamFlagInPreset))

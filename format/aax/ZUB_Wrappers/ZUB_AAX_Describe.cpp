@@ -103,7 +103,7 @@ void describeComponent(AAX_IComponentDescriptor* component, const ComponentKind&
 
     ZUB_AAX_CHECK(component->AddDataInPort(kFieldMasterBypass, 4, AAX_eDataInPortType_Buffered),
                   kAssertResult);
-    for (int32_t k = 0; k < 8; ++k)
+    for (int32_t k = 0; k < kNumParameters; ++k)
         component->AddDataInPort(kFieldFirstParameterPort + k, 4, AAX_eDataInPortType_Buffered);
 
     ZUB_AAX_CHECK(component->AddPrivateData(kFieldSharedState, int32_t(sizeof(SharedStateBlock)), 0),
@@ -146,7 +146,7 @@ const char* const kAAXParameterIDs[kNumAAXParameterIDs] = {
     gParameterIDText[12], gParameterIDText[13], gParameterIDText[14], gParameterIDText[15],
     gParameterIDText[16]};
 
-const bool kParameterPortEnabled[8] = {true, true, true, true, true, true, true, true};
+const bool kParameterPortEnabled[kNumParameters] = {true, true, true, true, true, true, true, true};
 
 const int32_t kMeterParameterMap[64] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,

@@ -5,6 +5,8 @@
 
 #include "AAX.h"
 
+#include "ZUBIndexSpace.h"
+
 #include <cstdint>
 
 class AAX_ICollection;
@@ -13,10 +15,10 @@ class AAX_IComponentDescriptor;
 
 // "%d: %s" of index and parameter name, one per index 0..16 ("0: Output" .. "7: Bypass",
 // "8: -" .. "16: -"): the host parameter identifiers, and the keys mapping them back to indexes.
-constexpr int32_t kNumAAXParameterIDs = 17;
+constexpr int32_t kNumAAXParameterIDs = kNumParameterSlots;
 extern const char* const kAAXParameterIDs[kNumAAXParameterIDs];
 // Product parameter k reaches the algorithm through data-in port k + 1.
-extern const bool kParameterPortEnabled[8];
+extern const bool kParameterPortEnabled[kNumParameters];
 // Engine index shown by each custom meter; -1 for none (all, in this product).
 extern const int32_t kMeterParameterMap[64];
 // The 66 meter identifiers in table order.

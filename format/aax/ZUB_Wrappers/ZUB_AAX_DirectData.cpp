@@ -6,11 +6,13 @@
 #include "AAX_IHost.h"
 
 #include "ZUBBaseParametersController.h"
+#include "ZUBValueRules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 
 AAX_IEffectDirectData* ZUB_AAX_DirectData::create()
 {
@@ -48,9 +50,12 @@ AAX_Result ZUB_AAX_DirectData::TimerWakeup_PrivateDataAccess(AAX_IPrivateDataAcc
         for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index) {
             const double value = pendingValues[index];
             pendingValues[index] = -1.0;
-            if (value == -1.0 || std::isnan(value))
+            if (value == -1.0)
                 continue;
-            const float pendingFloat = float(std::clamp(value, 0.0, 1.0));
+            const std::optional<double> taken = dropNaNAndClamp(value);
+            if (!taken)
+                continue;
+            const float pendingFloat = float(*taken);
             note(access->WritePortDirect(kFieldSharedState, uint32_t(kSharedStateValuesOffset + 4 * index), 4,
                                          &pendingFloat));
         }

@@ -7,6 +7,7 @@
 #include "ZUB_AAX_MasterAudioEffectWrapper.h"
 
 #include "ZUBHarpenfoldEffect.h"
+#include "ZUBIndexSpace.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,22 +42,22 @@ constexpr int32_t kNumChannelSlots = 24;
 // A record of pointers indexed by field number.
 struct AlgorithmContext
 {
-    const int32_t* masterBypass;          // 0: non-zero while the host bypasses the effect
-    const float* parameterPorts[8];       // 1..8: product parameter 0..7, 0..1
-    float* const* inputs;                 // 9
-    float* const* outputs;                // 10
-    const int32_t* bufferLength;          // 11
-    const float* sampleRate;              // 12
-    float* meters;                        // 13: kNumMeters values in table order
-    AAX_IMIDINode* midiNode;              // 14: not read
-    void* unused15;                       // 15: not declared
-    AAX_IMIDINode* transportNode;         // 16
-    struct SharedStateBlock* sharedState; // 17
-    int32_t* latency;                     // 18
-    float* lastSampleRate;                // 19
-    struct ZUB_AAX_EngineBlock* engine;   // 20
-    struct MessageBlock* messages;        // 21
-    struct MessageBlock* spareMessages;   // 22: zeroed, never used
+    const int32_t* masterBypass;                 // 0: non-zero while the host bypasses the effect
+    const float* parameterPorts[kNumParameters]; // 1..8: product parameter 0..7, 0..1
+    float* const* inputs;                        // 9
+    float* const* outputs;                       // 10
+    const int32_t* bufferLength;                 // 11
+    const float* sampleRate;                     // 12
+    float* meters;                               // 13: kNumMeters values in table order
+    AAX_IMIDINode* midiNode;                     // 14: not read
+    void* unused15;                              // 15: not declared
+    AAX_IMIDINode* transportNode;                // 16
+    struct SharedStateBlock* sharedState;        // 17
+    int32_t* latency;                            // 18
+    float* lastSampleRate;                       // 19
+    struct ZUB_AAX_EngineBlock* engine;          // 20
+    struct MessageBlock* messages;               // 21
+    struct MessageBlock* spareMessages;          // 22: zeroed, never used
 };
 static_assert(offsetof(AlgorithmContext, inputs) == kFieldAudioIn * sizeof(void*));
 static_assert(offsetof(AlgorithmContext, transportNode) == kFieldTransportNode * sizeof(void*));
@@ -73,7 +74,7 @@ constexpr int32_t kNoLatencyYet = -1;
 // rather than offsetof: the floats come first, at offset 0.
 struct SharedStateBlock
 {
-    float values[17];
+    float values[kNumParameterSlots];
     ZUB_AAX_MasterAudioEffectWrapper master;
 };
 static_assert(sizeof(SharedStateBlock) == 1200);

@@ -5,9 +5,12 @@
 
 #include "AAX_IHost.h"
 
+#include "ZUBValueRules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 enum class Layout
@@ -16,12 +19,6 @@ enum class Layout
     StereoToStereo,
     MonoToStereo,
 };
-
-// Values handed to the engine stay within 0..1.
-double engineValue(float value)
-{
-    return std::clamp(double(value), 0.0, 1.0);
-}
 
 void fillTransport(AAX_ITransport& transport, TransportInfo& info)
 {
@@ -110,19 +107,22 @@ void processInstance(AlgorithmContext& context, Layout layout)
                 engine->setSampleRate(rate);
             }
         }
-        for (int32_t k = 0; k < 8; ++k) {
+        for (int32_t k = 0; k < kNumParameters; ++k) {
             if (!kParameterPortEnabled[k] || !context.parameterPorts[k])
                 continue;
             const float value = *context.parameterPorts[k];
-            if (value == shared.values[k] || std::isnan(value))
+            if (value == shared.values[k])
+                continue;
+            const std::optional<double> taken = dropNaNAndClamp(value);
+            if (!taken)
                 continue;
             shared.values[k] = value;
-            engine->setParameter(uint32_t(k), engineValue(value));
+            engine->setParameter(uint32_t(k), *taken);
         }
-        for (int32_t index = 8; index < 17; ++index) {
+        for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index) {
             const float value = shared.values[index];
-            if (value >= 0.0f) {
-                engine->setParameter(uint32_t(index), engineValue(value));
+            if (value >= 0.0f) { // negative: nothing pending
+                engine->setParameter(uint32_t(index), *dropNaNAndClamp(value));
                 shared.values[index] = kNoPendingValue;
             }
         }
@@ -160,11 +160,7 @@ void processInstance(AlgorithmContext& context, Layout layout)
         for (int32_t i = 0; i < kNumCustomMeters && kMeterParameterMap[i] != -1; ++i) {
             double v = 0;
             if (engine && engine->getReadbackValue(uint32_t(kMeterParameterMap[i]), &v)) {
-                if (!std::isfinite(v) || v < 0)
-                    v = 0;
-                else if (v > 1)
-                    v = 1;
-                context.meters[2 + i] = float(v + 0.1);
+                context.meters[2 + i] = float(clampForHost(v) + 0.1);
             } else {
                 context.meters[2 + i] = 1.2345679f;
             }
