@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr ZUBColour kListFrame = makeZUBColour(0xd0e0eec8);
-constexpr ZUBColour kListFill = makeZUBColour(0x16171ac8);
 constexpr ZUBColour kSeparator = makeZUBColour(0xb8b8b8c8);
 constexpr int32_t kIncreaseEntry = 8;
 constexpr int32_t kCloseEntry = 10;
@@ -39,11 +37,7 @@ void PresetBarScaleOptionMenu::draw(ZUBDrawContext* context)
 {
     if (!context)
         return;
-    context->setLineWidth(2.0);
-    context->setFrameColour(kListFrame);
-    context->setFillColour(kListFill);
-    context->drawRect(viewRect, kZUBDrawFilledAndStroked);
-    drawItems(context);
+    ZUBCustomizableOptionMenu::draw(context);
     context->setLineWidth(1.0);
     context->setFrameColour(kSeparator);
     for (const int32_t entry : {kIncreaseEntry, kCloseEntry}) {

@@ -20,17 +20,6 @@ namespace {
 constexpr uint32_t kLeft = kZUBLeftButton;
 constexpr ZUBColour kModifiedColour = makeZUBColour(0x643c3cff);
 
-template <typename Control> struct Peered
-{
-    template <typename... Args>
-    explicit Peered(Args&&... args) : control(new Control(std::forward<Args>(args)...)), view(control)
-    {
-    }
-    Control* control;
-    FakeView view; // deletes the control
-    Control* operator->() { return control; }
-};
-
 } // namespace
 
 TEST(PresetBarControls, ZoomWheelStepsAndClamps)
