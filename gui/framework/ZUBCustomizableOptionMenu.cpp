@@ -224,13 +224,16 @@ ZUBCustomizableOptionMenuPackageHandler::ZUBCustomizableOptionMenuPackageHandler
 
 ZUBCustomizableOptionMenuPackageHandler::~ZUBCustomizableOptionMenuPackageHandler()
 {
-    if (!list)
-        return;
-    list->setOwner(nullptr);
-    // A list that never reached a container has no view to delete it.
-    if (!list->getPeer())
-        delete list;
-    list = nullptr;
+    if (list) {
+        list->setOwner(nullptr);
+        // A list that never reached a container has no view to delete it.
+        if (!list->getPeer())
+            delete list;
+        list = nullptr;
+    }
+    // Only the wrappers: the toolkit containers, open or not, go with the window's views.
+    delete catcherContainer;
+    delete popupContainer;
 }
 
 void ZUBCustomizableOptionMenuPackageHandler::forgetMenu(ZUBCustomizableOptionMenu* gone)

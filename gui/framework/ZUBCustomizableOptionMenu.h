@@ -7,10 +7,11 @@
 // the window only through the engine of the container the handler lies in. GUI thread only.
 //
 // Ownership: the list and the catchers belong to their views once added to the handler's
-// containers; the two containers belong to the window that made them, which releases them (with
-// everything in them) when it closes, attached or not. The handler never deletes a container;
-// it deletes only a list that never reached a container. The list and the handler unlink
-// themselves from each other when either goes first.
+// containers. The handler asks the window for its two containers once and deletes their
+// wrappers exactly once, when it goes with the window's views at close; the toolkit containers
+// themselves, with the list and catchers in them, are the window's to release, attached or not,
+// so a list that is open at close is not freed twice. A list that never reached a container goes
+// with its handler. The list and the handler unlink themselves when either goes first.
 
 #include "ZUBCustomControl.h"
 #include "ZUBKickButton.h"
@@ -155,9 +156,9 @@ protected:
     // The engine of the window the handler's container belongs to; null without one.
     ZUBMasterGraphicalEngine* getWindowEngine() const;
 
-    ZUBViewContainer* popupContainer = nullptr;   // the window's
+    ZUBViewContainer* popupContainer = nullptr;   // owned wrapper
     ZUBCustomizableOptionMenu* list = nullptr;    // its view's once added
-    ZUBViewContainer* catcherContainer = nullptr; // the window's
+    ZUBViewContainer* catcherContainer = nullptr; // owned wrapper
     ZUBCustomizableOptionMenuMouseCatcher* catchers[4] = {};
     bool open = false;
     ZUBRect listRect;

@@ -103,6 +103,16 @@ ZUBPresetBarEditor::~ZUBPresetBarEditor()
     // The window cancels its dialogs before it goes; an answer after this would reach a dead bar.
     if (saveDialogOpen)
         ZUB_REPORT_REFUSAL("a save dialog still open when the preset bar goes");
+    deleteContainers();
+}
+
+void ZUBPresetBarEditor::deleteContainers()
+{
+    // Only the wrappers: the toolkit containers, attached or not, are the window's to release.
+    for (ZUBViewContainer** container : {&barContainer, &browserOverlay, &configOverlay, &cornerOverlay}) {
+        delete *container;
+        *container = nullptr;
+    }
 }
 
 // --- Layout and building -----------------------------------------------------------------------
@@ -159,6 +169,7 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
         ZUB_REPORT_REFUSAL("a save dialog of the window's last opening still open");
         saveDialogOpen = false;
     }
+    deleteContainers(); // an opening without a close before it
     dropLinks();
     ++openingCount;
     presetMenuOpen = configMenuOpen = cornerAttached = dragging = false;
@@ -259,6 +270,7 @@ void ZUBPresetBarEditor::closeControls()
     presetMenuOpen = configMenuOpen = cornerAttached = false;
     // An overlay that was open held host resizes: the window must not keep waiting.
     updateResizeHold();
+    deleteContainers();
     dropLinks();
     manager = nullptr;
 }

@@ -10,9 +10,10 @@
 // ZUBMasterGraphicalEngine and these five operations, and the instance's presets only through
 // ZUBPresetManager and the preset formats and library. Everything runs on the host's GUI thread.
 //
-// Ownership: containers come from the window (createContainerView), which releases them, with
-// every control in them, when it closes; the bar keeps links only and drops them in
-// closeControls.
+// Ownership: the bar asks the window for its four containers (createContainerView) at each
+// opening and deletes their wrappers exactly once, in closeControls (or when it goes); the
+// toolkit containers, attached or not, with every control in them, are the window's to release
+// when it closes. The bar keeps plain links to its controls and drops them in closeControls.
 
 #include "PresetRecord.h"
 #include "ZUBFileDialog.h"
@@ -62,8 +63,9 @@ public:
     // zoom actually applied in effectiveZoom.
     virtual void setZoom(double factor) = 0;
     // [GUI thread] A new container marked as an overlay (placed on the frame above the panel),
-    // for the bar and its overlays; null while no window is open. The window releases it when it
-    // closes.
+    // for the bar and its overlays; null while no window is open. The bar owns the wrapper (as
+    // with ZUBMasterGraphicalEngine::createViewContainer); the window releases the toolkit
+    // container when it closes.
     virtual ZUBViewContainer* createContainerView(const ZUBRect& rect) = 0;
 
     // --- Lifecycle, called by the window -------------------------------------------------------
@@ -79,10 +81,11 @@ public:
     void parameterChanged(int32_t index, double value);
     // Every idle tick of the window: pointer, highlight countdowns, zoom corner.
     void idle();
-    // When the window closes, before its frame goes: ends the hold on host resizes that an open
-    // overlay keeps, and drops every link to containers and controls (the window releases them)
-    // and the manager. A save dialog still open is cancelled by the window before its close
-    // returns (ZUBFileDialog.h); an answer that arrives once the bar closed is dropped anyway.
+    // When the window closes (before or after its frame goes): ends the hold on host resizes that
+    // an open overlay keeps, deletes the four container wrappers, and drops every link to
+    // controls (the window releases them with its views) and the manager. A save dialog still open is
+    // cancelled by the window before its close returns (ZUBFileDialog.h); an answer that arrives once the bar
+    // closed is dropped anyway.
     void closeControls();
 
     // --- Own operations -------------------------------------------------------------------------
@@ -149,6 +152,7 @@ private:
     };
 
     void dropLinks();
+    void deleteContainers();
     void refreshTail();
     void applyZoomChange();
     void save();
@@ -163,6 +167,7 @@ private:
     void runZoomCorner();
 
     ZUBMasterGraphicalEngine* engine = nullptr;
+    // Owned wrappers of the window's containers.
     ZUBViewContainer* barContainer = nullptr;
     ZUBViewContainer* browserOverlay = nullptr;
     ZUBViewContainer* configOverlay = nullptr;

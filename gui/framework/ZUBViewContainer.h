@@ -43,7 +43,6 @@ public:
     virtual int32_t getTagAt(const ZUBPoint& point, bool deep) = 0;
     virtual bool hasViewContainer(ZUBViewContainer* child, bool deep) = 0;
     virtual bool hasControl(ZUBBaseControl* control, bool deep) = 0;
-    // The window that made the container (and releases it when it closes); null for a container
-    // that no window made.
+    // The window that made the container; null for a container that no window made.
     virtual ZUBMasterGraphicalEngine* getEngine() const { return nullptr; }
 };

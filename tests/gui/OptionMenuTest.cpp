@@ -271,8 +271,10 @@ TEST(OptionMenu, OpenAndCloseCyclesReleaseEveryContainerAndControlOnce)
                 m.w()->click(CPoint(110, 20)); // shown
             if (cycle % 3 == 2)
                 m.w()->click(CPoint(400, 300)); // shown, then closed again
-            if (cycle % 2 == 0)
-                m.window.close(cycle % 4 == 0);
+            m.window.close(cycle % 2 == 0);
+            // The handler went with the window's views and deleted its two container wrappers:
+            // only the test's own container is left.
+            ASSERT_EQ(m.window.getTracker().getContainerCount(), 1u) << cycle;
         }
         ASSERT_EQ(Counts::lists, 0) << cycle;
         ASSERT_EQ(Counts::handlers, 0) << cycle;

@@ -63,8 +63,7 @@ TEST(PresetBarRender, TheBarAt100And200Percent)
         VSTGUI::HeadlessWindow* w = bar.draw();
         EXPECT_EQ(w->getWidth(), 435 * zoom / 100);
         EXPECT_EQ(w->getHeight(), 379 * zoom / 100);
-        expectMatchesReference(
-            w, referencePath(zoom == 100 ? "presetbar-zoom100.png" : "presetbar-zoom200.png"));
+        check(w, zoom == 100 ? "presetbar-zoom100.png" : "presetbar-zoom200.png");
     }
 }
 

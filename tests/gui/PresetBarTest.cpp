@@ -1017,10 +1017,13 @@ TEST_F(PresetBarTest, OpenAndCloseCyclesWithOverlaysPopupsAndDialogs)
             w.mouse.reset();
             break;
         }
-        instance->reopen();
-        ASSERT_TRUE(w.isBuilt());
+        w.close();
+        // The bar and the zoom pop-up deleted every container wrapper they asked for.
+        ASSERT_EQ(w.getTracker().getContainerCount(), 0u) << cycle;
         ASSERT_FALSE(w.isSaveDialogOpen());
         ASSERT_FALSE(w.isHoldingResizes());
+        w.manager = instance->manager.get();
+        ASSERT_TRUE(w.open());
     }
     // Everything works after the last reopening.
     click(kCopyAt);
