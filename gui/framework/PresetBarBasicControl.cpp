@@ -27,11 +27,6 @@ constexpr ZUBPoint kGlowOffsets[16] = {
     {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1},
 };
 
-ZUBRect moved(const ZUBRect& r, double dx, double dy)
-{
-    return ZUBRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 } // namespace
 
 // --- PresetBarBasicControl ---------------------------------------------------------------------
@@ -180,7 +175,7 @@ void PresetBarLabelButton::draw(ZUBDrawContext* context)
     context->setFont(font);
     context->setFontColour(pressed ? gColourBarLight : (hover ? gColourBarMid : gColourBarDim));
     // One pixel above the view rectangle.
-    context->drawText(label, moved(viewRect, 0.0, -1.0), kZUBAlignCentre);
+    context->drawText(label, offsetRect(viewRect, 0.0, -1.0), kZUBAlignCentre);
 }
 
 int32_t PresetBarLabelButton::onMouseDown(ZUBPoint where, uint32_t buttons)
@@ -251,7 +246,7 @@ void PresetBarScaleMenuButton::draw(ZUBDrawContext* context)
         // Its pop-up is open: the label glows.
         context->setFontColour(kGlow);
         for (const ZUBPoint& offset : kGlowOffsets)
-            context->drawText(label, moved(viewRect, offset.x, offset.y), kZUBAlignCentre);
+            context->drawText(label, offsetRect(viewRect, offset.x, offset.y), kZUBAlignCentre);
         colour = gColourBarLight;
     }
     if (hover)

@@ -28,11 +28,6 @@ constexpr double kCatcherAreaHeight = 1080.0;
 // The right-aligned placement lines the list up with a 200-pixel list, whatever its width.
 constexpr double kRightAlignedWidth = 200.0;
 
-ZUBRect moved(const ZUBRect& r, double dx, double dy)
-{
-    return ZUBRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 } // namespace
 
 // --- ZUBCustomizableOptionMenu ---------------------------------------------------------------
@@ -97,7 +92,7 @@ void ZUBCustomizableOptionMenu::drawItems(ZUBDrawContext* context)
     context->setFont(gFontLabel);
     for (const Entry& entry : entries) {
         context->setFontColour(kEntryText);
-        context->drawText(entry.text, moved(entry.rect, textOffsetX, textOffsetY), kZUBAlignLeft);
+        context->drawText(entry.text, offsetRect(entry.rect, textOffsetX, textOffsetY), kZUBAlignLeft);
     }
     if (selected >= 0 && selected < getEntryCount()) {
         const Entry& entry = entries[static_cast<size_t>(selected)];
@@ -105,7 +100,7 @@ void ZUBCustomizableOptionMenu::drawItems(ZUBDrawContext* context)
             context->setFillColour(kSelectedFill);
             context->drawRoundRect(entry.rect, kZUBDrawFilled, 4.0);
             context->setFontColour(kSelectedText);
-            context->drawText(entry.text, moved(entry.rect, textOffsetX, textOffsetY), kZUBAlignLeft);
+            context->drawText(entry.text, offsetRect(entry.rect, textOffsetX, textOffsetY), kZUBAlignLeft);
         }
     }
     if (hovered >= 0 && hovered < getEntryCount()) {
@@ -184,7 +179,7 @@ bool ZUBCustomizableOptionMenu::onWheel(ZUBPoint, float, uint32_t)
 
 void ZUBCustomizableOptionMenu::addEntry(const char* text, int32_t entryTag)
 {
-    nextEntryRect = moved(nextEntryRect, 0.0, rowHeight);
+    nextEntryRect = offsetRect(nextEntryRect, 0.0, rowHeight);
     Entry entry{};
     copyTextCut(entry.text, kEntryTextBytes, text);
     entry.rect = nextEntryRect;
@@ -402,7 +397,7 @@ void ZUBCustomizableOptionMenuPackageHandler::positionMenu()
     else
         r = ZUBRect{bx + bw - kRightAlignedWidth, by + bh + 1.0, bx + bw - kRightAlignedWidth + w,
                     by + bh + 1.0 + h};
-    r = moved(r, popupOffset.x, popupOffset.y);
+    r = offsetRect(r, popupOffset.x, popupOffset.y);
     listRect = r;
     popupContainer->setViewSize(r);
 

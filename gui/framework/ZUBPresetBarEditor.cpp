@@ -57,11 +57,6 @@ constexpr char kCornerTooltip[] = "Drag to change the GUIs zoom factor";
 constexpr char kSaveTitle[] = "Save preset";
 constexpr char kCopyTitle[] = "Copy preset";
 
-ZUBRect moved(const ZUBRect& r, double dx, double dy)
-{
-    return ZUBRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
 std::u16string toWide(const char* text)
 {
     const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -79,6 +74,26 @@ void showMessage(const char* caption, const std::string& text)
     const std::u16string wideText = toWide(text.c_str());
     const std::u16string wideCaption = toWide(caption);
     MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR);
+}
+
+// The record's name as whole UTF-8 characters in at most 23 bytes: a name field without its
+// terminator (a bad image) or cut inside a character (by a byte count) would hand the text
+// renderer and the file dialog an invalid text.
+void copyRecordName(const PresetRecord& record, char (&out)[kPresetNameBytes])
+{
+    std::memcpy(out, record.name, kPresetNameBytes);
+    out[kPresetNameBytes - 1] = '\0';
+    size_t length = std::strlen(out);
+    size_t start = length;
+    while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start > 0) {
+        const auto lead = static_cast<unsigned char>(out[start - 1]);
+        const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (lead >= 0x80 && length - (start - 1) < needed)
+            length = start - 1; // the last character is not whole
+    }
+    out[length] = '\0';
 }
 
 double clampedZoom(double z)
@@ -122,23 +137,23 @@ void ZUBPresetBarEditor::layoutControls(int32_t w, int32_t h)
     const double W = w, H = h;
     // Two rows of 28 pixels, the first moved up by 1, the second down by 25; boxes 60 wide and
     // 2 apart.
-    const ZUBRect row1 = moved(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, -1.0);
-    const ZUBRect row2 = moved(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, 25.0);
+    const ZUBRect row1 = offsetRect(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, -1.0);
+    const ZUBRect row2 = offsetRect(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, 25.0);
     const double step = kBoxWidth + kBoxGap;
     Layout& l = layout;
     l.zoom = row1;
     l.zoomPopupOwner = ZUBRect{row1.right + 1.0, row1.top, row1.right + 2.0, row1.bottom};
-    l.nudge = moved(row1, step, 0.0);
+    l.nudge = offsetRect(row1, step, 0.0);
     // 238 x 20, 6 pixels right of previous/next, centred in the first row.
     const double nameTop = row1.top + (kRowHeight - 20.0) / 2.0;
     l.name = ZUBRect{l.nudge.right + 6.0, nameTop, l.nudge.right + 6.0 + 238.0, nameTop + 20.0};
     l.config = normaliseRect(ZUBRect{W - 30.0 + 1.0, row1.top, W + 1.0, row1.bottom});
     l.save = row2;
-    l.copy = moved(row2, step, 0.0);
-    l.paste = moved(row2, 2.0 * step, 0.0);
-    l.abSwitch = moved(row2, 3.0 * step, 0.0);
-    l.abCopy = moved(row2, 4.0 * step, 0.0);
-    l.undoRedo = moved(row2, 5.0 * step, 0.0);
+    l.copy = offsetRect(row2, step, 0.0);
+    l.paste = offsetRect(row2, 2.0 * step, 0.0);
+    l.abSwitch = offsetRect(row2, 3.0 * step, 0.0);
+    l.abCopy = offsetRect(row2, 4.0 * step, 0.0);
+    l.undoRedo = offsetRect(row2, 5.0 * step, 0.0);
     l.blankTop = normaliseRect(ZUBRect{l.name.right + 1.0, row1.top, l.config.left - 1.0, row1.bottom});
     l.blankBottom = normaliseRect(ZUBRect{l.undoRedo.right + 1.0, row2.top, l.config.right, row2.bottom});
     l.corner = normaliseRect(ZUBRect{W - kCornerSize, H - kCornerSize, W, H});
@@ -454,12 +469,10 @@ void ZUBPresetBarEditor::refreshPresetName()
         nameField->setName("Current", false);
     } else {
         const bool modified = manager->modifiedFlag && *manager->modifiedFlag;
-        // The name field holds at most 23 characters and a terminator, even from a bad image.
-        char text[kPresetNameBytes + 3];
-        std::memcpy(text, manager->currentRecord->name, kPresetNameBytes);
-        text[kPresetNameBytes - 1] = '\0';
-        if (modified)
-            std::strcat(text, " *");
+        char name[kPresetNameBytes];
+        copyRecordName(*manager->currentRecord, name);
+        char text[kPresetNameBytes + 2];
+        std::snprintf(text, sizeof text, "%s%s", name, modified ? " *" : "");
         nameField->setName(text, modified);
     }
     nameField->redraw();
@@ -586,9 +599,8 @@ void ZUBPresetBarEditor::save()
         return;
     if (saveDialogOpen)
         return; // one dialog at a time: further clicks wait for its answer
-    char name[kPresetNameBytes + 1];
-    std::memcpy(name, manager->currentRecord->name, kPresetNameBytes);
-    name[kPresetNameBytes] = '\0';
+    char name[kPresetNameBytes];
+    copyRecordName(*manager->currentRecord, name);
     char proposed[kPresetPathPartBytes];
     makePresetFileName(name, proposed, sizeof proposed);
     startSaveDialog(ZUBPresetLibrary::userPresetFolder, proposed);

@@ -460,7 +460,7 @@ TEST_F(PresetBarTest, ProposedNamesNeverLeaveTheChosenFolder)
     for (const Case c :
          {Case{"../../evil", "______evil.zub"}, Case{"a/b", "a_b.zub"}, Case{"", "Preset.zub"},
           Case{"\x01\x1f\x7fx", "___x.zub"}, Case{".hidden", "_hidden.zub"}, Case{"..", "__.zub"},
-          Case{"C:\\Pads\\x", "C:_Pads_x.zub"}, Case{"Pad.zub.zub", "Pad.zub"}}) {
+          Case{"C:\\Pads\\x", "C:_Pads_x.zub"}, Case{"Pad.zub.zub", "Pad.zub"}, Case{"Caf\xC3", "Caf.zub"}}) {
         setName(*manager().currentRecord, c.name);
         click(kSaveAt);
         ASSERT_EQ(window().dialogs.back().defaultName, c.proposed) << c.name;
@@ -469,7 +469,10 @@ TEST_F(PresetBarTest, ProposedNamesNeverLeaveTheChosenFolder)
         EXPECT_EQ(readFile(chosen + "/" + c.proposed).size(), 465u) << c.name;
     }
     EXPECT_EQ(filesIn(parent), parentBefore);
-    EXPECT_EQ(filesIn(chosen).size(), 8u);
+    EXPECT_EQ(filesIn(chosen).size(), 9u);
+    // A name cut inside a character shows and saves without the broken end.
+    window().refreshPresetName();
+    EXPECT_STREQ(window().getNameField()->getName(), "Caf");
     EXPECT_TRUE(messages.empty());
 }
 
