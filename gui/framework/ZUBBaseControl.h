@@ -88,9 +88,10 @@ public:
     ZUBViewContainer* getContainer() const { return container; }
     void setContainer(ZUBViewContainer* owner) { container = owner; }
 
-protected:
-    // The peer's invalidate; skipped without a peer.
+    // Asks the peer to redraw the control; skipped without a peer.
     void redraw();
+
+protected:
     // value := v clamped to 0..1; NaN leaves the value as it was.
     void storeValue(double v);
 

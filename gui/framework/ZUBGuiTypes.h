@@ -45,6 +45,12 @@ constexpr ZUBColour makeZUBColour(uint32_t rrggbbaa)
                      static_cast<uint8_t>(rrggbbaa >> 8), static_cast<uint8_t>(rrggbbaa)};
 }
 
+// The rectangle moved by (dx, dy).
+constexpr ZUBRect offsetRect(const ZUBRect& r, double dx, double dy)
+{
+    return ZUBRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
 // Rectangle with left <= right and top <= bottom.
 constexpr ZUBRect normaliseRect(ZUBRect r)
 {

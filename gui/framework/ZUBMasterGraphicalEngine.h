@@ -21,7 +21,10 @@ public:
     virtual void addViewContainer(ZUBViewContainer* container) = 0;
     // Takes the container out of the window without releasing it.
     virtual void removeViewContainer(ZUBViewContainer* container) = 0;
-    // A new, unattached container of that rectangle; null while no window is open.
+    // A new, unattached container of that rectangle; null while no window is open. The caller
+    // owns the returned wrapper and deletes it once, at the latest when the window closes; the
+    // toolkit container it wraps, with everything in it, belongs to the window, which releases it
+    // when it closes, attached or not.
     virtual ZUBViewContainer* createViewContainer(const ZUBRect& rect) = 0;
     virtual bool hasViewContainer(ZUBViewContainer* container) = 0;
     // A new bitmap of the embedded image id, owned by the caller; null when flag is not 0.

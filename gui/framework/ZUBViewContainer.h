@@ -6,6 +6,7 @@
 
 class ZUBBaseControl;
 class ZUBBitmap;
+class ZUBMasterGraphicalEngine;
 
 // A rectangle of the window holding views and further containers, made by
 // ZUBMasterGraphicalEngine::createViewContainer. Every operation does nothing, or answers false,
@@ -42,4 +43,6 @@ public:
     virtual int32_t getTagAt(const ZUBPoint& point, bool deep) = 0;
     virtual bool hasViewContainer(ZUBViewContainer* child, bool deep) = 0;
     virtual bool hasControl(ZUBBaseControl* control, bool deep) = 0;
+    // The window that made the container; null for a container that no window made.
+    virtual ZUBMasterGraphicalEngine* getEngine() const { return nullptr; }
 };

@@ -58,7 +58,7 @@ public:
     VSTGUI::CView* createToolkitView(ZUBBaseControl* control);
 
     CZUBViewContainer* getToolkitContainer() const { return container; }
-    ZUBMasterGraphicalEngine* getEngine() const { return engine; }
+    ZUBMasterGraphicalEngine* getEngine() const override { return engine; }
     VSTGUI::IControlListener* getListener() const { return listener; }
     bool isOverlay() const { return overlay; }
     // The tracker that made this wrapper is deleting it.

@@ -22,18 +22,6 @@ namespace {
 constexpr uint32_t kLeft = kZUBLeftButton;
 constexpr ZUBRect kKnobRect{38, 69, 108, 139};
 
-// A control owned by its fake peer, as once added to a container.
-template <typename Control> struct Peered
-{
-    template <typename... Args>
-    explicit Peered(Args&&... args) : control(new Control(std::forward<Args>(args)...)), view(control)
-    {
-    }
-    Control* control;
-    FakeView view; // deletes the control
-    Control* operator->() { return control; }
-};
-
 } // namespace
 
 TEST(BaseControl, ConstructionTakesTheParameterDefault)

@@ -163,4 +163,16 @@ public:
     int32_t polygonStyle = -1;
 };
 
+// A control owned by its fake peer, as once added to a container.
+template <typename Control> struct Peered
+{
+    template <typename... Args>
+    explicit Peered(Args&&... args) : control(new Control(std::forward<Args>(args)...)), view(control)
+    {
+    }
+    Control* control;
+    FakeView view; // deletes the control
+    Control* operator->() { return control; }
+};
+
 } // namespace zubtest

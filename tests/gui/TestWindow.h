@@ -1,7 +1,8 @@
 #pragma once
 
-// A small editor window for tests: a headless Quendra::ZUBFrame with a root container, the
-// engine containers made through a view tracker, and records of what the controls report.
+// A small editor window for tests: a headless Quendra::ZUBFrame with a root container (below a
+// band of the given height, for a preset bar), the engine containers made through a view
+// tracker, and records of what the controls report.
 
 #include "CZUBViewContainer.h"
 #include "CZUBViewContainerWrapper.h"
@@ -23,26 +24,29 @@ class TestWindow : public ZUBMasterGraphicalEngine,
                    public VSTGUI::VSTGUIEditorInterface
 {
 public:
-    explicit TestWindow(const ZUBRect& panel = ZUBRect{0, 0, 435, 327}) : panel(panel) {}
+    explicit TestWindow(const ZUBRect& panel = ZUBRect{0, 0, 435, 327}, double band = 0.0)
+        : panel(panel), band(band)
+    {
+    }
     ~TestWindow() override
     {
         close();
         tracker.releaseAll(); // the container wrappers their owners left
     }
 
-    // Opens the frame headless at the zoom (window = panel size x zoom).
+    // Opens the frame headless at the zoom (window = panel size with the band x zoom).
     bool open(double zoom = 1.0)
     {
         close();
         const int32_t w = static_cast<int32_t>(panel.getWidth() * zoom);
-        const int32_t h = static_cast<int32_t>(panel.getHeight() * zoom);
+        const int32_t h = static_cast<int32_t>((panel.getHeight() + band) * zoom);
         zubFrame = new Quendra::ZUBFrame(VSTGUI::CRect(0, 0, w, h), this);
         frame = zubFrame;
         if (!zubFrame->open(nullptr, VSTGUI::kPlatformHeadless))
             return false;
         zubFrame->setZoom(zoom);
-        root =
-            new Quendra::CZUBViewContainer(VSTGUI::CRect(panel.left, panel.top, panel.right, panel.bottom));
+        root = new Quendra::CZUBViewContainer(
+            VSTGUI::CRect(panel.left, panel.top + band, panel.right, panel.bottom + band));
         root->setMouseableArea(root->getViewSize());
         zubFrame->addView(root);
         return true;
@@ -125,6 +129,7 @@ public:
 
 private:
     ZUBRect panel;
+    double band;
     Quendra::ZUBFrame* zubFrame = nullptr;
     VSTGUI::CViewContainer* root = nullptr;
     Quendra::CZUBViewTracker tracker;

@@ -1,0 +1,213 @@
+#pragma once
+
+// The preset bar: the 52-pixel strip above the product panel with the preset name (opening the
+// preset browser), previous/next, Save, Copy, Paste, A/B with copy, undo/redo, the zoom with its
+// pop-up and drag corner, and the configuration button; and the three overlays over the panel
+// (preset browser, configuration menu, zoom corner).
+//
+// A base of the preset-bar window wrapper: the window provides the five operations declared
+// first and calls the lifecycle below. The bar sees the window only through
+// ZUBMasterGraphicalEngine and these five operations, and the instance's presets only through
+// ZUBPresetManager and the preset formats and library. Everything runs on the host's GUI thread.
+//
+// Ownership: the bar asks the window for its four containers (createContainerView) at each
+// opening and deletes their wrappers exactly once, in closeControls (or when it goes); the
+// toolkit containers, attached or not, with every control in them, are the window's to release
+// when it closes. The bar keeps plain links to its controls and drops them in closeControls.
+
+#include "PresetRecord.h"
+#include "ZUBFileDialog.h"
+#include "ZUBGuiTypes.h"
+
+#include <cstdint>
+
+class ABCompPresetBarControl;
+class ABCopyPresetBarControl;
+class PresetBarConfigMenuButton;
+class PresetBarLabelButton;
+class PresetBarNameControl;
+class PresetBarNudgeControl;
+class PresetBarScaleCornerControl;
+class PresetBarScaleMenuButton;
+class PresetBarScaleOptionMenuHandler;
+class PresetBarUndoRedoControl;
+class ZUBKickButton;
+class ZUBMasterGraphicalEngine;
+class ZUBPresetManager;
+class ZUBViewContainer;
+
+class ZUBPresetBarEditor
+{
+public:
+    static constexpr int32_t kBarHeight = 52;
+
+    // Stores the engine; nothing is built until the window opens.
+    explicit ZUBPresetBarEditor(ZUBMasterGraphicalEngine* engine);
+    virtual ~ZUBPresetBarEditor();
+
+    ZUBPresetBarEditor(const ZUBPresetBarEditor&) = delete;
+    ZUBPresetBarEditor& operator=(const ZUBPresetBarEditor&) = delete;
+
+    // --- What the window provides ------------------------------------------------------------
+    // [GUI thread] Hints (tooltips) on or off for this window.
+    virtual void setHintsEnabled(bool on) = 0;
+    // [GUI thread] File dialogs that do not block: they start the toolkit's file selector and
+    // answer through the completion later (contract in ZUBFileDialog.h). Texts are UTF-8, each
+    // may be null. True when the dialog started. The open dialog is not used by the bar.
+    virtual bool openFileDialog(const char* title, const char* initialFolder, const char* filterDescription,
+                                const char* extension, ZUBFileDialogCompletion* completion) = 0;
+    virtual bool saveFileDialog(const char* title, const char* initialFolder, const char* defaultFileName,
+                                const char* filterDescription, const char* extension,
+                                ZUBFileDialogCompletion* completion) = 0;
+    // [GUI thread] Applies a zoom to the window; stores the clamped request in zoomFactor and the
+    // zoom actually applied in effectiveZoom.
+    virtual void setZoom(double factor) = 0;
+    // [GUI thread] A new container marked as an overlay (placed on the frame above the panel),
+    // for the bar and its overlays; null while no window is open. The bar owns the wrapper (as
+    // with ZUBMasterGraphicalEngine::createViewContainer); the window releases the toolkit
+    // container when it closes.
+    virtual ZUBViewContainer* createContainerView(const ZUBRect& rect) = 0;
+
+    // --- Lifecycle, called by the window -------------------------------------------------------
+    // Each time the window opens: the bar, its controls and the three overlays for a panel of
+    // w x h.
+    void buildControls(int32_t w, int32_t h);
+    // After the window's size changed.
+    void resizeBar(int32_t w, int32_t h);
+    // Every control change in the window, before the product panel sees it; other tags are
+    // ignored.
+    void valueChanged(int32_t tag, double value);
+    // Every parameter value and notice that reaches the window, after the product panel.
+    void parameterChanged(int32_t index, double value);
+    // Every idle tick of the window: pointer, highlight countdowns, zoom corner.
+    void idle();
+    // When the window closes (before or after its frame goes): ends the hold on host resizes that
+    // an open overlay keeps, deletes the four container wrappers, and drops every link to
+    // controls (the window releases them with its views) and the manager. A save dialog still open is
+    // cancelled by the window before its close returns (ZUBFileDialog.h); an answer that arrives once the bar
+    // closed is dropped anyway.
+    void closeControls();
+
+    // --- Own operations -------------------------------------------------------------------------
+    void layoutControls(int32_t w, int32_t h);
+    void togglePresetMenu();
+    void toggleConfigMenu();
+    void refreshPresetName();
+    void refreshABState();
+    void syncZoom();
+    void refreshZoomLabels();
+
+    // The layout, filled by layoutControls (bar coordinates; the corner in the corner overlay).
+    struct Layout
+    {
+        ZUBRect zoom, zoomPopupOwner, save, name, nudge, undoRedo, copy, paste, abSwitch, abCopy, config,
+            blankTop, blankBottom, corner, overlay;
+    };
+    const Layout& getLayout() const { return layout; }
+
+    // The instance's preset manager, set by the binding before the window opens; null makes every
+    // preset action do nothing.
+    ZUBPresetManager* manager = nullptr;
+    double zoomFactor = 1.0;    // the requested zoom, written by setZoom
+    double effectiveZoom = 1.0; // the applied zoom, written by setZoom
+
+    // Read by the window and by tests.
+    ZUBMasterGraphicalEngine* getEngine() const { return engine; }
+    bool isBuilt() const { return built; }
+    bool isPresetMenuOpen() const { return presetMenuOpen; }
+    bool isConfigMenuOpen() const { return configMenuOpen; }
+    bool isCornerAttached() const { return cornerAttached; }
+    bool isDragging() const { return dragging; }
+    bool isHoldingResizes() const { return holdingResizes; }
+    bool isSaveDialogOpen() const { return saveDialogOpen; }
+    ZUBViewContainer* getBarContainer() const { return barContainer; }
+    ZUBViewContainer* getBrowserOverlay() const { return browserOverlay; }
+    ZUBViewContainer* getConfigOverlay() const { return configOverlay; }
+    ZUBViewContainer* getCornerOverlay() const { return cornerOverlay; }
+    PresetBarScaleMenuButton* getZoomButton() const { return zoomButton; }
+    PresetBarScaleOptionMenuHandler* getZoomPopupOwner() const { return zoomPopupOwner; }
+    PresetBarScaleCornerControl* getZoomCorner() const { return zoomCorner; }
+    PresetBarLabelButton* getSaveButton() const { return saveButton; }
+    PresetBarLabelButton* getCopyButton() const { return copyButton; }
+    PresetBarLabelButton* getPasteButton() const { return pasteButton; }
+    PresetBarNameControl* getNameField() const { return nameField; }
+    PresetBarNudgeControl* getNudge() const { return nudge; }
+    PresetBarUndoRedoControl* getUndoRedo() const { return undoRedo; }
+    ABCompPresetBarControl* getABSwitch() const { return abSwitch; }
+    ABCopyPresetBarControl* getABCopy() const { return abCopy; }
+    PresetBarConfigMenuButton* getConfigButton() const { return configButton; }
+    ZUBKickButton* getBlankTop() const { return blankTop; }
+    ZUBKickButton* getBlankBottom() const { return blankBottom; }
+
+private:
+    // The save dialog's answer, owned by the bar; the window keeps a link while the dialog runs.
+    class SaveDialogCompletion : public ZUBFileDialogCompletion
+    {
+    public:
+        explicit SaveDialogCompletion(ZUBPresetBarEditor* bar) : bar(bar) {}
+        void fileDialogFinished(const char* path) override;
+
+    private:
+        ZUBPresetBarEditor* bar;
+    };
+
+    void dropLinks();
+    void deleteContainers();
+    void refreshTail();
+    void applyZoomChange();
+    void save();
+    void startSaveDialog(const char* folder, const char* fileName);
+    void saveDialogFinished(const char* path);
+    void writeChosenPreset(const char* path);
+    void copyPreset();
+    void pastePreset();
+    void updateResizeHold();
+    // Attaches a closed overlay (after its notice) or detaches an open one; true when it opened.
+    bool switchOverlay(ZUBViewContainer* overlay, bool& isOpen, int32_t openedNotice);
+    void runZoomCorner();
+
+    ZUBMasterGraphicalEngine* engine = nullptr;
+    // Owned wrappers of the window's containers.
+    ZUBViewContainer* barContainer = nullptr;
+    ZUBViewContainer* browserOverlay = nullptr;
+    ZUBViewContainer* configOverlay = nullptr;
+    ZUBViewContainer* cornerOverlay = nullptr;
+
+    PresetBarScaleMenuButton* zoomButton = nullptr;
+    PresetBarScaleOptionMenuHandler* zoomPopupOwner = nullptr;
+    PresetBarScaleCornerControl* zoomCorner = nullptr;
+    PresetBarLabelButton* saveButton = nullptr;
+    PresetBarLabelButton* copyButton = nullptr;
+    PresetBarLabelButton* pasteButton = nullptr;
+    PresetBarNameControl* nameField = nullptr;
+    PresetBarNudgeControl* nudge = nullptr;
+    PresetBarUndoRedoControl* undoRedo = nullptr;
+    ABCompPresetBarControl* abSwitch = nullptr;
+    ABCopyPresetBarControl* abCopy = nullptr;
+    PresetBarConfigMenuButton* configButton = nullptr;
+    ZUBKickButton* blankTop = nullptr;
+    ZUBKickButton* blankBottom = nullptr;
+
+    Layout layout;
+    bool built = false;
+    bool presetMenuOpen = false;
+    bool configMenuOpen = false;
+    bool cornerAttached = false;
+    bool inNotice = false;
+    // The bar asked the window to hold host resizes (while an overlay is open).
+    bool holdingResizes = false;
+
+    ZUBPoint mousePosition;
+    uint32_t mouseButtons = 0;
+    bool dragging = false;
+    ZUBPoint dragStart;
+    double dragStartZoom = 1.0;
+
+    // Save: one dialog at a time; its answer is used only by the same opening of the window and
+    // the same preset manager that asked.
+    SaveDialogCompletion saveCompletion{this};
+    bool saveDialogOpen = false;
+    uint32_t openingCount = 0;
+    uint32_t saveOpening = 0;
+    ZUBPresetManager* saveManager = nullptr;
+};

@@ -1,0 +1,1035 @@
+// The preset bar in a headless window with a real preset manager: its layout, the preset
+// actions behind its controls, Save through a scripted non-blocking dialog, Copy and Paste
+// through the shared registry store, the overlays and their notices, and the zoom.
+
+#include "BarWindow.h"
+#include "FakeMasterController.h"
+#include "PresetBarArrowControls.h"
+#include "PresetBarBasicControl.h"
+#include "PresetBarScaleOptionMenu.h"
+#include "PresetBarSetupControls.h"
+#include "RecordingDrawContext.h"
+#include "TempHome.h"
+#include "ZUBIndexSpace.h"
+#include "ZUBKickButton.h"
+#include "ZUBPresetFileSaver.h"
+#include "ZUBPresetFormats.h"
+#include "ZUBPresetLibrary.h"
+#include "ZUBPresetManager.h"
+#include "ZUBSettings.h"
+#include "ZUBWin32.h"
+#include "ZUBWin32Hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace zubtest;
+using VSTGUI::CPoint;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A binding: records what the manager applies, tracks edits for undo, and shows every value in
+// the open window as a binding's updateParameter does.
+class Binding : public FakeMasterController
+{
+public:
+    void setParameter(int32_t index, double value) override
+    {
+        FakeMasterController::setParameter(index, value);
+        if (window)
+            window->parameterChanged(index, value);
+    }
+    // The value last sent for an index.
+    double last(int32_t index) const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+            if (it->first == index)
+                return it->second;
+        }
+        return -1.0;
+    }
+    BarWindow* window = nullptr;
+};
+
+// One plug-in instance with its editor window open.
+struct Instance
+{
+    Instance()
+    {
+        manager = std::make_unique<ZUBPresetManager>(&binding);
+        binding.manager = manager.get();
+        binding.window = &window;
+        window.manager = manager.get();
+        EXPECT_TRUE(window.open());
+    }
+    ~Instance()
+    {
+        window.close();
+        binding.window = nullptr;
+    }
+    void reopen()
+    {
+        window.close();
+        window.manager = manager.get(); // close drops the link; the binding sets it again
+        EXPECT_TRUE(window.open());
+    }
+    // A click in window pixels of the unzoomed layout.
+    void click(double x, double y, VSTGUI::CButtonState buttons = VSTGUI::kLButton)
+    {
+        const double z = window.effectiveZoom;
+        window.window()->click(CPoint(x * z, y * z), buttons);
+    }
+    const PresetRecord& current() const { return *manager->currentRecord; }
+
+    Binding binding;
+    std::unique_ptr<ZUBPresetManager> manager;
+    BarWindow window;
+};
+
+// Where the bar's controls are, in window pixels at 100 %.
+constexpr CPoint kSaveAt(30, 40), kCopyAt(92, 40), kPasteAt(154, 40), kABAt(216, 40), kABCopyAt(278, 40),
+    kUndoAt(320, 40), kRedoAt(360, 40), kUndoGapAt(340, 40), kNameAt(247, 13), kConfigAt(420, 13),
+    kBlankTopAt(380, 13), kZoomAt(30, 13);
+
+struct Message
+{
+    std::string text, caption;
+};
+
+class PresetBarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryHome();
+        gZoomPercent = 100;
+        gHintsEnabled = 1;
+        zubwin32::setMessageBoxHandler(
+            [](void* self, const char* text, const char* caption, uint32_t) {
+                static_cast<PresetBarTest*>(self)->messages.push_back(Message{text, caption});
+                return 1;
+            },
+            this);
+        instance = std::make_unique<Instance>();
+    }
+    void TearDown() override
+    {
+        instance.reset();
+        zubwin32::setMessageBoxHandler(nullptr, nullptr);
+        setFileWriteFaultHook(nullptr, nullptr);
+    }
+
+    void click(const CPoint& at, VSTGUI::CButtonState buttons = VSTGUI::kLButton)
+    {
+        instance->click(at.x, at.y, buttons);
+    }
+    BarWindow& window() { return instance->window; }
+    ZUBPresetManager& manager() { return *instance->manager; }
+    Binding& binding() { return instance->binding; }
+
+    std::unique_ptr<Instance> instance;
+    std::vector<Message> messages;
+};
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+Bytes imageOf(const PresetRecord& record, int32_t hostBypass, int32_t zoomPercent)
+{
+    uint8_t* image = nullptr;
+    const int32_t size = writePresetRecord(&record, hostBypass, zoomPercent, &image);
+    Bytes bytes(image, image + size);
+    freePresetImage(image);
+    return bytes;
+}
+
+void storeClipboard(const Bytes& bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, kClipboardValueName, 0, REG_BINARY, bytes.data(),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+bool listedUnderMyPresets(const char* name)
+{
+    PresetTree* tree = getPresetTree(kPresetGroupUser);
+    if (!tree || !tree->folders[0])
+        return false;
+    const PresetFolder& all = *tree->folders[0];
+    for (int32_t i = 0; i < all.entryCount; ++i) {
+        if (all.entries[i]->name && std::strcmp(all.entries[i]->name, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// "clipboard HH:MM:SS".
+bool isClipboardName(const char* name)
+{
+    const std::string s = name;
+    if (s.size() != 18 || s.rfind("clipboard ", 0) != 0 || s[12] != ':' || s[15] != ':')
+        return false;
+    for (const size_t at : {10, 11, 13, 14, 16, 17}) {
+        if (s[at] < '0' || s[at] > '9')
+            return false;
+    }
+    return s.substr(10, 2) < "24" && s.substr(13, 2) < "60" && s.substr(16, 2) <= "60";
+}
+
+void setName(PresetRecord& record, const char* name)
+{
+    std::memset(record.name, 0, sizeof record.name);
+    std::strncpy(record.name, name, sizeof record.name - 1);
+}
+
+} // namespace
+
+// --- Layout ------------------------------------------------------------------------------------
+
+TEST_F(PresetBarTest, LayoutOfTheBarAtTwoWidths)
+{
+    struct Case
+    {
+        int32_t w, h;
+        ZUBRect config, blankTop, blankBottom, corner, overlay;
+    };
+    const ZUBPresetBarEditor::Layout& l = window().getLayout();
+    // The width-independent rectangles.
+    EXPECT_EQ(l.zoom, (ZUBRect{0, -1, 60, 27}));
+    EXPECT_EQ(l.zoomPopupOwner, (ZUBRect{61, -1, 62, 27}));
+    EXPECT_EQ(l.save, (ZUBRect{0, 25, 60, 53}));
+    EXPECT_EQ(l.name, (ZUBRect{128, 3, 366, 23}));
+    EXPECT_EQ(l.nudge, (ZUBRect{62, -1, 122, 27}));
+    EXPECT_EQ(l.copy, (ZUBRect{62, 25, 122, 53}));
+    EXPECT_EQ(l.paste, (ZUBRect{124, 25, 184, 53}));
+    EXPECT_EQ(l.abSwitch, (ZUBRect{186, 25, 246, 53}));
+    EXPECT_EQ(l.abCopy, (ZUBRect{248, 25, 308, 53}));
+    EXPECT_EQ(l.undoRedo, (ZUBRect{310, 25, 370, 53}));
+    for (const Case& c :
+         {Case{435, 327, ZUBRect{406, -1, 436, 27}, ZUBRect{367, -1, 405, 27}, ZUBRect{371, 25, 436, 53},
+               ZUBRect{415, 307, 435, 327}, ZUBRect{0, 52, 435, 379}},
+          Case{600, 400, ZUBRect{571, -1, 601, 27}, ZUBRect{367, -1, 570, 27}, ZUBRect{371, 25, 601, 53},
+               ZUBRect{580, 380, 600, 400}, ZUBRect{0, 52, 600, 452}}}) {
+        window().resizeBar(c.w, c.h);
+        EXPECT_EQ(l.config, c.config) << c.w;
+        EXPECT_EQ(l.blankTop, c.blankTop) << c.w;
+        EXPECT_EQ(l.blankBottom, c.blankBottom) << c.w;
+        EXPECT_EQ(l.corner, c.corner) << c.w;
+        EXPECT_EQ(l.overlay, c.overlay) << c.w;
+        // The controls that depend on the width follow.
+        EXPECT_EQ(window().getConfigButton()->getViewRect(), c.config) << c.w;
+        EXPECT_EQ(window().getBlankTop()->getViewRect(), c.blankTop) << c.w;
+        EXPECT_EQ(window().getBlankBottom()->getViewRect(), c.blankBottom) << c.w;
+        EXPECT_EQ(window().getZoomCorner()->getViewRect(), c.corner) << c.w;
+        EXPECT_EQ(window().getBrowserOverlay()->getViewSize(), c.overlay) << c.w;
+        EXPECT_EQ(window().getBarContainer()->getViewSize(), (ZUBRect{0, 0, double(c.w), 52})) << c.w;
+        EXPECT_TRUE(window().isAttached(window().getBarContainer()));
+    }
+}
+
+TEST_F(PresetBarTest, BuildMakesEachControlWithItsTagTooltipAndLabel)
+{
+    struct Case
+    {
+        ZUBBaseControl* control;
+        ZUBRect rect;
+        int32_t tag;
+        const char* tooltipStart;
+    };
+    BarWindow& w = window();
+    for (const Case c : {
+             Case{w.getZoomButton(), ZUBRect{0, -1, 60, 27}, 48, "Scroll this percentage"},
+             Case{w.getZoomPopupOwner(), ZUBRect{61, -1, 62, 27}, 48, nullptr},
+             Case{w.getSaveButton(), ZUBRect{0, 25, 60, 53}, 24, "Click to save current setup as a *.zub"},
+             Case{w.getNameField(), ZUBRect{128, 3, 366, 23}, 18, "Click to see the pop-up menu"},
+             Case{w.getNudge(), ZUBRect{62, -1, 122, 27}, 20, "Click the left/right arrow to switch"},
+             Case{w.getUndoRedo(), ZUBRect{310, 25, 370, 53}, 69, "Click the left/right arrow to undo/redo"},
+             Case{w.getCopyButton(), ZUBRect{62, 25, 122, 53}, 37, "Click to copy the current preset"},
+             Case{w.getPasteButton(), ZUBRect{124, 25, 184, 53}, 39, "Click to paste the preset"},
+             Case{w.getABSwitch(), ZUBRect{186, 25, 246, 53}, 70, "Click to switch between A and B"},
+             Case{w.getABCopy(), ZUBRect{248, 25, 308, 53}, 71, "Click to copy settings between A and B"},
+             Case{w.getConfigButton(), ZUBRect{406, -1, 436, 27}, 51, "Click to open configuration menu"},
+             Case{w.getBlankTop(), ZUBRect{367, -1, 405, 27}, 75, nullptr},
+             Case{w.getBlankBottom(), ZUBRect{371, 25, 436, 53}, 75, nullptr},
+             Case{w.getZoomCorner(), ZUBRect{415, 307, 435, 327}, 48, "Drag to change the GUIs zoom factor"},
+         }) {
+        ASSERT_NE(c.control, nullptr) << c.tag;
+        EXPECT_EQ(c.control->getViewRect(), c.rect) << c.tag;
+        EXPECT_EQ(c.control->getTag(), c.tag);
+        EXPECT_NE(c.control->getPeer(), nullptr) << c.tag;
+        if (c.tooltipStart)
+            EXPECT_EQ(std::string(c.control->getTooltip()).rfind(c.tooltipStart, 0), 0u) << c.tag;
+        else
+            EXPECT_EQ(c.control->getTooltip(), nullptr) << c.tag;
+    }
+    EXPECT_STREQ(w.getSaveButton()->getLabel(), "Save");
+    EXPECT_STREQ(w.getCopyButton()->getLabel(), "Copy");
+    EXPECT_STREQ(w.getPasteButton()->getLabel(), "Paste");
+    EXPECT_STREQ(w.getZoomButton()->getLabel(), "100%");
+    EXPECT_STREQ(w.getNameField()->getName(), "Default");
+    EXPECT_EQ(w.getZoomPopupOwner()->getMenu()->getEntryCount(), 11);
+    EXPECT_EQ(w.getZoomPopupOwner()->getZoomButton(), w.getZoomButton());
+    EXPECT_TRUE(w.getABCopy()->isACurrent());
+    // The overlays exist but are not attached.
+    for (ZUBViewContainer* overlay : {w.getBrowserOverlay(), w.getConfigOverlay(), w.getCornerOverlay()}) {
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(w.isAttached(overlay));
+    }
+}
+
+// --- Previous/next, undo/redo, A/B ---------------------------------------------------------------
+
+TEST_F(PresetBarTest, PreviousNextByTheArrowHalvesStopAtTheEnds)
+{
+    // x 92 is on both halves and counts as next.
+    click(CPoint(92, 13));
+    EXPECT_EQ(manager().entry, 1);
+    EXPECT_STREQ(window().getNameField()->getName(), "Bright");
+    click(CPoint(80, 13));
+    EXPECT_EQ(manager().entry, 0);
+    click(CPoint(80, 13));
+    EXPECT_EQ(manager().entry, 0); // previous at the first entry reloads it
+    click(CPoint(64, 13));         // outside both arrows: the last direction again
+    EXPECT_EQ(manager().entry, 0);
+    for (int i = 0; i < 10; ++i)
+        click(CPoint(100, 13));
+    EXPECT_EQ(manager().entry, 6); // the last listed entry, "Init"
+    EXPECT_STREQ(window().getNameField()->getName(), "Init");
+    // Exactly 0.5 is previous; after a paste (entry -1) previous loads entry 0.
+    window().bar().valueChanged(kTagPresetNudge, 0.5);
+    EXPECT_EQ(manager().entry, 5);
+    manager().entry = -1;
+    window().bar().valueChanged(kTagPresetNudge, 0.0);
+    EXPECT_EQ(manager().entry, 0);
+}
+
+TEST_F(PresetBarTest, UndoAndRedoOfGroupedKnobMoves)
+{
+    TestClock clock;
+    // Three moves of Decay 20 ms apart are one step; Damp 100 ms later is the next.
+    for (const double v : {0.3, 0.35, 0.4}) {
+        clock.advance(20);
+        binding().setParameter(kParamDecay, v);
+    }
+    clock.advance(100);
+    binding().setParameter(kParamDamp, 0.8);
+    EXPECT_STREQ(window().getNameField()->getName(), "Default *");
+
+    click(kUndoAt);
+    EXPECT_DOUBLE_EQ(binding().last(kParamDamp), 0.25f);
+    EXPECT_NEAR(binding().last(kParamDecay), 0.4, 1e-6);
+    click(kUndoGapAt); // between the halves: undo again
+    EXPECT_DOUBLE_EQ(binding().last(kParamDecay), 0.25f);
+    click(kRedoAt);
+    EXPECT_NEAR(binding().last(kParamDecay), 0.4, 1e-6);
+    EXPECT_DOUBLE_EQ(binding().last(kParamDamp), 0.25f);
+    click(kUndoGapAt); // repeats redo
+    EXPECT_NEAR(binding().last(kParamDamp), 0.8, 1e-6);
+}
+
+TEST_F(PresetBarTest, ABSwitchShowsTheOtherSetupAndCopyFollowsTheActiveOne)
+{
+    binding().setParameter(kParamOutput, 0.9);
+    EXPECT_STREQ(window().getNameField()->getName(), "Default *");
+    click(kABAt);
+    EXPECT_EQ(manager().currentRecord, &manager().setupB.current);
+    EXPECT_EQ(window().getABSwitch()->getValue(), 1.0);
+    EXPECT_FALSE(window().getABCopy()->isACurrent());
+    EXPECT_STREQ(window().getNameField()->getName(), "Default"); // B is unmodified
+    EXPECT_DOUBLE_EQ(binding().last(kParamOutput), 0.5);
+    // Copy goes from the active setup (B) to the other.
+    click(kABCopyAt);
+    EXPECT_FLOAT_EQ(manager().setupA.current.values[kParamOutput], 0.5f);
+    EXPECT_FALSE(manager().setupA.modified);
+    click(kABAt);
+    EXPECT_EQ(manager().currentRecord, &manager().setupA.current);
+    EXPECT_EQ(window().getABSwitch()->getValue(), 0.0);
+    EXPECT_TRUE(window().getABCopy()->isACurrent());
+    // Exactly 0.5 selects B.
+    window().bar().valueChanged(kTagABSwitch, 0.5);
+    EXPECT_EQ(manager().currentRecord, &manager().setupB.current);
+}
+
+TEST_F(PresetBarTest, ModifiedNameIsMarkedAndDrawnInItsColour)
+{
+    binding().setParameter(kParamMix, 0.7);
+    PresetBarNameControl* name = window().getNameField();
+    EXPECT_STREQ(name->getName(), "Default *");
+    EXPECT_TRUE(name->isModified());
+    RecordingDrawContext context;
+    name->draw(&context);
+    ASSERT_EQ(context.of("text").size(), 1u);
+    EXPECT_EQ(context.of("text")[0].text, "Default *");
+    EXPECT_EQ(context.of("text")[0].font, makeZUBColour(0x643c3cff));
+    // The host commits the current record as the reference.
+    window().parameterChanged(kIndexCommitReference, 1.0);
+    EXPECT_STREQ(name->getName(), "Default");
+    EXPECT_FALSE(name->isModified());
+    // Without a manager the field reads "Current".
+    window().manager = nullptr;
+    window().refreshPresetName();
+    EXPECT_STREQ(name->getName(), "Current");
+}
+
+// --- Save ----------------------------------------------------------------------------------------
+
+TEST_F(PresetBarTest, SaveWritesTheImageAndListsItUnderMyPresets)
+{
+    binding().setParameter(kParamDecay, 0.6);
+    manager().hostBypass = 1;
+    click(kSaveAt);
+    ASSERT_EQ(window().dialogs.size(), 1u);
+    const BarWindow::DialogRequest& request = window().dialogs[0];
+    EXPECT_EQ(request.title, "Save preset");
+    EXPECT_EQ(request.folder, ZUBPresetLibrary::userPresetFolder);
+    EXPECT_EQ(request.defaultName, "Default.zub");
+    EXPECT_EQ(request.filter, "ZUB Preset");
+    EXPECT_EQ(request.extension, "zub");
+    EXPECT_TRUE(window().isSaveDialogOpen());
+
+    const std::string folder = ZUBPresetLibrary::userPresetFolder;
+    window().answerDialog((folder + "/My Pad.zub").c_str());
+    EXPECT_FALSE(window().isSaveDialogOpen());
+    const Bytes written = readFile(folder + "/My Pad.zub");
+    EXPECT_EQ(written.size(), 465u);
+    EXPECT_EQ(written, imageOf(instance->current(), 1, 100));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"My Pad.zub"})); // no temporary file left
+    EXPECT_TRUE(listedUnderMyPresets("My Pad"));
+    EXPECT_TRUE(messages.empty());
+
+    // A name that already ends in ".zub" gets no second one; a cancel changes nothing.
+    setName(*manager().currentRecord, "Pad.zub");
+    click(kSaveAt);
+    EXPECT_EQ(window().dialogs.back().defaultName, "Pad.zub");
+    window().cancelDialog();
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"My Pad.zub"}));
+}
+
+TEST_F(PresetBarTest, ProposedNamesNeverLeaveTheChosenFolder)
+{
+    struct Case
+    {
+        const char* name;
+        const char* proposed;
+    };
+    const std::string chosen = makeTempDir("chosen");
+    const std::string parent = temporaryHome();
+    const std::vector<std::string> parentBefore = filesIn(parent);
+    for (const Case c :
+         {Case{"../../evil", "______evil.zub"}, Case{"a/b", "a_b.zub"}, Case{"", "Preset.zub"},
+          Case{"\x01\x1f\x7fx", "___x.zub"}, Case{".hidden", "_hidden.zub"}, Case{"..", "__.zub"},
+          Case{"C:\\Pads\\x", "C:_Pads_x.zub"}, Case{"Pad.zub.zub", "Pad.zub"}, Case{"Caf\xC3", "Caf.zub"}}) {
+        setName(*manager().currentRecord, c.name);
+        click(kSaveAt);
+        ASSERT_EQ(window().dialogs.back().defaultName, c.proposed) << c.name;
+        // The user accepts the proposal in the chosen folder.
+        window().answerDialog((chosen + "/" + window().dialogs.back().defaultName).c_str());
+        EXPECT_EQ(readFile(chosen + "/" + c.proposed).size(), 465u) << c.name;
+    }
+    EXPECT_EQ(filesIn(parent), parentBefore);
+    EXPECT_EQ(filesIn(chosen).size(), 9u);
+    // A name cut inside a character shows and saves without the broken end.
+    window().refreshPresetName();
+    EXPECT_STREQ(window().getNameField()->getName(), "Caf");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PresetBarTest, ANameWithoutExtensionOverAnExistingFileAsksAgain)
+{
+    const std::string folder = makeTempDir("presets");
+    const std::string old = "the user's old preset";
+    writeFile(folder + "/Warm.zub", old);
+    setName(*manager().currentRecord, "Warm");
+
+    // The dialog confirmed "Warm"; "Warm.zub" exists and nobody agreed to replace it.
+    click(kSaveAt);
+    window().answerDialog((folder + "/Warm").c_str());
+    ASSERT_EQ(window().dialogs.size(), 2u);
+    EXPECT_EQ(window().dialogs[1].folder, folder + "/");
+    EXPECT_EQ(window().dialogs[1].defaultName, "Warm.zub");
+    EXPECT_TRUE(window().isSaveDialogOpen());
+    window().cancelDialog();
+    EXPECT_EQ(readFile(folder + "/Warm.zub"), Bytes(old.begin(), old.end()));
+
+    // Confirming the full name replaces it.
+    click(kSaveAt);
+    window().answerDialog((folder + "/Warm").c_str());
+    window().answerDialog((folder + "/Warm.zub").c_str());
+    EXPECT_EQ(readFile(folder + "/Warm.zub"), imageOf(instance->current(), 0, 100));
+    EXPECT_EQ(window().dialogs.size(), 4u);
+
+    // Without an existing file, "Cold" is written as "Cold.zub" at once.
+    click(kSaveAt);
+    window().answerDialog((folder + "/Cold").c_str());
+    EXPECT_EQ(window().dialogs.size(), 5u);
+    EXPECT_EQ(readFile(folder + "/Cold.zub").size(), 465u);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Cold.zub", "Warm.zub"}));
+}
+
+TEST_F(PresetBarTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheUser)
+{
+    struct Fault
+    {
+        ZUBFileWriteStep step;
+        int error;
+    } fault{};
+    setFileWriteFaultHook(
+        [](void* context, ZUBFileWriteStep step) {
+            const Fault* f = static_cast<const Fault*>(context);
+            return step == f->step ? f->error : 0;
+        },
+        &fault);
+    const std::string folder = makeTempDir("presets");
+    const std::string old = "the user's old preset, whole";
+    for (const Fault f : {Fault{ZUBFileWriteStep::create, EACCES}, Fault{ZUBFileWriteStep::write, ENOSPC},
+                          Fault{ZUBFileWriteStep::sync, EIO}, Fault{ZUBFileWriteStep::close, EIO},
+                          Fault{ZUBFileWriteStep::rename, EXDEV}}) {
+        fault = f;
+        writeFile(folder + "/Warm.zub", old);
+        messages.clear();
+        click(kSaveAt);
+        window().answerDialog((folder + "/Warm.zub").c_str());
+        EXPECT_EQ(readFile(folder + "/Warm.zub"), Bytes(old.begin(), old.end())) << int(f.step);
+        EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Warm.zub"})) << int(f.step);
+        ASSERT_EQ(messages.size(), 1u) << int(f.step);
+        EXPECT_EQ(messages[0].caption, "Save preset");
+        EXPECT_NE(messages[0].text.find(folder + "/Warm.zub"), std::string::npos);
+        EXPECT_NE(messages[0].text.find(std::strerror(f.error)), std::string::npos);
+    }
+}
+
+TEST_F(PresetBarTest, AFullDiskKeepsTheOldFileWhole)
+{
+    const std::string folder = makeTempDir("presets");
+    const std::string old = "the user's old preset, whole";
+    writeFile(folder + "/Warm.zub", old);
+    click(kSaveAt);
+    // Files may grow to 100 bytes only: the 465-byte image hits the limit as on a full disk (the
+    // limit holds for every user, root included).
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    window().answerDialog((folder + "/Warm.zub").c_str());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(readFile(folder + "/Warm.zub"), Bytes(old.begin(), old.end()));
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Warm.zub"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find(std::strerror(EFBIG)), std::string::npos);
+}
+
+TEST_F(PresetBarTest, PathsThatCannotBeWrittenAreRefusedWithAMessage)
+{
+    const std::string folder = makeTempDir("presets");
+    writeFile(folder + "/afile", "not a folder");
+    struct Case
+    {
+        std::string path;
+        const char* says;
+    };
+    for (const Case& c : {
+             Case{folder + "/afile/Warm.zub", std::strerror(ENOTDIR)},
+             Case{"relative/Warm.zub", "not a full path"}, Case{folder + "/", "no file name"},
+             Case{folder + "/" + std::string(1100, 'd') + "/Warm.zub", "too long"},
+             Case{folder + "/" + std::string(252, 'n'), "too long"}, // with ".zub" 256 bytes
+         }) {
+        messages.clear();
+        click(kSaveAt);
+        window().answerDialog(c.path.c_str());
+        ASSERT_EQ(messages.size(), 1u) << c.path;
+        EXPECT_NE(messages[0].text.find(c.says), std::string::npos) << messages[0].text;
+    }
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"afile"}));
+    // 251 bytes and ".zub" are exactly the longest name a folder holds.
+    click(kSaveAt);
+    window().answerDialog((folder + "/" + std::string(251, 'n')).c_str());
+    EXPECT_EQ(filesIn(folder).size(), 2u);
+}
+
+TEST_F(PresetBarTest, SaveClicksWaitForTheOpenDialogAndLateAnswersAreDropped)
+{
+    const std::string folder = makeTempDir("presets");
+    click(kSaveAt);
+    click(kSaveAt);
+    EXPECT_EQ(window().dialogs.size(), 1u);
+
+    // The window closes with the dialog open: it cancels it; nothing is written, and the next
+    // opening saves normally.
+    instance->reopen();
+    EXPECT_FALSE(window().isSaveDialogOpen());
+    click(kSaveAt);
+    EXPECT_EQ(window().dialogs.size(), 2u);
+
+    // The instance's manager went (the binding cleared the link): the answer is dropped.
+    window().manager = nullptr;
+    window().answerDialog((folder + "/Gone.zub").c_str());
+    window().manager = instance->manager.get();
+    // Another manager took the window meanwhile: dropped too.
+    Binding otherBinding;
+    ZUBPresetManager other(&otherBinding);
+    click(kSaveAt);
+    window().manager = &other;
+    window().answerDialog((folder + "/Other.zub").c_str());
+    window().manager = instance->manager.get();
+    EXPECT_TRUE(filesIn(folder).empty());
+
+    // A dialog that answers before its call returns works as well.
+    window().answerAtOnce = std::optional<std::string>(folder + "/AtOnce.zub");
+    click(kSaveAt);
+    EXPECT_FALSE(window().isSaveDialogOpen());
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"AtOnce.zub"}));
+
+    // A dialog that cannot be shown is reported, and the next click tries again.
+    window().dialogsStart = false;
+    click(kSaveAt);
+    EXPECT_FALSE(window().isSaveDialogOpen());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Save preset");
+    window().dialogsStart = true;
+    click(kSaveAt);
+    EXPECT_TRUE(window().isSaveDialogOpen());
+    window().cancelDialog();
+}
+
+// --- Copy and Paste ----------------------------------------------------------------------------
+
+TEST_F(PresetBarTest, CopyInOneInstancePasteInAnother)
+{
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        binding().setParameter(i, 0.1 * (i + 1));
+    manager().hostBypass = 1;
+    manager().zoomPercent = 150;
+    click(kCopyAt);
+    const PresetRecord copied = manager().clipboardRecord;
+    EXPECT_TRUE(isClipboardName(copied.name)) << copied.name;
+    EXPECT_TRUE(messages.empty());
+
+    Instance other;
+    const int32_t undoCursor = other.manager->undoCursor;
+    other.binding.sent.clear();
+    other.click(kPasteAt.x, kPasteAt.y);
+    const PresetRecord& pasted = other.current();
+    EXPECT_STREQ(pasted.name, copied.name);
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        EXPECT_FLOAT_EQ(pasted.values[i], copied.values[i]) << i;
+    EXPECT_EQ(std::memcmp(other.manager->referenceRecord, &pasted, sizeof pasted), 0);
+    EXPECT_FALSE(*other.manager->modifiedFlag);
+    EXPECT_EQ(other.manager->entry, -1);
+    EXPECT_EQ(other.manager->hostBypass, 0); // bypass and zoom of the image are not taken
+    EXPECT_EQ(other.manager->zoomPercent, 100);
+    EXPECT_EQ(other.manager->undoCursor, undoCursor); // no undo step of its own
+    EXPECT_EQ(other.binding.sentIndexes(), (std::vector<int32_t>{58, 0, 1, 2, 3, 4, 5, 6, 7, 59}));
+    EXPECT_STREQ(other.window.getNameField()->getName(), copied.name); // without " *"
+}
+
+TEST_F(PresetBarTest, PasteTakesWhatAnotherProcessCopied)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another process with its own instance and window: its Copy is all that crosses over.
+        Instance copier;
+        copier.binding.setParameter(kParamDecay, 0.875);
+        copier.click(kCopyAt.x, kCopyAt.y);
+        _exit(copier.manager->clipboardRecord.values[kParamDecay] == 0.875f ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    click(kPasteAt);
+    EXPECT_FLOAT_EQ(instance->current().values[kParamDecay], 0.875f);
+    EXPECT_EQ(std::string(instance->current().name).rfind("clipboard ", 0), 0u);
+}
+
+TEST_F(PresetBarTest, BadClipboardValuesChangeNothing)
+{
+    PresetRecord source{};
+    setName(source, "Pasted");
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        source.values[i] = 0.125f * i;
+    const Bytes good = imageOf(source, 1, 200);
+    // Every 32-bit field of the image in the other byte order.
+    Bytes reversed = good;
+    auto flip = [&reversed](size_t at) { std::reverse(reversed.begin() + at, reversed.begin() + at + 4); };
+    flip(0);
+    for (size_t at = 5; at < 41; at += 4)
+        flip(at);
+    for (size_t chunk = 41; chunk < reversed.size(); chunk += chunk == 41 ? 168 : 32) {
+        flip(chunk);
+        flip(chunk + 4);
+        flip(chunk + 8);
+        if (chunk > 41) {
+            flip(chunk + 12);
+            flip(chunk + 24);
+        }
+    }
+    auto with = [&good](size_t at, std::vector<uint8_t> bytes) {
+        Bytes b = good;
+        std::copy(bytes.begin(), bytes.end(), b.begin() + at);
+        return b;
+    };
+    auto withFloat = [&good](size_t at, float value) {
+        Bytes b = good;
+        std::memcpy(b.data() + at, &value, 4);
+        return b;
+    };
+    Bytes noName(good.begin(), good.begin() + 41);
+    noName.insert(noName.end(), good.begin() + 209, good.end());
+    noName[13] = 8;
+    Bytes padded = good;
+    padded.resize(4097, 0);
+
+    struct Case
+    {
+        const char* what;
+        Bytes value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"4 bytes", Bytes(good.begin(), good.begin() + 4), false},
+        {"another magic", with(0, {1, 2, 3, 4}), false},
+        {"version 35", with(4, {35}), false},
+        {"40 bytes", Bytes(good.begin(), good.begin() + 40), false},
+        {"Decay 1.5", withFloat(209 + 2 * 32 + 24, 1.5f), false},
+        {"Output -0.5", withFloat(209 + 24, -0.5f), false},
+        {"no name chunk", noName, false},
+        {"seven values", Bytes(good.begin(), good.end() - 32), false},
+        {"over 4 KiB", padded, false},
+        {"reversed magic", reversed, true},
+        {"the image as written", good, true},
+    };
+    for (const Case& c : cases) {
+        PresetRecord before = *manager().currentRecord;
+        setName(before, "Before");
+        *manager().currentRecord = before;
+        manager().entry = 3;
+        binding().sent.clear();
+        storeClipboard(c.value);
+        click(kPasteAt);
+        if (c.taken) {
+            EXPECT_STREQ(instance->current().name, "Pasted") << c.what;
+            EXPECT_FLOAT_EQ(instance->current().values[7], 0.875f) << c.what;
+            EXPECT_EQ(manager().entry, -1) << c.what;
+            EXPECT_EQ(manager().hostBypass, 0) << c.what;
+        } else {
+            EXPECT_EQ(std::memcmp(manager().currentRecord, &before, sizeof before), 0) << c.what;
+            EXPECT_TRUE(binding().sent.empty()) << c.what;
+            EXPECT_EQ(manager().entry, 3) << c.what;
+        }
+        EXPECT_STREQ(window().getNameField()->getName(), instance->current().name) << c.what;
+    }
+}
+
+TEST_F(PresetBarTest, ACopyThatCannotBeStoredIsReported)
+{
+    // The registry store's folder is a file: nothing can be stored.
+    const std::string blocked = makeTempDir("blocked") + "/file";
+    writeFile(blocked, "x");
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
+    click(kCopyAt);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "Copy preset");
+}
+
+// --- Overlays ------------------------------------------------------------------------------------
+
+TEST_F(PresetBarTest, OverlaysToggleWithTheirNoticesAndHoldHostResizes)
+{
+    BarWindow& w = window();
+    auto notices = [&w]() {
+        std::vector<int32_t> indexes;
+        for (const auto& edit : w.edits)
+            indexes.push_back(edit.first);
+        w.edits.clear();
+        return indexes;
+    };
+    click(kNameAt);
+    EXPECT_TRUE(w.isPresetMenuOpen());
+    EXPECT_TRUE(w.isAttached(w.getBrowserOverlay()));
+    EXPECT_EQ(w.getNameField()->getValue(), 1.0);
+    EXPECT_EQ(notices(), (std::vector<int32_t>{77}));
+    EXPECT_EQ(w.resizing, (std::vector<bool>{true}));
+
+    // The configuration button closes the browser first.
+    click(kConfigAt);
+    EXPECT_FALSE(w.isPresetMenuOpen());
+    EXPECT_TRUE(w.isConfigMenuOpen());
+    EXPECT_FALSE(w.isAttached(w.getBrowserOverlay()));
+    EXPECT_TRUE(w.isAttached(w.getConfigOverlay()));
+    EXPECT_EQ(w.getConfigButton()->getValue(), 1.0);
+    EXPECT_EQ(w.getNameField()->getValue(), 0.0);
+    EXPECT_EQ(notices(), (std::vector<int32_t>{78, 79}));
+
+    // The name field closes the configuration overlay and opens the browser.
+    click(kNameAt);
+    EXPECT_TRUE(w.isPresetMenuOpen());
+    EXPECT_FALSE(w.isConfigMenuOpen());
+    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80, 77}));
+
+    // A blank part of the bar closes whatever is open and opens nothing.
+    click(kBlankTopAt);
+    EXPECT_FALSE(w.isPresetMenuOpen());
+    EXPECT_FALSE(w.isConfigMenuOpen());
+    EXPECT_EQ(notices(), (std::vector<int32_t>{78}));
+    EXPECT_FALSE(w.isHoldingResizes());
+    EXPECT_EQ(w.resizing.back(), false);
+
+    // The rear panel brings the configuration overlay; the front panel from the panel closes it.
+    w.parameterChanged(kIndexShowRearPanel, 1.0);
+    EXPECT_TRUE(w.isConfigMenuOpen());
+    EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
+    w.parameterChanged(kIndexShowRearPanel, 1.0); // already open: shown again
+    EXPECT_TRUE(w.isConfigMenuOpen());
+    EXPECT_TRUE(w.isAttached(w.getConfigOverlay()));
+    EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
+    EXPECT_TRUE(w.isHoldingResizes());
+    w.parameterChanged(kIndexShowFrontPanel, 1.0);
+    EXPECT_FALSE(w.isConfigMenuOpen());
+    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80}));
+    EXPECT_FALSE(w.isHoldingResizes());
+}
+
+TEST_F(PresetBarTest, ClosingWithAnOverlayOpenEndsTheHoldAndReopensClean)
+{
+    BarWindow& w = window();
+    click(kNameAt);
+    ASSERT_TRUE(w.isHoldingResizes());
+    instance->reopen();
+    EXPECT_EQ(w.resizing, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(w.isHoldingResizes());
+    EXPECT_FALSE(w.isPresetMenuOpen());
+    EXPECT_FALSE(w.isAttached(w.getBrowserOverlay()));
+    click(kNameAt);
+    EXPECT_TRUE(w.isPresetMenuOpen());
+    EXPECT_EQ(w.resizing.back(), true);
+}
+
+// --- Zoom --------------------------------------------------------------------------------------
+
+TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
+{
+    BarWindow& w = window();
+    w.idle(); // the first tick applies the stored zoom
+    ASSERT_EQ(w.zoomRequests, (std::vector<double>{1.0}));
+    PresetBarScaleOptionMenuHandler* popup = w.getZoomPopupOwner();
+
+    // The pop-up shows under the bar: its entry i lies at window y 58 + 20 i to 78 + 20 i.
+    click(kZoomAt);
+    ASSERT_TRUE(popup->isOpen());
+    EXPECT_EQ(popup->getPopupContainer()->getViewSize(), (ZUBRect{1, 2, 201, 230}));
+    EXPECT_EQ(w.getZoomButton()->getValue(), 1.0);
+    click(CPoint(50, 58 + 4 * 20 + 10)); // "150%"
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.5);
+    EXPECT_EQ(w.windowWidth, 652);
+    EXPECT_EQ(w.windowHeight, 568);
+    EXPECT_STREQ(w.getZoomButton()->getLabel(), "150%");
+    EXPECT_EQ(manager().zoomPercent, 150);
+    EXPECT_EQ(w.getZoomButton()->getValue(), 0.0);
+
+    // "Increase 5%" keeps the list open; "Close" closes it without a change.
+    click(kZoomAt);
+    click(CPoint(50, 58 + 8 * 20 + 10));
+    EXPECT_TRUE(popup->isOpen());
+    EXPECT_NEAR(w.zoomRequests.back(), 1.55, 1e-9);
+    const size_t requests = w.zoomRequests.size();
+    click(CPoint(50, 58 + 10 * 20 + 10));
+    EXPECT_FALSE(popup->isOpen());
+    EXPECT_EQ(w.zoomRequests.size(), requests);
+
+    // A double click gives 100 %.
+    w.window()->doubleClick(CPoint(kZoomAt.x * w.effectiveZoom, kZoomAt.y * w.effectiveZoom));
+    EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.0);
+    EXPECT_STREQ(w.getZoomButton()->getLabel(), "100%");
+
+    // One wheel notch: 105 %, stored for the instance and in setting 47.
+    w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
+    EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
+    EXPECT_EQ(w.windowWidth, 456);
+    EXPECT_EQ(w.windowHeight, 397);
+    EXPECT_STREQ(w.getZoomButton()->getLabel(), "105%");
+    EXPECT_EQ(manager().zoomPercent, 105);
+    double stored = 0.0;
+    readRegistrySetting(kSettingZoom, &stored);
+    EXPECT_NEAR(stored, 0.105, 1e-6);
+
+    // "Decrease 5%" at 70 % stays at 70 %.
+    w.setZoom(0.7);
+    manager().setZoomFactor(0.7);
+    w.refreshZoomLabels();
+    w.getZoomButton()->setZoom(0.7);
+    click(kZoomAt);
+    ASSERT_TRUE(popup->isOpen());
+    click(CPoint(50, 58 + 9 * 20 + 10));
+    EXPECT_NEAR(w.zoomRequests.back(), 0.7, 1e-9);
+}
+
+TEST_F(PresetBarTest, ZoomReportsWithoutAUserChangeAreIgnored)
+{
+    BarWindow& w = window();
+    w.idle();
+    const size_t requests = w.zoomRequests.size();
+    w.bar().valueChanged(kTagZoomControl, 1.0); // the button's own click, the list's report
+    w.getZoomCorner()->setZoom(2.0);
+    w.bar().valueChanged(kTagZoomControl, 1.0); // the corner while its overlay is detached
+    EXPECT_EQ(w.zoomRequests.size(), requests);
+}
+
+TEST_F(PresetBarTest, CornerDragFollowsThePointer)
+{
+    BarWindow& w = window();
+    const ZUBPoint corner{425, 317}; // panel coordinates, inside (415, 307, 435, 327)
+    w.buttons = 0;
+    w.mouse = corner;
+    w.idle();
+    EXPECT_TRUE(w.isCornerAttached());
+    EXPECT_TRUE(w.isAttached(w.getCornerOverlay()));
+    // Each drag: press over the corner, one move, release. Returns the zoom the drag began at.
+    auto press = [&w, corner]() {
+        w.buttons = 0;
+        w.mouse = corner;
+        w.idle();
+        w.idle();
+        w.buttons = kZUBLeftButton;
+        w.idle();
+        EXPECT_TRUE(w.isDragging());
+        return w.effectiveZoom;
+    };
+    struct Case
+    {
+        const char* what;
+        double fx, fy; // the window position against the start, per axis
+        double factor; // the zoom over the start zoom
+    };
+    for (const Case c : {Case{"10 % right", 1.1, 1.0, 1.102}, Case{"10 % up", 1.0, 0.9, 0.91},
+                         Case{"a little right, more down", 1.05, 1.2, 1.204},
+                         Case{"far beyond", 100.0, 1.0, 1000.0}, Case{"far back", 0.01, 1.0, 0.0}}) {
+        const double z = press();
+        // Pointer positions that give these factors: x0 = z x, y0 = z y + 52 at the start.
+        const double x0 = z * corner.x, y0 = z * corner.y + 52;
+        w.mouse = ZUBPoint{c.fx * x0 / z, (c.fy * y0 - 52) / z};
+        w.idle();
+        const double expected = std::clamp(c.factor * z, 0.7, 4.0);
+        EXPECT_NEAR(w.zoomRequests.back(), expected, 1e-9) << c.what;
+        EXPECT_NEAR(w.getZoomCorner()->getZoom(), expected, 1e-9) << c.what;
+    }
+    EXPECT_EQ(manager().zoomPercent, 70);
+
+    // Release: the drag ends; away from the corner the overlay goes.
+    w.buttons = 0;
+    w.idle();
+    EXPECT_FALSE(w.isDragging());
+    w.mouse = ZUBPoint{10, 100};
+    w.idle();
+    EXPECT_FALSE(w.isCornerAttached());
+    EXPECT_FALSE(w.isAttached(w.getCornerOverlay()));
+
+    // No corner while an overlay is open.
+    w.bar().valueChanged(kTagPresetName, 1.0);
+    w.mouse = corner;
+    w.idle();
+    EXPECT_FALSE(w.isCornerAttached());
+}
+
+TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)
+{
+    BarWindow& w = window();
+    w.idle();
+    w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
+    ASSERT_EQ(manager().zoomPercent, 105);
+    instance->reopen();
+    w.zoomRequests.clear();
+    w.idle();
+    ASSERT_FALSE(w.zoomRequests.empty());
+    EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
+
+    Instance next;
+    EXPECT_EQ(next.manager->zoomPercent, 105);
+    next.window.zoomRequests.clear();
+    next.window.idle();
+    ASSERT_FALSE(next.window.zoomRequests.empty());
+    EXPECT_NEAR(next.window.zoomRequests.back(), 1.05, 1e-9);
+}
+
+// --- Life over many openings ---------------------------------------------------------------------
+
+TEST_F(PresetBarTest, OpenAndCloseCyclesWithOverlaysPopupsAndDialogs)
+{
+    BarWindow& w = window();
+    for (int cycle = 0; cycle < 24; ++cycle) {
+        switch (cycle % 4) {
+        case 0:
+            click(kNameAt);
+            break;
+        case 1:
+            click(kZoomAt); // the zoom pop-up open
+            break;
+        case 2:
+            click(kSaveAt); // a save dialog open
+            break;
+        default:
+            w.mouse = ZUBPoint{425, 317};
+            w.idle(); // the corner attached
+            w.mouse.reset();
+            break;
+        }
+        w.close();
+        // The bar and the zoom pop-up deleted every container wrapper they asked for.
+        ASSERT_EQ(w.getTracker().getContainerCount(), 0u) << cycle;
+        ASSERT_FALSE(w.isSaveDialogOpen());
+        ASSERT_FALSE(w.isHoldingResizes());
+        w.manager = instance->manager.get();
+        ASSERT_TRUE(w.open());
+    }
+    // Everything works after the last reopening.
+    click(kCopyAt);
+    click(kPasteAt);
+    EXPECT_EQ(std::string(instance->current().name).rfind("clipboard ", 0), 0u);
+}
