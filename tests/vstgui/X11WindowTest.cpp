@@ -629,10 +629,13 @@ protected:
             return;
         folder = zubtest::makeTempDir("fake-zenity");
         const std::string script = folder + "/zenity";
+        // The pid file is in place (renamed whole) before the log shows the last line the
+        // tests wait for.
         std::ofstream(script) << "#!/bin/sh\n"
+                                 "echo $$ > \"$FAKE_ZENITY_LOG.pid.new\"\n"
+                                 "mv \"$FAKE_ZENITY_LOG.pid.new\" \"$FAKE_ZENITY_LOG.pid\"\n"
                                  "printf '%s\\n' \"$@\" > \"$FAKE_ZENITY_LOG\"\n"
                                  "echo \"LD_LIBRARY_PATH=${LD_LIBRARY_PATH-unset}\" >> \"$FAKE_ZENITY_LOG\"\n"
-                                 "echo $$ > \"$FAKE_ZENITY_LOG.pid\"\n"
                                  "case \"$FAKE_ZENITY\" in\n"
                                  "  answer) echo /chosen/Warm.zub; exit 0 ;;\n"
                                  "  cancel) exit 1 ;;\n"
