@@ -7,9 +7,7 @@
 #include "vstgui/RunLoops.h"
 
 #include "TempHome.h"
-
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
+#include "X11TestHost.h"
 
 #include <algorithm>
 #include <csignal>
@@ -28,133 +26,15 @@ using zubtest::ProbeView;
 namespace {
 
 // The test's own connection: the "host" that owns the parent windows and injects input.
-struct Host
+struct Host : zubtest::X11TestHost
 {
-    xcb_connection_t* c = nullptr;
-    xcb_screen_t* screen = nullptr;
-
-    Host()
-    {
-        c = xcb_connect(nullptr, nullptr);
-        if (const int error = xcb_connection_has_error(c)) {
-            std::fprintf(stderr, "cannot connect to the X server: error %d\n", error);
-            return;
-        }
-        screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    }
-    ~Host() { xcb_disconnect(c); }
-    bool ok() const { return screen != nullptr; }
-
-    xcb_window_t makeParent(int width, int height, int x = 0, int y = 0)
-    {
-        const xcb_window_t w = xcb_generate_id(c);
-        const uint32_t values[] = {0x404040, 1};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(x), int16_t(y), uint16_t(width),
-                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(c, w);
-        sync();
-        return w;
-    }
-    void destroy(xcb_window_t w)
-    {
-        xcb_destroy_window(c, w);
-        sync();
-    }
-    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
-
     // Straight colour of a window pixel as the server shows it; alpha 0 when it cannot be read.
     CColor pixel(xcb_window_t w, int x, int y)
     {
-        auto* reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
-        if (!reply)
+        const std::vector<uint32_t> p = image(w, x, y, 1, 1);
+        if (p.empty())
             return kTransparentCColor;
-        const uint8_t* d = xcb_get_image_data(reply);
-        const CColor colour(d[2], d[1], d[0], 255);
-        std::free(reply);
-        return colour;
-    }
-    bool rootPosition(xcb_window_t w, int x, int y, int& rx, int& ry)
-    {
-        auto* r = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, w, screen->root, int16_t(x), int16_t(y)), nullptr);
-        if (!r)
-            return false;
-        rx = r->dst_x;
-        ry = r->dst_y;
-        std::free(r);
-        return true;
-    }
-    std::vector<xcb_window_t> children(xcb_window_t w)
-    {
-        std::vector<xcb_window_t> out;
-        if (auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
-            const xcb_window_t* kids = xcb_query_tree_children(r);
-            out.assign(kids, kids + xcb_query_tree_children_length(r));
-            std::free(r);
-        }
-        return out;
-    }
-    bool isMapped(xcb_window_t w)
-    {
-        auto* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-        const bool mapped = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(r);
-        return mapped;
-    }
-    // Mapped top-level windows that are not the test's parents (tooltips, pop-up menus).
-    std::vector<xcb_window_t> mappedPopups(const std::vector<xcb_window_t>& parents)
-    {
-        std::vector<xcb_window_t> out;
-        for (xcb_window_t w : children(screen->root))
-            if (std::find(parents.begin(), parents.end(), w) == parents.end() && isMapped(w))
-                out.push_back(w);
-        return out;
-    }
-
-    void moveTo(int x, int y)
-    {
-        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, int16_t(x), int16_t(y),
-                            0);
-        sync();
-    }
-    void button(uint8_t b, bool press)
-    {
-        xcb_test_fake_input(c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, b, XCB_CURRENT_TIME, XCB_NONE,
-                            0, 0, 0);
-        sync();
-    }
-    void click(uint8_t b = 1)
-    {
-        button(b, true);
-        button(b, false);
-    }
-    uint8_t keycodeOf(uint32_t keysym)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        auto* r = xcb_get_keyboard_mapping_reply(
-            c,
-            xcb_get_keyboard_mapping(c, setup->min_keycode,
-                                     uint8_t(setup->max_keycode - setup->min_keycode + 1)),
-            nullptr);
-        uint8_t found = 0;
-        if (r) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
-            const int per = r->keysyms_per_keycode;
-            for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !found; ++k)
-                if (syms[k * per] == keysym)
-                    found = uint8_t(setup->min_keycode + k);
-            std::free(r);
-        }
-        return found;
-    }
-    void key(uint32_t keysym)
-    {
-        const uint8_t code = keycodeOf(keysym);
-        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
+        return CColor(uint8_t(p[0] >> 16), uint8_t(p[0] >> 8), uint8_t(p[0]), 255);
     }
 };
 
@@ -411,6 +291,29 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     frame->getPlatformFrame()->hideTooltip();
     EXPECT_TRUE(popupsShown(0));
 
+    // Line feeds start new lines (drawn as boxes they would make a long strip of one line); a
+    // final one adds no line.
+    auto tooltipSize = [&](const char* text) {
+        frame->getPlatformFrame()->showTooltip(CRect(20, 20, 45, 35), text);
+        std::pair<int, int> size{0, 0};
+        if (!popupsShown(1))
+            return size;
+        auto* g =
+            xcb_get_geometry_reply(host.c, xcb_get_geometry(host.c, host.mappedPopups({parent})[0]), nullptr);
+        if (g)
+            size = {g->width, g->height};
+        std::free(g);
+        frame->getPlatformFrame()->hideTooltip();
+        popupsShown(0);
+        return size;
+    };
+    const auto oneLine = tooltipSize("Decay: Sets the reverberation decay time.");
+    const auto twoLines = tooltipSize("Decay:\nSets the reverberation decay time.\n");
+    EXPECT_EQ(tooltipSize("Decay:\nSets the reverberation decay time."), twoLines);
+    EXPECT_GT(twoLines.second, oneLine.second);
+    EXPECT_LT(twoLines.first, oneLine.first) << "as wide as its longest line";
+    EXPECT_GT(twoLines.first, oneLine.first / 2);
+
     // The pop-up answers later; toolkit timers keep running while it is open.
     int ticks = 0;
     auto timer = owned(new CVSTGUITimer([&](CVSTGUITimer*) { ++ticks; }, 10));
@@ -510,8 +413,15 @@ TEST_F(X11WindowTest, AParentDestroyedUnderAnOpenFrameEndsNothing)
     ASSERT_NE(frame, nullptr);
     auto* view = new ProbeView(CRect(0, 0, 50, 50));
     frame->addView(view);
+    int destroyedNotices = 0;
+    frame->setWindowDestroyedHandler([&](CFrame* f) {
+        EXPECT_EQ(f, frame);
+        ++destroyedNotices;
+    });
     pumpFor(loop, 30);
+    EXPECT_EQ(destroyedNotices, 0);
     host.destroy(parent);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return destroyedNotices > 0; })) << "the owner hears it";
     pumpFor(loop, 30);
     // Everything the editor does meanwhile goes to a window that is gone: no error ends us.
     view->invalid();
@@ -520,6 +430,7 @@ TEST_F(X11WindowTest, AParentDestroyedUnderAnOpenFrameEndsNothing)
     CPoint where;
     EXPECT_FALSE(frame->getCurrentMouseLocation(where));
     pumpFor(loop, 30);
+    EXPECT_EQ(destroyedNotices, 1) << "once";
     frame->close();
     pumpFor(loop, 10);
 
@@ -591,22 +502,7 @@ TEST_F(X11WindowTest, TopLevelWindowAsksItsOwnerToClose)
     const xcb_window_t window = windowOf(frame);
     int requests = 0;
     frame->setCloseRequestHandler([&](CFrame*) { ++requests; });
-    auto atom = [&](const char* name) {
-        auto* r =
-            xcb_intern_atom_reply(host.c, xcb_intern_atom(host.c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r->atom;
-        std::free(r);
-        return a;
-    };
-    // What a window manager sends when the user clicks the close button.
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = atom("WM_PROTOCOLS");
-    message.data.data32[0] = atom("WM_DELETE_WINDOW");
-    xcb_send_event(host.c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    host.sync();
+    host.askToClose(window);
     ASSERT_TRUE(pumpUntil(loop, [&] { return requests == 1; }));
     auto* name = xcb_get_property_reply(
         host.c, xcb_get_property(host.c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64), nullptr);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ParameterSettings.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // What one run of harpenfold-render does, as the command line says it.
@@ -16,11 +17,7 @@ struct RenderOptions
     bool hostBypass = false;      // bypass copies instead of processing
     bool showHelp = false;
 
-    struct Setting
-    {
-        int32_t index;
-        double value; // normalized, 0..1
-    };
+    using Setting = ParameterSetting;
     std::vector<Setting> settings; // in command-line order; later ones win
 };
 
@@ -30,11 +27,6 @@ constexpr int32_t kMaxBlockSize = 65536;
 // Parses the arguments after the program name. On a bad command line returns false with a
 // one-line reason in `error`.
 bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& options, std::string& error);
-
-// The index of a product parameter by its name ("Output", "Mix", "Decay", "Damp", "Transpose",
-// "Tune", "Detune", "Bypass"; any case); false for another name.
-bool findParameterIndex(std::string_view name, int32_t& index);
-const char* parameterNameOf(int32_t index);
 
 // The text printed by --help.
 const char* renderUsage();

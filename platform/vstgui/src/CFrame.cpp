@@ -243,6 +243,13 @@ void CFrame::platformOnCloseRequest()
         closeRequestHandler(this);
 }
 
+void CFrame::platformOnWindowDestroyed()
+{
+    SharedPointer<CFrame> guard(this);
+    if (windowDestroyedHandler)
+        windowDestroyedHandler(this);
+}
+
 void CFrame::onViewRemoved(CView* view)
 {
     if (!view)

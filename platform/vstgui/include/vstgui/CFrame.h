@@ -40,6 +40,14 @@ public:
     {
         closeRequestHandler = std::move(handler);
     }
+    // Called once when someone else destroyed the native window (the parent window it was in
+    // went first); the frame stays open, and quiet, until it is closed. Without a handler
+    // nothing happens. A handler should not close the frame itself: it runs inside the backend's
+    // event handling.
+    void setWindowDestroyedHandler(std::function<void(CFrame*)> handler)
+    {
+        windowDestroyedHandler = std::move(handler);
+    }
     // Title of a top-level window (UTF-8).
     void setTitle(const char* title);
     bool isOpen() const { return platformFrame != nullptr; }
@@ -108,6 +116,7 @@ public:
     int32_t platformOnKeyUp(const KeyCode& key) override;
     void platformOnFocusLost() override;
     void platformOnCloseRequest() override;
+    void platformOnWindowDestroyed() override;
 
     // Called by views leaving the tree, so the frame drops its links to them.
     void onViewRemoved(CView* view);
@@ -122,6 +131,7 @@ private:
     VSTGUIEditorInterface* editor;
     IPlatformFrame* platformFrame = nullptr;
     std::function<void(CFrame*)> closeRequestHandler;
+    std::function<void(CFrame*)> windowDestroyedHandler;
     CGraphicsTransform transform;
     CView* mouseOverView = nullptr;
     CView* focusView = nullptr;

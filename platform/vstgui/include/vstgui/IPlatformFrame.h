@@ -53,6 +53,9 @@ public:
     virtual void platformOnFocusLost() {}
     // The user asked to close a top-level window (its close button).
     virtual void platformOnCloseRequest() {}
+    // Someone else destroyed the native window (a host destroyed its parent window with ours
+    // inside): nothing more is shown; the frame stays until its owner closes it.
+    virtual void platformOnWindowDestroyed() {}
 };
 
 // The chosen entry of a pop-up as a path of indexes (one per menu level); empty when cancelled.
@@ -73,7 +76,8 @@ public:
     virtual bool getCurrentMousePosition(CPoint& where) const = 0;
     // Buttons and modifier keys held now, as the system reports them (CButton bits).
     virtual CButtonState getCurrentMouseButtons() const = 0;
-    // Shows text as a tooltip for the window area rect; hideTooltip removes it.
+    // Shows text as a tooltip for the window area rect, a line feed starting a new line;
+    // hideTooltip removes it.
     virtual void showTooltip(const CRect& rect, const char* text) = 0;
     virtual void hideTooltip() = 0;
     // Asks for the window area rect to be drawn again (the backend calls platformDrawRect later).

@@ -4,15 +4,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace VSTGUI::X11 {
 
 namespace {
 
 constexpr int kPaddingX = 4;
-constexpr int kHeight = 18;
+constexpr int kHeight = 18;     // of a tooltip of one line
+constexpr int kLineHeight = 15; // added by every further line
 const CColor kTooltipBack(255, 255, 225, 255);
 const CColor kTooltipBorder(118, 118, 118, 255);
+
+// The lines of a tooltip text: editors write their tooltips with line feeds ("Decay:\nSets the
+// reverberation decay time.\n"), which the font would draw as boxes. A final line feed ends the
+// last line and adds none.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    for (std::string& line : lines)
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
+}
 
 } // namespace
 
@@ -31,15 +57,17 @@ void Tooltip::show(int x, int y, const std::string& text)
     xcb_connection_t* c = display.getConnection();
     if (!c)
         return;
-    // Measure the text with the toolkit's default font.
+    const std::vector<std::string> lines = linesOf(text);
+    // Measure the lines with the toolkit's default font.
     CCoord textWidth = 0;
     if (SharedPointer<CPlatformBitmap> probe = CPlatformBitmap::create(1, 1)) {
         CDrawContext context(probe->getSurface());
         context.setFont(getDefaultFont(), 12);
-        textWidth = std::max<CCoord>(0, context.getStringWidth(text.c_str()));
+        for (const std::string& line : lines)
+            textWidth = std::max<CCoord>(textWidth, context.getStringWidth(line.c_str()));
     }
     const int width = std::min(int(std::ceil(textWidth)) + 2 * kPaddingX, 1000);
-    const int height = kHeight;
+    const int height = kHeight + int(lines.size() - 1) * kLineHeight;
     xcb_screen_t* screen = display.getScreen();
     x = std::max(0, std::min(x, int(screen->width_in_pixels) - width));
     y = std::max(0, std::min(y, int(screen->height_in_pixels) - height));
@@ -71,7 +99,11 @@ void Tooltip::show(int x, int y, const std::string& text)
         context.drawRect(all, kDrawFilledAndStroked);
         context.setFont(getDefaultFont(), 12);
         context.setFontColor(kBlackCColor);
-        context.drawString(text.c_str(), CRect(kPaddingX, 0, width - kPaddingX, height), kLeftText);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const CCoord top = CCoord(i) * kLineHeight;
+            context.drawString(lines[i].c_str(), CRect(kPaddingX, top, width - kPaddingX, top + kHeight),
+                               kLeftText);
+        }
         context.endDraw();
     }
     const uint32_t geometry[] = {uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height),

@@ -1,7 +1,7 @@
 #pragma once
 
-// A tooltip of a frame window: a small override-redirect window near the pointer with one line of
-// text (internal to the X11 backend).
+// A tooltip of a frame window: a small override-redirect window near the pointer with a few lines
+// of text (internal to the X11 backend).
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "X11Display.h"
@@ -17,7 +17,8 @@ public:
     explicit Tooltip(Display& display) : display(display) {}
     ~Tooltip() override;
 
-    // Shows text with its top-left corner at (x, y) of the root window (kept on the screen).
+    // Shows text, one line for each line feed, with its top-left corner at (x, y) of the root
+    // window (kept on the screen).
     void show(int x, int y, const std::string& text);
     void hide();
     bool isVisible() const { return visible; }

@@ -459,11 +459,14 @@ void Window::handleEvent(const xcb_generic_event_t* event)
     }
     case XCB_DESTROY_NOTIFY:
         // The host destroyed its window with ours inside: keep the frame alive but quiet until
-        // it is closed.
+        // it is closed, and tell its owner once.
+        if (destroyed)
+            break;
         destroyed = true;
         hasFocus = false;
         damage.clear();
         hideTooltip();
+        frame->platformOnWindowDestroyed();
         break;
     case XCB_CLIENT_MESSAGE: {
         auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);

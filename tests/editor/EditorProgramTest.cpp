@@ -1,0 +1,571 @@
+// harpenfold-editor run as a program under Xvfb (xvfb-run): the test is the user, through XTest,
+// and the host where one is needed (a parent window it destroys), and reads back what the X server
+// shows. A knob dragged with the mouse prints its edits and its value text follows; a click on
+// the top strip turns the panel over and a click on the rear turns it back; a still pointer shows
+// a tooltip; fifty openings and closings leave no descriptors or memory behind; a parent window
+// destroyed under the editor ends the program cleanly; and every way of ending it, or of failing
+// to start, has its status and its line.
+
+#include "X11TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using zubtest::X11TestHost;
+
+constexpr int kTimeoutMs = 10000; // generous: the sanitizer build starts slowly
+constexpr int kExitNoWindow = 1;
+constexpr int kExitUsage = 2;
+
+// A rectangle of the window in panel pixels at 100 % (the panel lies 52 pixels below the
+// window's top, under the band kept for the preset bar).
+struct Area
+{
+    int left, top, right, bottom;
+};
+constexpr int kBand = 52;
+constexpr Area kDecayKnob{38, 69 + kBand, 108, 139 + kBand};
+constexpr Area kDecayLabel{45, 139 + kBand, 108, 153 + kBand};
+constexpr Area kTuneLabel{115, 204 + kBand, 178, 218 + kBand};
+struct Point
+{
+    double x, y;
+};
+constexpr Point kDecayCentre{73, 104 + kBand};
+constexpr Point kTuneCentre{145, 178 + kBand};
+
+// harpenfold-editor as a child process: standard input written by the test, standard output and
+// standard error read as they come.
+class EditorProcess
+{
+public:
+    EditorProcess(const std::vector<std::string>& args, const std::vector<std::string>* env = nullptr)
+    {
+        std::vector<std::string> all = {HARPENFOLD_EDITOR};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envCopy = env ? *env : std::vector<std::string>();
+        std::vector<char*> envp;
+        for (std::string& entry : envCopy)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        int in[2], out[2], err[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        input = in[1];
+        output = out[0];
+        errors = err[0];
+        fcntl(output, F_SETFL, O_NONBLOCK);
+        fcntl(errors, F_SETFL, O_NONBLOCK);
+    }
+    ~EditorProcess()
+    {
+        if (pid > 0 && !exited) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {input, output, errors})
+            if (fd >= 0)
+                close(fd);
+    }
+    EditorProcess(const EditorProcess&) = delete;
+    EditorProcess& operator=(const EditorProcess&) = delete;
+
+    bool started() const { return pid > 0; }
+    pid_t getPid() const { return pid; }
+
+    // The next line of standard output, waiting at most timeoutMs.
+    std::optional<std::string> nextLine(int timeoutMs = kTimeoutMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const size_t newline = outText.find('\n', outRead);
+            if (newline != std::string::npos) {
+                std::string line = outText.substr(outRead, newline - outRead);
+                outRead = newline + 1;
+                return line;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0 || !readSome(int(left)))
+                return std::nullopt;
+        }
+    }
+    // Lines up to and including the first that starts with prefix; that line, or none.
+    std::optional<std::string> lineStartingWith(const std::string& prefix, int timeoutMs = kTimeoutMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            std::optional<std::string> line = nextLine(int(std::max<int64_t>(left, 1)));
+            if (!line)
+                return std::nullopt;
+            if (line->rfind(prefix, 0) == 0)
+                return line;
+        }
+        return std::nullopt;
+    }
+
+    void send(const std::string& text)
+    {
+        ASSERT_EQ(write(input, text.data(), text.size()), ssize_t(text.size()));
+    }
+    void closeInput()
+    {
+        close(input);
+        input = -1;
+    }
+
+    // The exit status (128 + the signal after a signal), or -1 when it has not ended in time.
+    int waitForExit(int timeoutMs = kTimeoutMs)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!exited) {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                exited = true;
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (Clock::now() > end)
+                return -1;
+            readSome(10); // keeps its pipes from filling up meanwhile
+        }
+        while (readSome(0)) {
+        }
+        return exitStatus;
+    }
+    bool isRunning()
+    {
+        int status = 0;
+        return !exited && waitpid(pid, &status, WNOHANG) == 0;
+    }
+
+    // Everything read so far.
+    const std::string& out() const { return outText; }
+    const std::string& err() const { return errText; }
+
+private:
+    // Reads what standard output and standard error have, waiting at most timeoutMs for either;
+    // false when nothing came.
+    bool readSome(int timeoutMs)
+    {
+        pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+        if (poll(fds, 2, timeoutMs) <= 0)
+            return false;
+        bool got = false;
+        char buffer[4096];
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (i == 0 ? outText : errText).append(buffer, size_t(n));
+                got = true;
+            }
+        }
+        return got;
+    }
+
+    pid_t pid = -1;
+    int input = -1, output = -1, errors = -1;
+    std::string outText, errText;
+    size_t outRead = 0;
+    bool exited = false;
+    int exitStatus = -1;
+};
+
+// "open WINDOW WIDTH HEIGHT"
+struct Opened
+{
+    xcb_window_t window = 0;
+    int width = 0, height = 0;
+};
+
+std::optional<Opened> parseOpen(const std::optional<std::string>& line)
+{
+    Opened o;
+    unsigned long id = 0;
+    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
+        return std::nullopt;
+    o.window = xcb_window_t(id);
+    return o;
+}
+
+// "edit INDEX VALUE": the index and the value, in the documented fixed format.
+bool parseEdit(const std::string& line, int& index, double& value)
+{
+    char rest = 0;
+    return std::sscanf(line.c_str(), "edit %d %lf%c", &index, &value, &rest) == 2 &&
+           line.find('.') != std::string::npos && line.size() - line.find('.') == 7;
+}
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        usleep(10000);
+    }
+    return true;
+}
+
+int openDescriptors(pid_t pid)
+{
+    int count = 0;
+    if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
+        while (const dirent* entry = readdir(d))
+            count += entry->d_name[0] != '.';
+        closedir(d);
+    }
+    return count;
+}
+
+long residentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// The same picture within rounding: windows drawn at a zoom that is not a whole number differ by a
+// level here and there where a part was drawn again.
+bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
+                return false;
+    return true;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class EditorProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(host.ok()) << "no X display: run under xvfb-run"; }
+
+    // The pixels of a panel area at the zoom (window pixels, as the program sizes its window).
+    std::vector<uint32_t> grab(xcb_window_t window, const Area& a, double zoom = 1.0)
+    {
+        const int left = int(std::floor(a.left * zoom)), top = int(std::floor(a.top * zoom));
+        const int right = int(std::ceil(a.right * zoom)), bottom = int(std::ceil(a.bottom * zoom));
+        return host.image(window, left, top, right - left, bottom - top);
+    }
+    // A value label is drawn once it shows its light box and dark text.
+    bool labelDrawn(xcb_window_t window, const Area& label, double zoom = 1.0)
+    {
+        const std::vector<uint32_t> pixels = grab(window, label, zoom);
+        auto brightness = [](uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff); };
+        const bool light =
+            std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 660; });
+        const bool dark =
+            std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) < 150; });
+        return light && dark;
+    }
+    // Root position of a panel point of the window at the zoom.
+    std::pair<int, int> onScreen(xcb_window_t window, double x, double y, double zoom = 1.0)
+    {
+        int rx = 0, ry = 0;
+        EXPECT_TRUE(host.rootPosition(window, int(x * zoom), int(y * zoom), rx, ry));
+        return {rx, ry};
+    }
+    // Drags the knob at centre (panel pixels) by dy window pixels (upwards when negative) and
+    // reads the edits it prints until one shows the whole way; their values.
+    std::vector<double> drag(EditorProcess& editor, xcb_window_t window, Point centre, int dy, double zoom,
+                             int expectedIndex)
+    {
+        const auto [x, y] = onScreen(window, centre.x, centre.y, zoom);
+        host.moveTo(x, y);
+        host.button(1, true);
+        for (int step = 1; step <= 3; ++step)
+            host.moveTo(x, y + dy * step / 3);
+        host.button(1, false);
+        pointerAway();                                // no tooltip over the labels
+        const double end = std::abs(dy) / zoom / 300; // the knob's whole range is 300 panel pixels
+        std::vector<double> values;
+        while (values.size() < 2 || std::abs(values.back() - values.front()) < end - 1e-6) {
+            const std::optional<std::string> line = editor.nextLine();
+            int index = -1;
+            double value = 0;
+            if (!line || !parseEdit(*line, index, value) || index != expectedIndex) {
+                ADD_FAILURE() << "after " << values.size() << " edits: " << line.value_or("nothing");
+                return {};
+            }
+            values.push_back(value);
+        }
+        return values;
+    }
+    // Somewhere no window of a test lies.
+    void pointerAway() { host.moveTo(host.screen->width_in_pixels - 1, host.screen->height_in_pixels - 1); }
+
+    X11TestHost host;
+};
+
+TEST_F(EditorProgram, EveryFailureToStartHasItsStatusAndOneLine)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--zoom", "69"}, kExitUsage, "harpenfold-editor: error: zoom must be a whole percentage"},
+        // A parent that does not exist: the toolkit says why, then the program.
+        {{"--parent", "0x1fffff00"},
+         kExitNoWindow,
+         "harpenfold-editor: error: the editor's window could not be opened"},
+    };
+    for (const Case& c : cases) {
+        EditorProcess editor(c.args);
+        ASSERT_TRUE(editor.started());
+        EXPECT_EQ(editor.waitForExit(), c.status) << c.args.back();
+        EXPECT_NE(editor.err().find(c.says), std::string::npos) << c.args.back() << ": " << editor.err();
+        if (c.status == kExitUsage) {
+            EXPECT_EQ(linesOf(editor.err()).size(), 1u) << editor.err();
+        }
+        EXPECT_EQ(editor.out(), "") << c.args.back();
+    }
+
+    // Without a display: one line that says so and how to get a virtual one.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    for (const char* display : {"", "DISPLAY=:9999"}) {
+        std::vector<std::string> withDisplay = env;
+        if (*display)
+            withDisplay.emplace_back(display);
+        EditorProcess editor({}, &withDisplay);
+        EXPECT_EQ(editor.waitForExit(), kExitNoWindow) << display;
+        EXPECT_EQ(linesOf(editor.err()).size(), 1u) << editor.err();
+        EXPECT_NE(editor.err().find("xvfb-run -a"), std::string::npos) << editor.err();
+        EXPECT_NE(editor.err().find(*display ? ":9999" : "DISPLAY is not set"), std::string::npos)
+            << editor.err();
+    }
+
+    EditorProcess help({"--help"});
+    EXPECT_EQ(help.waitForExit(), 0);
+    EXPECT_NE(help.out().find("edit INDEX VALUE"), std::string::npos);
+    EXPECT_EQ(help.err(), "");
+}
+
+TEST_F(EditorProgram, DraggingAKnobAtAZoomPrintsItsEditsAndItsValueTextFollows)
+{
+    // At 150 % the window is 652 x 568 and the pointer's way is scaled back to the panel's. A
+    // second window, opened at the value the drag ends on, shows what the label must show.
+    const double zoom = 568 / 379.0;
+    const xcb_window_t referenceParent = host.makeParent(652, 568, 700, 0);
+    EditorProcess editor({"--zoom", "150", "--set", "DECAY=0.25"});
+    EditorProcess reference(
+        {"--zoom=150", "--set", "decay=0.35", "--parent", std::to_string(referenceParent)});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    EXPECT_EQ(opened->width, 652);
+    EXPECT_EQ(opened->height, 568);
+    const std::optional<Opened> shown = parseOpen(reference.nextLine());
+    ASSERT_TRUE(shown) << reference.err();
+    pointerAway();
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(opened->window, kDecayLabel, zoom); }));
+    const std::vector<uint32_t> before = grab(opened->window, kDecayLabel, zoom);
+
+    // 45 window pixels upwards are 30 panel pixels, a tenth of the knob's range.
+    const std::vector<double> values = drag(editor, opened->window, kDecayCentre, -45, zoom, 2);
+    ASSERT_FALSE(values.empty());
+    EXPECT_NEAR(values.front(), 0.25, 1e-6) << "the press reports where the knob stands";
+    EXPECT_NEAR(values.back(), 0.25 + 45 / zoom / 300, 1e-6);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_TRUE(waitUntil([&] {
+        return looksAlike(grab(opened->window, kDecayLabel, zoom), grab(shown->window, kDecayLabel, zoom));
+    })) << "the label shows the value the drag ended on";
+    EXPECT_FALSE(looksAlike(grab(opened->window, kDecayLabel, zoom), before));
+
+    editor.closeInput();
+    EXPECT_EQ(editor.lineStartingWith("close"), "close quit");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    kill(reference.getPid(), SIGTERM);
+    EXPECT_EQ(reference.nextLine(), "close quit");
+    EXPECT_EQ(reference.waitForExit(), 0) << reference.err();
+    host.destroy(referenceParent);
+}
+
+TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
+{
+    EditorProcess editor({"--set", "Tune=0.5"});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    const xcb_window_t window = opened->window;
+    EXPECT_EQ(opened->width, 435);
+    EXPECT_EQ(opened->height, 379);
+    pointerAway();
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(window, kTuneLabel); }));
+
+    // A small knob turned down: 30 pixels are a tenth of its range, -20 cents.
+    const std::vector<uint32_t> tuneBefore = grab(window, kTuneLabel);
+    const std::vector<double> values = drag(editor, window, kTuneCentre, 30, 1.0, 5);
+    ASSERT_FALSE(values.empty());
+    EXPECT_NEAR(values.back(), 0.4, 1e-6);
+    EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kTuneLabel), tuneBefore); }));
+
+    // The top strip asks for the rear, which shows when the notice comes back; a click elsewhere
+    // on the rear asks for the front.
+    const std::vector<uint32_t> front = grab(window, kDecayKnob);
+    auto clickAt = [&](double x, double y) {
+        const auto [rx, ry] = onScreen(window, x, y);
+        host.moveTo(rx, ry);
+        host.click();
+        pointerAway();
+    };
+    clickAt(200, 20 + kBand);
+    EXPECT_EQ(editor.nextLine(), "edit 81 1.000000");
+    EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kDecayKnob), front); })) << "the rear panel";
+    clickAt(50, 250 + kBand);
+    EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
+    EXPECT_TRUE(waitUntil([&] { return looksAlike(grab(window, kDecayKnob), front); }))
+        << "the front panel again";
+
+    // A pointer held still over a knob shows its tooltip (16 idle ticks of 33 ms), two lines
+    // high; leaving the window hides it.
+    const auto [x, y] = onScreen(window, kDecayCentre.x, kDecayCentre.y);
+    host.moveTo(x, y);
+    ASSERT_TRUE(waitUntil([&] { return host.mappedPopups({window}).size() == 1; }, 3000)) << "a tooltip";
+    auto* geometry = xcb_get_geometry_reply(
+        host.c, xcb_get_geometry(host.c, host.mappedPopups({window}).front()), nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_GT(geometry->height, 30) << "\"Decay:\" and the line below it";
+    std::free(geometry);
+    pointerAway();
+    EXPECT_TRUE(waitUntil([&] { return host.mappedPopups({window}).empty(); }));
+
+    host.askToClose(window);
+    EXPECT_EQ(editor.nextLine(), "close window");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)
+{
+    // Once, to have everything a first window sets up for good, and fifty-one times; then both
+    // stay open side by side in parents of the test's.
+    const int cycles[2] = {1, 51};
+    xcb_window_t parents[2];
+    std::vector<std::unique_ptr<EditorProcess>> editors;
+    for (int i = 0; i < 2; ++i) {
+        parents[i] = host.makeParent(435, 379, 440 * i, 0);
+        editors.push_back(std::make_unique<EditorProcess>(std::vector<std::string>{
+            "--parent", std::to_string(parents[i]), "--cycles", std::to_string(cycles[i])}));
+    }
+    int descriptors[2], kilobytes[2];
+    for (int i = 0; i < 2; ++i) {
+        EditorProcess& editor = *editors[i];
+        std::optional<Opened> last;
+        for (int opening = 0; opening <= cycles[i]; ++opening) {
+            last = parseOpen(editor.nextLine());
+            ASSERT_TRUE(last) << "opening " << opening << ": " << editor.err();
+            if (opening < cycles[i]) {
+                ASSERT_EQ(editor.nextLine(), "close cycle");
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return labelDrawn(last->window, kDecayLabel); }));
+        host.sync();
+        EXPECT_EQ(host.children(parents[i]), std::vector<xcb_window_t>({last->window}))
+            << "every window that closed left the screen";
+        descriptors[i] = openDescriptors(editor.getPid());
+        kilobytes[i] = int(residentKilobytes(editor.getPid()));
+    }
+    EXPECT_EQ(descriptors[1], descriptors[0])
+        << "resident " << kilobytes[0] << " and " << kilobytes[1] << " kB";
+#if !defined(__SANITIZE_ADDRESS__)
+    // The two differ by some 100 kB from run to run: 2 MB are 40 kB lost at each opening (a
+    // window's image alone is 0.6 MB). Under AddressSanitizer freed memory waits in quarantine;
+    // its leak check at the exit below counts instead.
+    EXPECT_LT(kilobytes[1] - kilobytes[0], 2048) << kilobytes[0] << " kB after one cycle";
+#endif
+    for (int i = 0; i < 2; ++i) {
+        editors[i]->send("quit\n");
+        EXPECT_EQ(editors[i]->nextLine(), "close quit");
+        EXPECT_EQ(editors[i]->waitForExit(), 0) << editors[i]->err();
+        EXPECT_TRUE(host.children(parents[i]).empty());
+        host.destroy(parents[i]);
+    }
+}
+
+TEST_F(EditorProgram, AParentDestroyedUnderTheEditorClosesItCleanly)
+{
+    const xcb_window_t parent = host.makeParent(435, 379);
+    EditorProcess editor({"--parent", std::to_string(parent)});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    EXPECT_EQ(host.children(parent), std::vector<xcb_window_t>({opened->window}));
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(opened->window, kDecayLabel); }));
+    // The pointer rests on a knob: the idle ticks ask the server about it while the window goes.
+    const auto [x, y] = onScreen(opened->window, kDecayCentre.x, kDecayCentre.y);
+    host.moveTo(x, y);
+    usleep(100000);
+    host.destroy(parent);
+    EXPECT_EQ(editor.nextLine(), "close gone");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    EXPECT_EQ(editor.err(), "");
+    pointerAway();
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#pragma once
+
+// A window test's own connection to the X server (under xvfb-run): it plays the host that owns
+// the parent windows and the user who moves the pointer, clicks and types (through XTest), and
+// reads back what the server shows. Header only; a test that includes it links xcb and
+// xcb-xtest.
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace zubtest {
+
+struct X11TestHost
+{
+    xcb_connection_t* c = nullptr;
+    xcb_screen_t* screen = nullptr;
+
+    X11TestHost()
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (const int error = xcb_connection_has_error(c)) {
+            std::fprintf(stderr, "cannot connect to the X server: error %d\n", error);
+            return;
+        }
+        screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    }
+    ~X11TestHost() { xcb_disconnect(c); }
+    X11TestHost(const X11TestHost&) = delete;
+    X11TestHost& operator=(const X11TestHost&) = delete;
+    bool ok() const { return screen != nullptr; }
+
+    // A mapped parent window of the root, as a host makes one for an editor.
+    xcb_window_t makeParent(int width, int height, int x = 0, int y = 0)
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x404040, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, int16_t(x), int16_t(y), uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, w);
+        sync();
+        return w;
+    }
+    void destroy(xcb_window_t w)
+    {
+        xcb_destroy_window(c, w);
+        sync();
+    }
+    // A round trip: every request sent before has been handled by the server.
+    void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    // The pixels 0xRRGGBB of a window area as the server shows it, row by row; empty when the area
+    // cannot be read (no such window, or the area is not on the screen).
+    std::vector<uint32_t> image(xcb_window_t w, int x, int y, int width, int height)
+    {
+        std::vector<uint32_t> out;
+        auto* reply = xcb_get_image_reply(c,
+                                          xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, int16_t(x),
+                                                        int16_t(y), uint16_t(width), uint16_t(height), ~0u),
+                                          nullptr);
+        if (!reply)
+            return out;
+        // 24-bit screens of Xvfb: 32 bits a pixel, blue in the first byte.
+        const uint8_t* d = xcb_get_image_data(reply);
+        const int length = xcb_get_image_data_length(reply);
+        if (length >= width * height * 4) {
+            out.resize(size_t(width) * size_t(height));
+            for (size_t i = 0; i < out.size(); ++i)
+                out[i] = uint32_t(d[4 * i + 2]) << 16 | uint32_t(d[4 * i + 1]) << 8 | d[4 * i];
+        }
+        std::free(reply);
+        return out;
+    }
+    bool rootPosition(xcb_window_t w, int x, int y, int& rx, int& ry)
+    {
+        auto* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, w, screen->root, int16_t(x), int16_t(y)), nullptr);
+        if (!r)
+            return false;
+        rx = r->dst_x;
+        ry = r->dst_y;
+        std::free(r);
+        return true;
+    }
+    std::vector<xcb_window_t> children(xcb_window_t w)
+    {
+        std::vector<xcb_window_t> out;
+        if (auto* r = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr)) {
+            const xcb_window_t* kids = xcb_query_tree_children(r);
+            out.assign(kids, kids + xcb_query_tree_children_length(r));
+            std::free(r);
+        }
+        return out;
+    }
+    bool isMapped(xcb_window_t w)
+    {
+        auto* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const bool mapped = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        return mapped;
+    }
+    // Mapped top-level windows that are not among `known` (tooltips, pop-up menus).
+    std::vector<xcb_window_t> mappedPopups(const std::vector<xcb_window_t>& known)
+    {
+        std::vector<xcb_window_t> out;
+        for (xcb_window_t w : children(screen->root))
+            if (std::find(known.begin(), known.end(), w) == known.end() && isMapped(w))
+                out.push_back(w);
+        return out;
+    }
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    // What a window manager sends when the user clicks a top-level window's close button.
+    void askToClose(xcb_window_t w)
+    {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = w;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        xcb_send_event(c, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        sync();
+    }
+
+    // --- the user, through XTest (root coordinates) ---
+    void moveTo(int x, int y)
+    {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, int16_t(x), int16_t(y),
+                            0);
+        sync();
+    }
+    void button(uint8_t b, bool press)
+    {
+        xcb_test_fake_input(c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, b, XCB_CURRENT_TIME, XCB_NONE,
+                            0, 0, 0);
+        sync();
+    }
+    void click(uint8_t b = 1)
+    {
+        button(b, true);
+        button(b, false);
+    }
+    uint8_t keycodeOf(uint32_t keysym)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        auto* r = xcb_get_keyboard_mapping_reply(
+            c,
+            xcb_get_keyboard_mapping(c, setup->min_keycode,
+                                     uint8_t(setup->max_keycode - setup->min_keycode + 1)),
+            nullptr);
+        uint8_t found = 0;
+        if (r) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+            const int per = r->keysyms_per_keycode;
+            for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !found; ++k)
+                if (syms[k * per] == keysym)
+                    found = uint8_t(setup->min_keycode + k);
+            std::free(r);
+        }
+        return found;
+    }
+    void key(uint32_t keysym)
+    {
+        const uint8_t code = keycodeOf(keysym);
+        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        sync();
+    }
+};
+
+} // namespace zubtest

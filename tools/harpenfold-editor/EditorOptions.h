@@ -1,0 +1,28 @@
+#pragma once
+
+// What one run of harpenfold-editor does, as the command line says it.
+
+#include "ParameterSettings.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kMinZoomPercent = 70;
+constexpr int kMaxZoomPercent = 400;
+
+struct EditorOptions
+{
+    int zoomPercent = 0;                    // 0: the window's own zoom
+    std::vector<ParameterSetting> settings; // starting values, in command-line order; later ones win
+    uint32_t parentWindow = 0;              // an X window id to open in; 0: a top-level window
+    int cycles = 0;                         // open and close the window this often before it stays
+    bool showHelp = false;
+};
+
+// Parses the arguments after the program name. On a bad command line returns false with a
+// one-line reason in `error`.
+bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& options, std::string& error);
+
+// The text printed by --help.
+const char* editorUsage();

@@ -1,0 +1,277 @@
+// harpenfold-editor: the product's editor in a window of its own, so a person (or a window test)
+// can try it without a host. The program is its own host: it runs the toolkit's poll loop, shows
+// the editor and answers every edit as a host would (ProgramWindow). Its lines on standard output
+// are described in the usage text (EditorOptions.cpp).
+//
+// What ends it: the window's close button, a "quit" line or the end of standard input, SIGINT or
+// SIGTERM, and a window that someone else destroyed (the --parent window went away): the editor
+// is then closed cleanly, as a plug-in's editor is when its host closes it, and the program
+// ends with status 0. Nothing ever waits outside the loop.
+
+#include "EditorOptions.h"
+#include "ProgramWindow.h"
+
+#include "vstgui/CFrame.h"
+#include "vstgui/RunLoops.h"
+
+#include <xcb/xcb.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kExitNoWindow = 1;
+constexpr int kExitUsage = 2;
+constexpr int kCycleTurnMs = 5;
+
+enum class CloseReason
+{
+    None,
+    Window, // the window's close button
+    Quit,   // standard input or a signal
+    Gone,   // someone else destroyed the window
+};
+
+const char* nameOf(CloseReason reason)
+{
+    switch (reason) {
+    case CloseReason::Window:
+        return "window";
+    case CloseReason::Quit:
+        return "quit";
+    case CloseReason::Gone:
+        return "gone";
+    case CloseReason::None:
+        break;
+    }
+    return "cycle";
+}
+
+void printLine(const char* format, auto... values)
+{
+    std::printf(format, values...);
+    std::fflush(stdout);
+}
+
+// One clear line instead of the toolkit's when there is no display to talk to at all.
+bool displayReachable(std::string& why)
+{
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) {
+        why = "no X display: DISPLAY is not set";
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!reachable)
+        why = std::string("cannot connect to the X display \"") + name + "\"";
+    return reachable;
+}
+
+// Lines on standard input: "quit", or the end of the input, ends the program. Standard input
+// that is /dev/null (a program started from a desktop) is not watched: it would end it at once.
+class CommandReader final : public VSTGUI::IRunLoop::IEventHandler
+{
+public:
+    CommandReader(VSTGUI::IRunLoop& loop, std::function<void()> quit) : loop(loop), quit(std::move(quit))
+    {
+        struct stat info
+        {
+        };
+        if (fstat(STDIN_FILENO, &info) != 0 || (S_ISCHR(info.st_mode) && !isatty(STDIN_FILENO)))
+            return;
+        watching = loop.registerEventHandler(STDIN_FILENO, this);
+    }
+    ~CommandReader() override { stop(); }
+
+    void onEvent() override
+    {
+        char buffer[1024];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (got <= 0) {
+            stop(); // an input at its end stays readable: the loop would spin on it
+            quit();
+            return;
+        }
+        pending.append(buffer, size_t(got));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            handle(line);
+        }
+        if (pending.size() > kLongestLine)
+            pending.clear(); // not a command of ours
+    }
+
+private:
+    static constexpr size_t kLongestLine = 256;
+
+    void handle(std::string line)
+    {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        if (line.empty())
+            return;
+        if (line == "quit")
+            quit();
+        else
+            std::fprintf(stderr, "harpenfold-editor: unknown command '%s' (the one command is quit)\n",
+                         line.c_str());
+    }
+    void stop()
+    {
+        if (watching)
+            loop.unregisterEventHandler(this);
+        watching = false;
+    }
+
+    VSTGUI::IRunLoop& loop;
+    std::function<void()> quit;
+    std::string pending;
+    bool watching = false;
+};
+
+// SIGINT and SIGTERM end the program through the loop (a pipe the handler writes to), so the
+// window is closed as for any other end.
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+class SignalWatch final : public VSTGUI::IRunLoop::IEventHandler
+{
+public:
+    SignalWatch(VSTGUI::IRunLoop& loop, std::function<void()> quit) : loop(loop), quit(std::move(quit))
+    {
+        if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        if (!loop.registerEventHandler(gSignalPipe[0], this))
+            return;
+        watching = true;
+        struct sigaction action
+        {
+        };
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        sigaction(SIGTERM, &action, nullptr);
+    }
+    ~SignalWatch() override
+    {
+        if (watching) {
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            loop.unregisterEventHandler(this);
+        }
+        for (int& fd : gSignalPipe) {
+            if (fd >= 0)
+                close(fd);
+            fd = -1;
+        }
+    }
+
+    void onEvent() override
+    {
+        char drained[16];
+        while (read(gSignalPipe[0], drained, sizeof drained) > 0) {
+        }
+        quit();
+    }
+
+private:
+    VSTGUI::IRunLoop& loop;
+    std::function<void()> quit;
+    bool watching = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EditorOptions options;
+    std::string error;
+    if (!parseEditorOptions(argc - 1, argv + 1, options, error)) {
+        std::fprintf(stderr, "harpenfold-editor: error: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options.showHelp) {
+        std::fputs(editorUsage(), stdout);
+        return 0;
+    }
+    if (!displayReachable(error)) {
+        std::fprintf(
+            stderr, "harpenfold-editor: error: %s (it needs an X display; xvfb-run -a gives a virtual one)\n",
+            error.c_str());
+        return kExitNoWindow;
+    }
+    // A reader of our lines that went away must not end us in the middle of closing the window.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    VSTGUI::PollRunLoop loop;
+    CloseReason reason = CloseReason::None;
+    auto closeFor = [&](CloseReason why) {
+        if (reason == CloseReason::None)
+            reason = why;
+        loop.quit();
+    };
+    CommandReader commands(loop, [&] { closeFor(CloseReason::Quit); });
+    SignalWatch signals(loop, [&] { closeFor(CloseReason::Quit); });
+
+    Steinberg::IPtr<ProgramWindow> window = Steinberg::owned(new ProgramWindow(stdout));
+    window->setRunLoop(&loop);
+    for (const ParameterSetting& setting : options.settings)
+        window->setValue(setting.index, setting.value);
+
+    int status = 0;
+    for (int opened = 0;; ++opened) {
+        if (!window->openEditor(options.parentWindow, options.zoomPercent)) {
+            std::fprintf(stderr, "harpenfold-editor: error: the editor's window could not be opened\n");
+            status = kExitNoWindow;
+            break;
+        }
+        VSTGUI::CFrame* frame = window->getFrame();
+        frame->setTitle("ZUB Harpenfold");
+        // Both only end the loop: the window is closed below, outside the toolkit's handling.
+        frame->setCloseRequestHandler([&](VSTGUI::CFrame*) { closeFor(CloseReason::Window); });
+        frame->setWindowDestroyedHandler([&](VSTGUI::CFrame*) { closeFor(CloseReason::Gone); });
+        const VSTGUI::CRect size = frame->getViewSize();
+        printLine("open %u %d %d\n", window->getWindowId(), int(size.getWidth()), int(size.getHeight()));
+
+        if (opened < options.cycles) {
+            // Short turns: a turn runs the due timers first and then waits for the next one, which
+            // would keep every cycle open for a second tick.
+            while (window->getIdleTicks() == 0 && reason == CloseReason::None)
+                loop.runOnce(kCycleTurnMs);
+        } else if (!loop.run()) {
+            std::fprintf(stderr, "harpenfold-editor: error: the event loop failed (%s)\n",
+                         std::strerror(errno));
+            status = kExitNoWindow;
+            reason = CloseReason::Quit;
+        }
+        const bool last = opened >= options.cycles;
+        if (last && reason == CloseReason::None)
+            reason = CloseReason::Quit;
+        window->close();
+        printLine("close %s\n", nameOf(reason));
+        if (reason != CloseReason::None)
+            break;
+    }
+    return status;
+}
