@@ -142,10 +142,10 @@ TEST_F(ScaledBitmapTest, DrawsOnWholeDevicePixelsWhereverThePictureLies)
     EXPECT_EQ(pixelsOf(context)->getPixel(20, 7).alpha, 255);
 }
 
-TEST_F(ScaledBitmapTest, FilmStripCellsAreScaledOnceAndEachStartsOnAWholePixel)
+TEST_F(ScaledBitmapTest, FilmStripCellsStartOnWholePixelsAndAreScaledOncePerZoom)
 {
-    // 3 x 4 cells of 55 x 55 layout pixels: at 70 % they are 38.5 device pixels apart. Every cell
-    // holds the same disc in its own colour; a knob turn must not move the disc.
+    // 3 x 4 cells of 55 x 55 layout pixels: 38.5 device pixels apart at 70 %, 137.5 at 250 %.
+    // Every cell holds the same disc in its own colour; a knob turn must not move the disc.
     constexpr int kCell = 110, kColumns = 3, kRows = 4;
     const auto png = makePNG(kCell * kColumns, kCell * kRows, [](int x, int y) {
         const int cell = (x / kCell) * kRows + y / kCell;
@@ -156,26 +156,42 @@ TEST_F(ScaledBitmapTest, FilmStripCellsAreScaledOnceAndEachStartsOnAWholePixel)
     auto image = CPlatformBitmap::createFromPNG(png.data(), png.size());
     image->setScaleFactor(2.0);
     auto strip = makeOwned<CBitmap>(image);
-
-    SharedPointer<COffscreenContext> first;
-    for (int cell = 0; cell < kColumns * kRows; ++cell) {
-        SCOPED_TRACE(cell);
-        auto context = COffscreenContext::create(80, 80, 0.7);
-        // A knob at layout (13, 9): device (9.1, 6.3).
-        strip->draw(context.get(), CRect(13, 9, 68, 64), CPoint((cell / kRows) * 55, (cell % kRows) * 55));
-        EXPECT_EQ(ScaledImageCache::copyCount(), 1u) << "the strip is scaled as a whole";
-        const CPlatformBitmap* out = pixelsOf(context);
-        EXPECT_NEAR(out->getPixel(28, 25).red, 20 * cell, 1) << "the cell asked for";
-        if (!first) {
-            first = context;
-            continue;
+    struct Case
+    {
+        double zoom;
+        bool wholeStrip; // reduced: scaled at once; enlarged: each frame when first shown
+    };
+    for (const Case c : {Case{0.7, true}, Case{2.5, false}}) {
+        SCOPED_TRACE(c.zoom);
+        gNow += 60; // the copies of the previous zoom are no longer in use
+        const auto drawCell = [&](int cell) {
+            auto context = COffscreenContext::create(80, 80, c.zoom);
+            // A knob at layout (13, 9): device (9.1, 6.3) at 70 %, (32.5, 22.5) at 250 %.
+            strip->draw(context.get(), CRect(13, 9, 68, 64),
+                        CPoint((cell / kRows) * 55, (cell % kRows) * 55));
+            return context;
+        };
+        const SharedPointer<COffscreenContext> first = drawCell(0);
+        const int reach = int(std::ceil(64 * c.zoom));
+        for (int cell = 1; cell < kColumns * kRows; ++cell) {
+            SCOPED_TRACE(cell);
+            const SharedPointer<COffscreenContext> context = drawCell(cell);
+            EXPECT_EQ(ScaledImageCache::copyCount(), c.wholeStrip ? 1u : size_t(cell) + 1);
+            const CPlatformBitmap* out = pixelsOf(context);
+            EXPECT_NEAR(out->getPixel(int(40 * c.zoom), int(36 * c.zoom)).red, 20 * cell, 1)
+                << "the cell asked for";
+            int worstAlpha = 0;
+            for (int y = 0; y < reach; ++y)
+                for (int x = 0; x < reach; ++x)
+                    worstAlpha = std::max(worstAlpha, std::abs(out->getPixel(x, y).alpha -
+                                                               pixelsOf(first)->getPixel(x, y).alpha));
+            // (the filter's rounding differs by a level or two; half a pixel of movement would
+            // change the disc's edge by a hundred)
+            EXPECT_LE(worstAlpha, 3) << "the disc moved";
         }
-        int worstAlpha = 0;
-        for (int y = 0; y < 56; ++y)
-            for (int x = 0; x < 56; ++x)
-                worstAlpha = std::max(
-                    worstAlpha, std::abs(out->getPixel(x, y).alpha - pixelsOf(first)->getPixel(x, y).alpha));
-        EXPECT_EQ(worstAlpha, 0) << "the disc moved";
+        const size_t copies = ScaledImageCache::copyCount();
+        drawCell(5); // shown before: copied
+        EXPECT_EQ(ScaledImageCache::copyCount(), copies);
     }
 }
 

@@ -313,20 +313,12 @@ namespace {
 // The part of an image that one draw shows, in image pixels: a cell of a film strip or a state of
 // a button when the drawn rectangle is one tile of an even grid over the image, otherwise the
 // whole image.
-struct ImagePart
-{
-    int32_t width;
-    int32_t height;
-    int32_t column;
-    int32_t row;
-};
-
 bool wholeNumber(double v)
 {
     return std::fabs(v - std::round(v)) < 1e-6;
 }
 
-ImagePart partShown(const CPlatformBitmap& image, const CRect& dest, const CPoint& offset)
+ScaledImageCache::Part partShown(const CPlatformBitmap& image, const CRect& dest, const CPoint& offset)
 {
     const double f = image.getScaleFactor();
     const double x = offset.x * f, y = offset.y * f, w = dest.getWidth() * f, h = dest.getHeight() * f;
@@ -353,37 +345,29 @@ bool CDrawContext::drawBitmapPixelAligned(CPlatformBitmap* image, const CRect& d
         return false;
     const double kx = t.m11 / image->getScaleFactor(), ky = t.m22 / image->getScaleFactor();
     const bool native = std::fabs(kx - 1) < 1e-9 && std::fabs(ky - 1) < 1e-9;
-    const ImagePart part = partShown(*image, dest, offset);
-    cairo_surface_t* source = image->getSurface();
-    int32_t pitchX = part.width, pitchY = part.height;
+    const ScaledImageCache::Part part = partShown(*image, dest, offset);
     // At its own scale a picture with transparent pixels is copied from its pixels; an opaque
     // one from a copy without alpha, which replaces what is below instead of blending with it
     // (about twice as fast).
-    if (native && !image->isOpaque()) {
+    ScaledImageCache::Copy copy{image->getSurface(), part.column * part.width, part.row * part.height,
+                                part.width, part.height};
+    if (native && !image->isOpaque())
         ScaledImageCache::dropOtherScales(*image, kx, ky);
-    } else if (const ScaledImageCache::Copy* copy =
-                   image->isPicture() ? ScaledImageCache::find(*image, kx, ky, part.width, part.height)
-                                      : nullptr) {
-        source = copy->surface;
-        pitchX = copy->pitchX;
-        pitchY = copy->pitchY;
-    } else if (!native) {
+    else if (!(image->isPicture() && ScaledImageCache::find(*image, kx, ky, part, copy)) && !native)
         return false;
-    }
     // The part starts on the device pixel nearest to where the transform puts it, as the edges of
     // clip rectangles do, so it fills the snapped destination exactly.
     const CPoint imageOrigin = t.transform(CPoint(dest.left - offset.x, dest.top - offset.y));
     const double partX = std::round(imageOrigin.x + double(part.column) * part.width * kx);
     const double partY = std::round(imageOrigin.y + double(part.row) * part.height * ky);
     CRect area = snap(t.transform(dest));
-    area.bound(CRect(partX, partY, partX + pitchX, partY + pitchY));
+    area.bound(CRect(partX, partY, partX + copy.width, partY + copy.height));
     if (area.isEmpty())
         return true;
     cairo_identity_matrix(cr);
     cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
     cairo_clip(cr);
-    cairo_set_source_surface(cr, source, partX - double(part.column) * pitchX,
-                             partY - double(part.row) * pitchY);
+    cairo_set_source_surface(cr, copy.surface, partX - copy.x, partY - copy.y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr, opacity);
     return true;

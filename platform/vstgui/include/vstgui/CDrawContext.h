@@ -108,7 +108,8 @@ public:
     // rectangles. At its own scale the image's pixels are copied; at another scale a picture
     // decoded from PNG is filtered once per scale into a kept copy, which is then copied (a film
     // strip or a button's states drawn a cell at a time are scaled cell by cell, each cell on
-    // whole device pixels). Anything else is filtered as it is drawn.
+    // whole device pixels; reduced all at once, enlarged as the cells are shown). Anything else
+    // is filtered as it is drawn.
     void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint(), float alpha = 1.f);
     // Makes the rectangle fully transparent.
     void clearRect(const CRect& rect);
