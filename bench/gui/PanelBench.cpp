@@ -1,8 +1,8 @@
-// The whole product panel drawn through the toolkit, as its window draws it: a full redraw and
-// one knob change (the knob and its value text) at 70, 100, 150, 200 and 400 %, and an idle tick
-// with nothing changed. Read the figures as ratios within one run: a full redraw at any zoom
-// against the full redraw at 100 %, a knob change against the knob change at 100 %. The counter
-// drawn_px is the window area one redraw covers; an idle tick must draw nothing (draws_per_tick
+// The whole product panel drawn through the toolkit, as its window draws it: a full redraw, one
+// knob change (the knob and its value text) and a knob swept through all its frames at 70, 100,
+// 150, 200 and 400 %, and an idle tick with nothing changed. Read the figures as ratios within one run: a
+// full redraw at any zoom against the full redraw at 100 %, a knob change against the knob change at 100 %.
+// The counter drawn_px is the window area one redraw covers; an idle tick must draw nothing (draws_per_tick
 // counts only the window's deliberate whole redraw every 101st tick).
 
 #include "ZUBFrame.h"
@@ -79,6 +79,24 @@ void BM_PanelKnobChange(benchmark::State& state)
     state.counters["drawn_px"] = area;
 }
 
+// A knob turned through every frame of its film strip, one frame per change, as a drag does (the
+// knob change above moves between two frames). Each frame is shown once before timing: reduced
+// strips are scaled whole when first drawn, enlarged ones frame by frame as frames are first
+// shown; this measures the turns after that, which copy a cell.
+void BM_PanelKnobSweep(benchmark::State& state)
+{
+    PanelWindow panel(static_cast<int>(state.range(0)));
+    const auto turn = [&](int step) {
+        panel.window->updateParameter(kParamDecay, (step % 301) / 300.0);
+        panel.headless->redraw();
+    };
+    for (int step = 0; step < 301; ++step)
+        turn(step);
+    int step = 0;
+    for (auto _ : state)
+        turn(step++);
+}
+
 void BM_PanelIdleTick(benchmark::State& state)
 {
     PanelWindow panel(100);
@@ -102,4 +120,5 @@ void BM_PanelIdleTick(benchmark::State& state)
 
 BENCHMARK(BM_PanelFullRedraw)->Arg(70)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelKnobChange)->Arg(70)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanelKnobSweep)->Arg(70)->Arg(100)->Arg(150)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanelIdleTick)->Unit(benchmark::kMicrosecond);

@@ -183,9 +183,10 @@ void ZUBHarpenfoldEditor::open()
     panelState = kFrontShown;
     ZUBBitmap* frontBackground = getSharedBitmap(kBitmapFrontPanel);
     ZUBBitmap* rearBackground = getSharedBitmap(kBitmapRearPanel);
-    // The front picture is not also handed to the window as its background: the front and rear
-    // containers are opaque and always cover the window's panel area, so a copy there was drawn
-    // under them at every redraw (half the cost of a full redraw) and never seen.
+    // The window's own background is the front picture too. The opaque face containers cover it
+    // wherever they are, so the toolkit leaves it out of their redraws: it costs nothing there.
+    if (engine && frontBackground)
+        engine->setBackground(frontBackground);
     if (engine) {
         frontContainer = engine->createViewContainer(size);
         if (frontContainer) {

@@ -3,9 +3,11 @@
 // repeated opening and closing (LeakSanitizer checks the ASan build).
 
 #include "BindingWindow.h"
+#include "CZUBBitmapWrapper.h"
 #include "ZUBAnimKnob.h"
 #include "ZUBGuiGlobals.h"
 #include "ZUBHarpenfoldEditor.h"
+#include "ZUBImageIds.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBKickButton.h"
 #include "ZUBOnOffButton.h"
@@ -112,6 +114,10 @@ TEST_F(Panel, BuildsTheKnobsFromTheFilmStripsCellsAndTheButtonsFromTheirImages)
     EXPECT_EQ(panel->getVersionLabel()->getFont()->getSize(), 10);
     EXPECT_EQ(panel->getCreditLabel()->getFont()->getSize(), 13);
     EXPECT_EQ(std::string(panel->getCreditLabel()->getText()), kCreditVST);
+    // The front picture is the window's background as well as the front face's.
+    CBitmap* front =
+        static_cast<Quendra::CZUBBitmapWrapper*>(getSharedBitmap(kBitmapFrontPanel))->getToolkitBitmap();
+    EXPECT_EQ(window->getRootContainer()->getBackground(), front);
 }
 
 TEST_F(Panel, ShowsEachValueAsItsTextUnderTheKnob)

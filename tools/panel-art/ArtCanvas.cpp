@@ -8,12 +8,12 @@
 
 namespace panelart {
 
-ArtCanvas::ArtCanvas(int pixelWidth, int pixelHeight)
+ArtCanvas::ArtCanvas(int pixelWidth, int pixelHeight, double scale)
     : width_(pixelWidth), height_(pixelHeight),
       surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight)),
       cr_(cairo_create(surface_))
 {
-    cairo_scale(cr_, kArtScale, kArtScale);
+    cairo_scale(cr_, scale, scale);
 }
 
 ArtCanvas::~ArtCanvas()

@@ -7,13 +7,13 @@
 namespace panelart {
 
 // One image being drawn: an ARGB32 cairo surface of the final pixel size, cleared to
-// transparent, with a context whose user space is the editor's logical pixels (scale 2.0), so
-// every layout number reads as it does in the panel code while the art is drawn at full
-// resolution.
+// transparent, with a context whose user space is the editor's logical pixels (scale 2.0 for the
+// art; a preview passes the zoom it shows), so every layout number reads as it does in the panel
+// code while the art is drawn at full resolution.
 class ArtCanvas
 {
 public:
-    ArtCanvas(int pixelWidth, int pixelHeight);
+    ArtCanvas(int pixelWidth, int pixelHeight, double scale = 2.0);
     ~ArtCanvas();
     ArtCanvas(const ArtCanvas&) = delete;
     ArtCanvas& operator=(const ArtCanvas&) = delete;

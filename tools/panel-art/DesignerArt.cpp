@@ -45,16 +45,17 @@ bool writeDesignerPicture(const std::string& path)
     cairo_pattern_destroy(fade);
 
     // the letter, raised: a shadow below, then cream
-    const TextStyle letter{Typeface::SerifBoldItalic, 74, 0};
+    // (raised above the middle: its tail stays clear of the name below)
+    const TextStyle letter{Typeface::SerifBoldItalic, 66, 0};
     cairo_new_path(cr);
-    textPath(cr, letter, "Q", c + 1.5, c + 23.5, Align::Centre);
+    textPath(cr, letter, "Q", c + 1.5, c + 16.5, Align::Centre);
     setColour(cr, 0x000000, 0.6);
     cairo_fill(cr);
-    textPath(cr, letter, "Q", c + 1.5, c + 22, Align::Centre);
-    fillWith(cr, vertical(c - 30, c + 25, {{0, 0xfbf5e3}, {1, 0xd9ccb0}}));
+    textPath(cr, letter, "Q", c + 1.5, c + 15, Align::Centre);
+    fillWith(cr, vertical(c - 33, c + 18, {{0, 0xfbf5e3}, {1, 0xd9ccb0}}));
 
-    const TextStyle maker{Typeface::SansBold, 7.5, 2.2};
-    drawText(cr, maker, "QUENDRA", c, c + 39, Align::Centre, 0xc9a866);
+    const TextStyle maker{Typeface::SansBold, kTextSize, 1.2};
+    drawText(cr, maker, "QUENDRA", c, c + 37, Align::Centre, 0xc9a866);
     return canvas.writePng(path);
 }
 

@@ -25,10 +25,11 @@ const KnobPlace& knobNamed(std::string_view name)
 }
 
 // The string bed: twelve strings, a semitone apart over one octave, strung between the
-// Decay and Damp knobs under the Transpose knob's plate, from A up to G sharp. As on a harp,
+// Decay and Damp knobs under the Transpose knob's plate, from A up to G sharp. It ends above the
+// scale legends of the three knobs. As on a harp,
 // the C string (the fourth) is red; the lower six are wound bronze, the upper six plain steel,
 // thinner as the pitch rises.
-constexpr RoundBox kBed{112, 80, 207, 48, 5};
+constexpr RoundBox kBed{112, 74, 207, 44, 5};
 constexpr int kStrings = 12;
 constexpr int kRedString = 3; // C
 
@@ -165,12 +166,12 @@ void drawStringsRule(cairo_t* cr)
     const double left = tune.x + kSmallKnobCell / 2 + reach, right = detune.x + kSmallKnobCell / 2 - reach;
     const double y = tune.y + kSmallKnobCell / 2;
     const double mid = (left + right) / 2;
-    const TextStyle caption{Typeface::SansBold, 6.0, 1.6};
-    const double gap = textWidth(cr, caption, "STRINGS") / 2 + 5;
+    const TextStyle caption{Typeface::SansBold, kTextSize, 1.2};
+    const double gap = textWidth(cr, caption, "STRINGS") / 2 + 4;
     cairo_save(cr);
-    cairo_set_line_width(cr, 0.7);
+    cairo_set_line_width(cr, 0.8);
     // light pass half a pixel down, then the dark line: engraved
-    for (const auto& [dy, rgb, alpha] : {std::tuple{0.6, 0xffffffu, 0.7}, std::tuple{0.0, 0x5a5046u, 0.8}}) {
+    for (const auto& [dy, rgb, alpha] : {std::tuple{0.6, 0xffffffu, 0.7}, std::tuple{0.0, 0x5a5046u, 0.85}}) {
         cairo_move_to(cr, left, y - 4 + dy);
         cairo_line_to(cr, left, y + dy);
         cairo_line_to(cr, mid - gap, y + dy);
@@ -180,15 +181,16 @@ void drawStringsRule(cairo_t* cr)
         setColour(cr, rgb, alpha);
         cairo_stroke(cr);
     }
-    drawEngravedText(cr, caption, "STRINGS", mid, y + 2.2, Align::Centre, 0x5a5046, 0.6, 0);
+    // capitals centred on the rule
+    drawEngravedText(cr, caption, "STRINGS", mid, y + 4, Align::Centre, 0x4a4139, 0.6, 0);
     cairo_restore(cr);
 }
 
 void drawKnobName(cairo_t* cr, const KnobPlace& knob)
 {
     const double cell = knobGeometry(knob.large).cell;
-    const TextStyle name{Typeface::SansBold, knob.large ? 7.6 : 6.8, 1.5};
-    drawEngravedText(cr, name, knob.name, knob.x + cell / 2, knob.y - 2.5, Align::Centre, 0x3a332b, 0.6, 0);
+    const TextStyle name{Typeface::SansBold, kTextSize, 1.0};
+    drawEngravedText(cr, name, knob.name, knob.x + cell / 2, knob.y - 3, Align::Centre, 0x3a332b, 0.6, 0);
 }
 
 } // namespace

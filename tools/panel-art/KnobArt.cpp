@@ -4,6 +4,8 @@
 #include "ArtDraw.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace panelart {
 
@@ -15,6 +17,9 @@ constexpr KnobGeometry kSmall{kSmallKnobCell, 18.5, 13.2, 4.2, 11.4, 1.8, 40};
 // The light falls from above and slightly to the left; every frame shares it, only the body
 // of the knob turns.
 constexpr double kLightAngle = -0.45; // radians from straight up, clockwise
+
+// The ink of the scales and their legends on the ivory panel.
+constexpr uint32_t kPrintColour = 0x4a4139;
 
 // The shadow the knob throws on the panel: the same for every frame, so it is drawn once.
 cairo_surface_t* makeShadow(const KnobGeometry& g)
@@ -136,6 +141,29 @@ void drawKnob(cairo_t* cr, const KnobGeometry& g, double cx, double cy, double a
     cairo_restore(cr);
 }
 
+// A scale legend in the panel's print colour. The infinity sign of Liberation Sans is only as
+// high as a lower-case letter: it is set larger, so that "-oo" reads as the figures beside it.
+void drawLegend(cairo_t* cr, const char* text, double x, double y, Align align)
+{
+    constexpr const char* kInfinity = "\u221e";
+    const TextStyle legend{Typeface::SansBold, kTextSize, 0.3};
+    const TextStyle infinity{Typeface::SansBold, kTextSize * 1.5, 0};
+    const std::string_view all(text);
+    const size_t at = all.find(kInfinity);
+    if (at == std::string_view::npos) {
+        drawText(cr, legend, text, x, y, align, kPrintColour);
+        return;
+    }
+    const std::string head(all.substr(0, at));
+    const double width =
+        textWidth(cr, legend, head.c_str()) + legend.tracking + textWidth(cr, infinity, kInfinity);
+    const double left = align == Align::Right ? x - width : align == Align::Centre ? x - width / 2 : x;
+    drawText(cr, legend, head.c_str(), left, y, Align::Left, kPrintColour);
+    // the sign's middle at the height of the minus sign
+    drawText(cr, infinity, kInfinity, left + width - textWidth(cr, infinity, kInfinity), y + 1.1, Align::Left,
+             kPrintColour);
+}
+
 } // namespace
 
 const KnobGeometry& knobGeometry(bool large)
@@ -198,13 +226,15 @@ void drawKnobScale(cairo_t* cr, const KnobPlace& knob)
         setColour(cr, 0x3a332b, major ? 0.95 : 0.75);
         cairo_stroke(cr);
     }
-    // End legends, set just below the ends of the sweep.
-    const TextStyle legend{Typeface::SansBold, knob.large ? 5.6 : 5.0, 0.3};
+    // End legends beside the ends of the sweep, outside it: the minimum to the left of the
+    // lower-left tick, the maximum to the right of the lower-right one, centred on the tick's
+    // end. Under the knob there is no room: the value window sits there.
     double lx, ly, rx, ry;
-    polar(cx, cy, rMajor + 1.0, knobFrameAngle(0), lx, ly);
-    polar(cx, cy, rMajor + 1.0, knobFrameAngle(kKnobFrames - 1), rx, ry);
-    drawText(cr, legend, knob.minLegend, lx + 1.5, ly + 6.0, Align::Centre, 0x5a5046);
-    drawText(cr, legend, knob.maxLegend, rx - 1.5, ry + 6.0, Align::Centre, 0x5a5046);
+    polar(cx, cy, rMajor, knobFrameAngle(0), lx, ly);
+    polar(cx, cy, rMajor, knobFrameAngle(kKnobFrames - 1), rx, ry);
+    const double baseline = ly + knob.legendDrop + kTextSize * 0.344; // cap height / 2
+    drawLegend(cr, knob.minLegend, lx - knob.legendGap, baseline, Align::Right);
+    drawLegend(cr, knob.maxLegend, rx + knob.legendGap, baseline, Align::Left);
     cairo_restore(cr);
 }
 

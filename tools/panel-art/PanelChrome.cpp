@@ -91,10 +91,10 @@ void drawHeaderBand(cairo_t* cr, const char* caption)
 
     const double markX = 417, markY = 20.5;
     drawTurnOverMark(cr, markX, markY, 6.2, 0xc9a866, 0.9);
-    const TextStyle maker{Typeface::SansBold, 8.5, 2.4};
-    drawText(cr, maker, "QUENDRA", markX - 14, 19.5, Align::Right, 0xd8d0c0);
-    const TextStyle small{Typeface::Sans, 5.8, 0.9};
-    drawText(cr, small, caption, markX - 14, 29.0, Align::Right, 0x8d877c);
+    const TextStyle maker{Typeface::SansBold, kTextSize, 2.0};
+    drawText(cr, maker, "QUENDRA", markX - 14, 18.5, Align::Right, 0xd8d0c0);
+    const TextStyle small{Typeface::Sans, kTextSize, 0.5};
+    drawText(cr, small, caption, markX - 14, 32.5, Align::Right, 0xaaa394);
 }
 
 void drawCornerScrews(cairo_t* cr, double left, double top, double right, double bottom, double r)

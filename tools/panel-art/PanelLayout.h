@@ -14,6 +14,11 @@ struct Rect
     double centreY() const { return (top + bottom) / 2; }
 };
 
+// Every text a user reads on the art is set at kTextSize or larger. The art is drawn at twice its
+// logical size and shown halved at 100 %: capitals and figures of this size are then 8 device
+// pixels high (Liberation Sans: cap height 0.688 em), the least that reads at arm's length.
+inline constexpr double kTextSize = 11.7;
+
 inline constexpr double kPanelWidth = 435;
 inline constexpr double kPanelHeight = 327;
 // The top strip of the front panel: a click on it turns the panel over.
@@ -47,6 +52,10 @@ struct KnobPlace
     const char* minLegend;
     const char* maxLegend;
     Scale scale;
+    // Where the end legends sit: legendGap beside the ends of the sweep, their middle legendDrop
+    // below them (room left by the Transpose knob's plate and the bypass switch).
+    double legendGap = 3;
+    double legendDrop = 1;
 };
 
 inline constexpr KnobPlace kKnobs[] = {
@@ -54,7 +63,7 @@ inline constexpr KnobPlace kKnobs[] = {
     {"MIX", 38, 217, true, {46, 287, 109, 301}, "DRY", "WET", Scale::Plain},
     {"DECAY", 38, 69, true, {45, 139, 108, 153}, "0", "100", Scale::Plain},
     {"DAMP", 323, 69, true, {329, 139, 392, 153}, "0", "100", Scale::Plain},
-    {"TRANSPOSE", 181, 69, true, {186, 139, 249, 153}, "-24", "+24", Scale::CentreMarked},
+    {"TRANSPOSE", 181, 69, true, {186, 139, 249, 153}, "-24", "+24", Scale::CentreMarked, 6, 4},
     {"TUNE", 118, 151, false, {115, 204, 178, 218}, "-100", "+100", Scale::CentreMarked},
     {"DETUNE", 261, 151, false, {258, 204, 321, 218}, "0", "100", Scale::Plain},
 };

@@ -68,17 +68,34 @@ bool save(ArtCanvas& canvas, const std::string& path)
 
 } // namespace
 
-bool writePreviews(const std::string& artFolder, const std::string& previewFolder)
+namespace {
+
+struct Images
 {
-    const Image front(artFolder + "/FrontPanel.png"), rear(artFolder + "/RearPanel.png");
-    const Image large(artFolder + "/LargeKnob.png"), small(artFolder + "/SmallKnob.png");
-    const Image bypass(artFolder + "/BypassSwitch.png"), web(artFolder + "/WebButton.png");
-    const Image designer(artFolder + "/DesignerPicture.png");
-    if (!front.ok() || !rear.ok() || !large.ok() || !small.ok() || !bypass.ok() || !web.ok() ||
-        !designer.ok()) {
-        std::fprintf(stderr, "panel-art: the images are not all in %s\n", artFolder.c_str());
-        return false;
+    explicit Images(const std::string& folder)
+        : front(folder + "/FrontPanel.png"), rear(folder + "/RearPanel.png"),
+          large(folder + "/LargeKnob.png"), small(folder + "/SmallKnob.png"),
+          bypass(folder + "/BypassSwitch.png"), web(folder + "/WebButton.png"),
+          designer(folder + "/DesignerPicture.png")
+    {
     }
+    bool ok() const
+    {
+        return front.ok() && rear.ok() && large.ok() && small.ok() && bypass.ok() && web.ok() &&
+               designer.ok();
+    }
+    Image front, rear, large, small, bypass, web, designer;
+};
+
+// The faces and the parts at one zoom, as the editor's window shows them: each image scaled on
+// its own with the filter the editor's toolkit uses.
+bool writePreviewsAt(const Images& art, double zoom, const std::string& folder)
+{
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%d.png", static_cast<int>(zoom * 100 + 0.5));
+    const auto path = [&](const char* name) { return folder + "/" + name + suffix; };
+    const int width = static_cast<int>(kPanelWidth * zoom + 0.5),
+              height = static_cast<int>(kPanelHeight * zoom + 0.5);
     bool ok = true;
 
     struct Setting
@@ -90,59 +107,70 @@ bool writePreviews(const std::string& artFolder, const std::string& previewFolde
     const Setting settings[] = {{0.5, "0.0 dB"}, {0.25, "25 %"},  {0.62, "62 %"}, {0.9, "90 %"},
                                 {0.5, "0"},      {0.0, "-100 c"}, {1.0, "100 %"}};
     for (int bypassed = 0; bypassed < 2; ++bypassed) {
-        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale),
-                         static_cast<int>(kPanelHeight * kArtScale));
+        ArtCanvas canvas(width, height, zoom);
         cairo_t* cr = canvas.cr();
-        blit(cr, front, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
-        blit(cr, bypass, 0, bypassed * kBypassSwitch.height() * kArtScale, kBypassSwitch.left,
+        blit(cr, art.front, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
+        blit(cr, art.bypass, 0, bypassed * kBypassSwitch.height() * kArtScale, kBypassSwitch.left,
              kBypassSwitch.top, kBypassSwitch.width(), kBypassSwitch.height());
         int i = 0;
         for (const KnobPlace& knob : kKnobs) {
-            drawKnobAt(cr, knob.large ? large : small, knob.large, knob.x, knob.y, settings[i].value);
+            drawKnobAt(cr, knob.large ? art.large : art.small, knob.large, knob.x, knob.y, settings[i].value);
             drawLabel(cr, knob.valueLabel, settings[i].text, 11, 0x000000, Align::Centre);
             ++i;
         }
-        ok =
-            save(canvas, previewFolder + (bypassed ? "/preview-front-bypassed.png" : "/preview-front.png")) &&
-            ok;
+        ok = save(canvas, path(bypassed ? "preview-front-bypassed" : "preview-front")) && ok;
     }
     {
-        ArtCanvas canvas(static_cast<int>(kPanelWidth * kArtScale),
-                         static_cast<int>(kPanelHeight * kArtScale));
+        ArtCanvas canvas(width, height, zoom);
         cairo_t* cr = canvas.cr();
-        blit(cr, rear, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
-        blit(cr, web, 0, 0, kWebButton.left, kWebButton.top, kWebButton.width(), kWebButton.height());
+        blit(cr, art.rear, 0, 0, 0, 0, kPanelWidth, kPanelHeight);
+        blit(cr, art.web, 0, 0, kWebButton.left, kWebButton.top, kWebButton.width(), kWebButton.height());
         drawLabel(cr, kVersionLabel, "v.1.10.3", 10, 0xf0f0f0, Align::Left);
         drawLabel(cr, kCreditLabel, "VST PlugIn Technology by Steinberg", 13, 0xf0f0f0, Align::Centre);
-        ok = save(canvas, previewFolder + "/preview-rear.png") && ok;
+        ok = save(canvas, path("preview-rear")) && ok;
     }
     {
-        // Knob frames at five values, both strips, at 200 %, then the button states and the
-        // designer picture on the browser's dark overlay.
+        // Knob frames at five values, both strips, then the button states and the designer
+        // picture on the browser's dark overlay.
         const double w = 5 * kLargeKnobCell + 3 * kWebButton.width() / 2 + 40;
-        ArtCanvas canvas(static_cast<int>(w * kArtScale * 2), static_cast<int>(260 * kArtScale * 2));
+        ArtCanvas canvas(static_cast<int>(w * zoom + 0.5), static_cast<int>(260 * zoom + 0.5), zoom);
         cairo_t* cr = canvas.cr();
-        cairo_scale(cr, 2, 2);
         cairo_rectangle(cr, 0, 0, w, 260);
         setColour(cr, 0xe2dac8);
         cairo_fill(cr);
         for (int k = 0; k < 5; ++k) {
-            drawKnobAt(cr, large, true, k * kLargeKnobCell, 0, k / 4.0);
-            drawKnobAt(cr, small, false, k * kLargeKnobCell + 7.5, 75, k / 4.0);
+            drawKnobAt(cr, art.large, true, k * kLargeKnobCell, 0, k / 4.0);
+            drawKnobAt(cr, art.small, false, k * kLargeKnobCell + 7.5, 75, k / 4.0);
         }
-        blit(cr, bypass, 0, 0, 0, 135, 64, 116);
-        blit(cr, bypass, 0, 116 * kArtScale, 70, 135, 64, 116);
+        blit(cr, art.bypass, 0, 0, 0, 135, 64, 116);
+        blit(cr, art.bypass, 0, 116 * kArtScale, 70, 135, 64, 116);
         cairo_rectangle(cr, 150, 135, 240, 120);
         setColour(cr, 0x1e1e1e);
         cairo_fill(cr);
         for (int s = 0; s < 3; ++s)
-            blit(cr, web, 0, s * 20 * kArtScale, 158, 140 + s * 26, 225, 20);
+            blit(cr, art.web, 0, s * 20 * kArtScale, 158, 140 + s * 26, 225, 20);
         cairo_rectangle(cr, 5 * kLargeKnobCell + 20, 0, 140, 140);
         setColour(cr, 0x1e1e1e);
         cairo_fill(cr);
-        blit(cr, designer, 0, 0, 5 * kLargeKnobCell + 30, 10, 120, 120);
-        ok = save(canvas, previewFolder + "/preview-parts.png") && ok;
+        blit(cr, art.designer, 0, 0, 5 * kLargeKnobCell + 30, 10, 120, 120);
+        ok = save(canvas, path("preview-parts")) && ok;
     }
+    return ok;
+}
+
+} // namespace
+
+bool writePreviews(const std::string& artFolder, const std::string& previewFolder)
+{
+    const Images art(artFolder);
+    if (!art.ok()) {
+        std::fprintf(stderr, "panel-art: the images are not all in %s\n", artFolder.c_str());
+        return false;
+    }
+    // 100 %, where small print must still read, and 400 %, where every flaw of the art shows.
+    bool ok = true;
+    for (double zoom : {1.0, 4.0})
+        ok = writePreviewsAt(art, zoom, previewFolder) && ok;
     return ok;
 }
 

@@ -62,17 +62,18 @@ void drawRatingPlate(cairo_t* cr)
 
     const double text = 84;
     drawProductName(cr, text, 82, 0.95);
-    const TextStyle line{Typeface::Sans, 7.2, 0.3};
-    drawText(cr, line, "Sympathetic string reverberator", text, 96, Align::Left, 0xb9b2a5);
-    drawText(cr, line, "Twelve tuned strings, one octave from A to G#", text, 105.5, Align::Left, 0x8f897e);
+    const TextStyle line{Typeface::Sans, kTextSize, 0.5};
+    drawText(cr, line, "SYMPATHETIC STRING REVERBERATOR", text, 99, Align::Left, 0xc4bdb0);
 
-    cairo_rectangle(cr, text, 111.25, plate.x + plate.w - 16 - text, 0.5);
+    cairo_rectangle(cr, text, 106.25, plate.x + plate.w - 16 - text, 0.5);
     setColour(cr, 0xc9a866, 0.45);
     cairo_fill(cr);
 
-    const TextStyle caption{Typeface::SansBold, 6.2, 1.4};
-    const double baseline = kVersionLabel.centreY() + 3.6;
-    drawText(cr, caption, "DESIGNED AND BUILT BY QUENDRA", text, baseline, Align::Left, 0x8f897e);
+    // On the baseline of the version number that the editor writes at kVersionLabel ("Arial" 10,
+    // centred vertically in its rectangle).
+    const TextStyle caption{Typeface::SansBold, kTextSize, 0.8};
+    const double baseline = kVersionLabel.centreY() + 3.5;
+    drawText(cr, caption, "DESIGNED BY QUENDRA", text, baseline, Align::Left, 0xa39c8f);
     drawText(cr, caption, "VERSION", kVersionLabel.left - 5, baseline, Align::Right, 0xc9a866);
 }
 
@@ -81,8 +82,8 @@ void drawStringChart(cairo_t* cr)
 {
     constexpr int kRedString = 3; // C
     static const char* const kNotes[12] = {"A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#"};
-    const double pitch = 18, centre = kPanelWidth / 2 + 0.5, y = 158;
-    const TextStyle note{Typeface::SansBold, 6.2, 0.2};
+    const double pitch = 20, centre = kPanelWidth / 2 + 0.5, y = 158;
+    const TextStyle note{Typeface::SansBold, kTextSize, 0.2};
     for (int i = 0; i < 12; ++i) {
         const double x = centre + (i - 5.5) * pitch;
         // the string's end, coming through from above
@@ -100,7 +101,7 @@ void drawStringChart(cairo_t* cr)
         circle(cr, x, y, 1.3);
         setColour(cr, 0x0b0b0c);
         cairo_fill(cr);
-        drawText(cr, note, kNotes[i], x, y + 12.5, Align::Centre, i == kRedString ? 0xd86a52 : 0xb9b2a5);
+        drawText(cr, note, kNotes[i], x, y + 14.5, Align::Centre, i == kRedString ? 0xe0735b : 0xc4bdb0);
     }
 }
 
@@ -125,10 +126,12 @@ bool writeRearPanel(const std::string& path)
     setColour(cr, 0x000000, 0.45);
     cairo_fill(cr);
 
-    const TextStyle hint{Typeface::Sans, 6.8, 0.6};
-    drawTurnOverMark(cr, kPanelWidth / 2 - 78, 243, 4.2, 0xc9a866, 0.8);
-    drawText(cr, hint, "Click anywhere on this side to turn back", kPanelWidth / 2 - 70, 245.4, Align::Left,
-             0x8f897e);
+    const TextStyle hint{Typeface::Sans, kTextSize, 0.5};
+    const char* const turnBack = "CLICK ANYWHERE TO TURN BACK";
+    const double markR = 4.6,
+                 hintLeft = kPanelWidth / 2 - (2 * markR + 7 + textWidth(cr, hint, turnBack)) / 2;
+    drawTurnOverMark(cr, hintLeft + markR, 243, markR, 0xc9a866, 0.85);
+    drawText(cr, hint, turnBack, hintLeft + 2 * markR + 7, 247, Align::Left, 0xa39c8f);
 
     // a fading brass rule over the credit line
     cairo_rectangle(cr, 110, 282, 215, 0.6);

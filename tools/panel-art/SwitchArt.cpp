@@ -11,14 +11,16 @@ namespace panelart {
 namespace {
 
 constexpr double kStateWidth = 64, kStateHeight = 116;
+// From the toggle's pivot to the middle of its ball.
+constexpr double kLeverLength = 22;
 
 void drawLed(cairo_t* cr, double x, double y, bool lit)
 {
     circle(cr, x, y, 4.6); // bezel
     fillWith(cr, vertical(y - 4.6, y + 4.6, {{0, 0x5c5045}, {1, 0xfbf6ea}}));
     if (lit) {
-        circle(cr, x, y, 11);
-        fillWith(cr, radial(x, y, 2, x, y, 11, {{0, 0xff5a36, 0.55}, {1, 0xff5a36, 0}}));
+        circle(cr, x, y, 9);
+        fillWith(cr, radial(x, y, 2, x, y, 9, {{0, 0xff5a36, 0.55}, {1, 0xff5a36, 0}}));
     }
     circle(cr, x, y, 3.5);
     if (lit)
@@ -56,7 +58,7 @@ void drawToggle(cairo_t* cr, double cx, double cy, bool up)
     cairo_fill(cr);
 
     // lever: a tapered chrome bar ending in a ball
-    const double tipY = cy + (up ? -26 : 26);
+    const double tipY = cy + (up ? -kLeverLength : kLeverLength);
     const RoundBox shade{cx - 3.5, std::min(cy, tipY), 7, std::abs(tipY - cy), 3.5};
     drawSoftShadow(cr, roundBoxShape, &shade, 1.6, up ? 2.4 : 3.2, 1.8, 0x000000, 0.55);
     cairo_move_to(cr, cx - 2.6, cy);
@@ -71,6 +73,8 @@ void drawToggle(cairo_t* cr, double cx, double cy, bool up)
                         {{0, 0xffffff}, {0.5, 0xaeafb2}, {1, 0x3a3b3f}}));
 }
 
+// The lamp on top, the toggle in its housing with ON above and OFF below, the caption under
+// it: the top edge of the switch stays clear for the Tune knob's scale legend beside it.
 void drawState(cairo_t* cr, double top, bool on)
 {
     cairo_save(cr);
@@ -79,11 +83,9 @@ void drawState(cairo_t* cr, double top, bool on)
     cairo_rectangle(cr, 0, 0, kStateWidth, kStateHeight);
     cairo_clip(cr);
     const double cx = kStateWidth / 2;
-    const TextStyle caption{Typeface::SansBold, 7.4, 1.5};
-    drawEngravedText(cr, caption, "BYPASS", cx, 8.5, Align::Centre, 0x3a332b, 0.6, 0);
-    drawLed(cr, cx, 18.5, on);
+    drawLed(cr, cx, 9, on);
 
-    const RoundBox housing{cx - 22, 27, 44, 83, 7};
+    const RoundBox housing{cx - 22, 18, 44, 84, 7};
     drawSoftShadow(cr, roundBoxShape, &housing, 0, 1.8, 2.6, 0x000000, 0.5);
     roundedRect(cr, housing.x, housing.y, housing.w, housing.h, housing.r);
     fillWith(cr, vertical(housing.y, housing.y + housing.h, {{0, 0x34353a}, {1, 0x1a1b1e}}));
@@ -91,10 +93,13 @@ void drawState(cairo_t* cr, double top, bool on)
     strokeWith(cr, vertical(housing.y, housing.y + housing.h, {{0, 0xffffff, 0.35}, {1, 0x000000, 0.5}}),
                0.8);
 
-    const TextStyle mark{Typeface::SansBold, 5.6, 0.8};
-    drawText(cr, mark, "ON", cx, housing.y + 9.5, Align::Centre, on ? 0xf1e8d3 : 0x77736b);
-    drawText(cr, mark, "OFF", cx, housing.y + housing.h - 4.5, Align::Centre, on ? 0x77736b : 0xf1e8d3);
+    const TextStyle mark{Typeface::SansBold, kTextSize, 0.6};
+    drawText(cr, mark, "ON", cx, housing.y + 11.5, Align::Centre, on ? 0xf1e8d3 : 0x77736b);
+    drawText(cr, mark, "OFF", cx, housing.y + housing.h - 3.5, Align::Centre, on ? 0x77736b : 0xf1e8d3);
     drawToggle(cr, cx, housing.y + housing.h / 2, on);
+
+    const TextStyle caption{Typeface::SansBold, kTextSize, 1.0};
+    drawEngravedText(cr, caption, "BYPASS", cx, kStateHeight - 2.5, Align::Centre, 0x3a332b, 0.6, 0);
     cairo_restore(cr);
 }
 

@@ -67,14 +67,14 @@ void drawState(cairo_t* cr, double top, Look look)
     strokeWith(cr, vertical(y, y + h, {{0, 0xe8c88a, edge}, {1, 0x7c5e2f, edge}}), 0.9);
 
     const uint32_t ink = pressed ? 0xe8c88a : hover ? 0xfff4dc : 0xd8cfbd;
-    const TextStyle label{Typeface::SansBold, 7.4, 1.7};
+    const TextStyle label{Typeface::SansBold, kTextSize, 0.4};
     const char* text = "VISIT QUENDRA ON THE WEB";
     const double dy = pressed ? 0.6 : 0;
-    const double globeR = 4.2, gap = 7;
+    const double globeR = 4.4, gap = 6;
     const double start = kStateWidth / 2 - (textWidth(cr, label, text) + 2 * globeR + gap) / 2;
     setColour(cr, ink);
     drawGlobe(cr, start + globeR, kStateHeight / 2 + dy, globeR);
-    drawText(cr, label, text, start + 2 * globeR + gap, kStateHeight / 2 + 2.7 + dy, Align::Left, ink);
+    drawText(cr, label, text, start + 2 * globeR + gap, kStateHeight / 2 + 4 + dy, Align::Left, ink);
     cairo_restore(cr);
 }
 

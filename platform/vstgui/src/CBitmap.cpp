@@ -1,5 +1,6 @@
 #include "vstgui/CBitmap.h"
 
+#include "ScaledImageCache.h"
 #include "vstgui/CDrawContext.h"
 
 #include <cairo.h>
@@ -106,7 +107,15 @@ CPlatformBitmap::CPlatformBitmap(cairo_surface_t* s)
 
 CPlatformBitmap::~CPlatformBitmap()
 {
+    ScaledImageCache::dropAll(*this);
     cairo_surface_destroy(surface);
+}
+
+SharedPointer<CPlatformBitmap> CPlatformBitmap::asPicture(SharedPointer<CPlatformBitmap> image)
+{
+    if (image)
+        image->picture = true;
+    return image;
 }
 
 SharedPointer<CPlatformBitmap> CPlatformBitmap::createFromPNG(const void* data, size_t size)
@@ -114,7 +123,7 @@ SharedPointer<CPlatformBitmap> CPlatformBitmap::createFromPNG(const void* data, 
     if (!data || size == 0)
         return nullptr;
     MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
-    return wrap(cairo_image_surface_create_from_png_stream(readMemory, &reader));
+    return asPicture(wrap(cairo_image_surface_create_from_png_stream(readMemory, &reader)));
 }
 
 SharedPointer<CPlatformBitmap> CPlatformBitmap::createFromPNGStream(ReadFunction read, void* closure)
@@ -122,7 +131,7 @@ SharedPointer<CPlatformBitmap> CPlatformBitmap::createFromPNGStream(ReadFunction
     if (!read)
         return nullptr;
     StreamReader reader{read, closure};
-    return wrap(cairo_image_surface_create_from_png_stream(readStream, &reader));
+    return asPicture(wrap(cairo_image_surface_create_from_png_stream(readStream, &reader)));
 }
 
 SharedPointer<CPlatformBitmap> CPlatformBitmap::create(int32_t w, int32_t h)
@@ -159,6 +168,34 @@ CColor CPlatformBitmap::getPixel(int32_t x, int32_t y) const
     const uint8_t a = uint8_t(p >> 24);
     return CColor(unpremultiply(uint8_t(p >> 16), a), unpremultiply(uint8_t(p >> 8), a),
                   unpremultiply(uint8_t(p), a), a);
+}
+
+bool CPlatformBitmap::isOpaque() const
+{
+    if (!picture)
+        return false;
+    if (opaque < 0) {
+        cairo_surface_flush(surface);
+        const uint8_t* data = cairo_image_surface_get_data(surface);
+        const size_t stride = size_t(cairo_image_surface_get_stride(surface));
+        bool all = data != nullptr;
+        for (int32_t y = 0; all && y < height; ++y) {
+            const uint8_t* row = data + size_t(y) * stride;
+            for (int32_t x = 0; all && x < width; ++x) {
+                uint32_t p;
+                std::memcpy(&p, row + size_t(x) * 4, 4);
+                all = (p >> 24) == 0xff;
+            }
+        }
+        opaque = all ? 1 : 0;
+    }
+    return opaque == 1;
+}
+
+void CPlatformBitmap::pixelsChanged()
+{
+    opaque = -1;
+    ScaledImageCache::dropAll(*this);
 }
 
 bool CPlatformBitmap::writePNG(const char* path) const
@@ -225,6 +262,14 @@ bool CBitmap::addBitmap(const SharedPointer<CPlatformBitmap>& image)
 CPlatformBitmap* CBitmap::getPlatformBitmap() const
 {
     return images.empty() ? nullptr : images.front().get();
+}
+
+bool CBitmap::isOpaque() const
+{
+    for (const auto& image : images)
+        if (!image->isOpaque())
+            return false;
+    return !images.empty();
 }
 
 CPlatformBitmap* CBitmap::getBestPlatformBitmapForScaleFactor(double scale) const
@@ -345,6 +390,7 @@ void CBitmapPixelAccess::setColor(const CColor& c)
     const uint32_t pixel = (a << 24) | (r << 16) | (g << 8) | b;
     std::memcpy(data + size_t(y) * stride + size_t(x) * 4, &pixel, 4);
     cairo_surface_mark_dirty_rectangle(image->getSurface(), int(x), int(y), 1, 1);
+    image->pixelsChanged();
     written = true;
 }
 

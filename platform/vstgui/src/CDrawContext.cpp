@@ -1,6 +1,7 @@
 #include "vstgui/CDrawContext.h"
 
 #include "FontSystem.h"
+#include "ScaledImageCache.h"
 #include "vstgui/CBitmap.h"
 
 #include <cairo.h>
@@ -307,6 +308,71 @@ void CDrawContext::drawPolygon(const CPolygon& points, int32_t style)
     });
 }
 
+namespace {
+
+// The part of an image that one draw shows, in image pixels: a cell of a film strip or a state of
+// a button when the drawn rectangle is one tile of an even grid over the image, otherwise the
+// whole image.
+bool wholeNumber(double v)
+{
+    return std::fabs(v - std::round(v)) < 1e-6;
+}
+
+ScaledImageCache::Part partShown(const CPlatformBitmap& image, const CRect& dest, const CPoint& offset)
+{
+    const double f = image.getScaleFactor();
+    const double x = offset.x * f, y = offset.y * f, w = dest.getWidth() * f, h = dest.getHeight() * f;
+    const int32_t width = image.getPixelWidth(), height = image.getPixelHeight();
+    if (wholeNumber(x) && wholeNumber(y) && wholeNumber(w) && wholeNumber(h)) {
+        const auto px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+        const auto pw = int32_t(std::lround(w)), ph = int32_t(std::lround(h));
+        if (pw >= 1 && ph >= 1 && pw <= width && ph <= height && width % pw == 0 && height % ph == 0 &&
+            px >= 0 && py >= 0 && px % pw == 0 && py % ph == 0 && px < width && py < height)
+            return {pw, ph, px / pw, py / ph};
+    }
+    return {width, height, 0, 0};
+}
+
+} // namespace
+
+bool CDrawContext::drawBitmapPixelAligned(CPlatformBitmap* image, const CRect& dest, const CPoint& offset,
+                                          double opacity) const
+{
+    // Only a transform that scales and moves keeps image pixels on rows and columns of device
+    // pixels.
+    const CGraphicsTransform& t = state.transform;
+    if (t.m12 != 0 || t.m21 != 0 || !(t.m11 > 0) || !(t.m22 > 0))
+        return false;
+    const double kx = t.m11 / image->getScaleFactor(), ky = t.m22 / image->getScaleFactor();
+    const bool native = std::fabs(kx - 1) < 1e-9 && std::fabs(ky - 1) < 1e-9;
+    const ScaledImageCache::Part part = partShown(*image, dest, offset);
+    // At its own scale a picture with transparent pixels is copied from its pixels; an opaque
+    // one from a copy without alpha, which replaces what is below instead of blending with it
+    // (about twice as fast).
+    ScaledImageCache::Copy copy{image->getSurface(), part.column * part.width, part.row * part.height,
+                                part.width, part.height};
+    if (native && !image->isOpaque())
+        ScaledImageCache::dropOtherScales(*image, kx, ky);
+    else if (!(image->isPicture() && ScaledImageCache::find(*image, kx, ky, part, copy)) && !native)
+        return false;
+    // The part starts on the device pixel nearest to where the transform puts it, as the edges of
+    // clip rectangles do, so it fills the snapped destination exactly.
+    const CPoint imageOrigin = t.transform(CPoint(dest.left - offset.x, dest.top - offset.y));
+    const double partX = std::round(imageOrigin.x + double(part.column) * part.width * kx);
+    const double partY = std::round(imageOrigin.y + double(part.row) * part.height * ky);
+    CRect area = snap(t.transform(dest));
+    area.bound(CRect(partX, partY, partX + copy.width, partY + copy.height));
+    if (area.isEmpty())
+        return true;
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, area.left, area.top, area.getWidth(), area.getHeight());
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, copy.surface, partX - copy.x, partY - copy.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr, opacity);
+    return true;
+}
+
 void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset, float alpha)
 {
     if (!bitmap || !finiteRect(dest) || !std::isfinite(offset.x) || !std::isfinite(offset.y) ||
@@ -321,21 +387,20 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     d.normalize();
     if (d.isEmpty() || !beginDrawing())
         return;
-    cairo_rectangle(cr, d.left, d.top, d.getWidth(), d.getHeight());
-    cairo_clip(cr);
-    const double s = image->getScaleFactor();
-    cairo_translate(cr, d.left - offset.x, d.top - offset.y);
-    cairo_scale(cr, 1.0 / s, 1.0 / s);
-    cairo_set_source_surface(cr, image->getSurface(), 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(cr);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
-    // One image pixel per device pixel at a whole-pixel position: copy exactly.
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const bool exact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
-                       m.y0 == std::floor(m.y0);
-    cairo_pattern_set_filter(pattern, exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint_with_alpha(cr, std::clamp(double(alpha), 0.0, 1.0) * state.globalAlpha);
+    const double opacity = std::clamp(double(alpha), 0.0, 1.0) * state.globalAlpha;
+    if (!drawBitmapPixelAligned(image, d, offset, opacity)) {
+        // Rotated or skewed, or no scaled copy to be had: filter the image as it is drawn.
+        cairo_rectangle(cr, d.left, d.top, d.getWidth(), d.getHeight());
+        cairo_clip(cr);
+        const double s = image->getScaleFactor();
+        cairo_translate(cr, d.left - offset.x, d.top - offset.y);
+        cairo_scale(cr, 1.0 / s, 1.0 / s);
+        cairo_set_source_surface(cr, image->getSurface(), 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(cr);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_NONE);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, opacity);
+    }
     endDrawing();
 }
 

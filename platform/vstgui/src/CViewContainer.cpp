@@ -9,14 +9,14 @@ namespace VSTGUI {
 
 namespace {
 
-// The children as they are now, each kept alive for the length of a walk in which views may
-// be removed or added.
-std::vector<SharedPointer<CView>> snapshot(const std::vector<CView*>& children)
+// The children as they are now (from index first on), each kept alive for the length of a walk
+// in which views may be removed or added.
+std::vector<SharedPointer<CView>> snapshot(const std::vector<CView*>& children, size_t first = 0)
 {
     std::vector<SharedPointer<CView>> result;
-    result.reserve(children.size());
-    for (CView* v : children)
-        result.emplace_back(v);
+    result.reserve(children.size() - std::min(first, children.size()));
+    for (size_t i = first; i < children.size(); ++i)
+        result.emplace_back(children[i]);
     return result;
 }
 
@@ -163,6 +163,28 @@ void CViewContainer::drawBackgroundRect(CDrawContext* context, const CRect& rect
         bitmap->draw(context, size);
 }
 
+bool CViewContainer::hidesBelow(const CRect& rect) const
+{
+    CRect own = size;
+    own.normalize();
+    if (!isVisible() || getAlphaValue() < 1.f || rect.left < own.left || rect.top < own.top ||
+        rect.right > own.right || rect.bottom > own.bottom)
+        return false;
+    if (backgroundColor.alpha == 255)
+        return true;
+    const CBitmap* bitmap = getBackground();
+    return bitmap && bitmap->getWidth() >= own.getWidth() && bitmap->getHeight() >= own.getHeight() &&
+           bitmap->isOpaque();
+}
+
+size_t CViewContainer::topmostHidingChild(const CRect& localUpdate) const
+{
+    for (size_t i = children.size(); i-- > 0;)
+        if (const CViewContainer* c = children[i]->asViewContainer(); c && c->hidesBelow(localUpdate))
+            return i;
+    return children.size();
+}
+
 void CViewContainer::draw(CDrawContext* context)
 {
     drawRect(context, size);
@@ -178,10 +200,12 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
     if (!area.isEmpty()) {
         context->saveGlobalState();
         context->setDrawArea(area);
-        drawBackgroundRect(context, area);
-        context->pushTransform(CGraphicsTransform::translation(size.left, size.top));
         CRect local = area;
         local.offset(-size.left, -size.top);
+        // A background that a child hides in the whole area would only be painted over.
+        if (topmostHidingChild(local) == children.size())
+            drawBackgroundRect(context, area);
+        context->pushTransform(CGraphicsTransform::translation(size.left, size.top));
         drawChildren(context, local);
         context->popTransform();
         context->restoreGlobalState();
@@ -191,7 +215,8 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect)
 
 void CViewContainer::drawChildren(CDrawContext* context, const CRect& localUpdate)
 {
-    for (const SharedPointer<CView>& child : snapshot(children)) {
+    const size_t hiding = topmostHidingChild(localUpdate);
+    for (const SharedPointer<CView>& child : snapshot(children, hiding < children.size() ? hiding : 0)) {
         if (child->parentView != this || !child->isVisible() || child->getAlphaValue() <= 0.f)
             continue;
         CRect childArea = child->getViewSize();

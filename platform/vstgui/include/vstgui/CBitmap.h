@@ -6,6 +6,11 @@
 // A decoded image has a scale factor: an image of 200 x 100 pixels at scale factor 2.0 is a
 // picture of 100 x 50 layout pixels, drawn with two device pixels per layout pixel where the
 // window's transform allows it. Pixel access works on device pixels.
+//
+// A picture decoded from PNG is treated as read-only art: drawn at another scale, it is filtered
+// once per scale into a copy that later draws copy pixel for pixel (see CDrawContext::drawBitmap).
+// Writing through CBitmapPixelAccess drops those copies. Images made blank or around a surface
+// (offscreen images) change as they are drawn into and are always drawn from their own pixels.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CColor.h"
@@ -74,18 +79,31 @@ public:
     // Straight (not premultiplied) colour of pixel (x, y); transparent black outside the image.
     CColor getPixel(int32_t x, int32_t y) const;
 
+    // Every pixel fully opaque. Known once for a picture decoded from PNG (until pixel access
+    // writes to it); always false for an image that is drawn into.
+    bool isOpaque() const;
+    // Decoded from PNG: read-only art that may be kept in scaled copies.
+    bool isPicture() const { return picture; }
+
     // Encodes the image as a PNG file; false when the file cannot be written.
     bool writePNG(const char* path) const;
 
     cairo_surface_t* getSurface() const { return surface; }
 
 private:
+    friend class CBitmapPixelAccess;
+
     explicit CPlatformBitmap(cairo_surface_t* surface);
+    static SharedPointer<CPlatformBitmap> asPicture(SharedPointer<CPlatformBitmap> image);
+    // Pixels were written: what is known about them and their scaled copies goes.
+    void pixelsChanged();
 
     cairo_surface_t* surface = nullptr;
     int32_t width = 0;
     int32_t height = 0;
     double scaleFactor = 1.0;
+    bool picture = false;
+    mutable int8_t opaque = -1; // unknown until asked
 };
 
 // The toolkit bitmap: a list of decoded images of one picture (usually one), reference counted.
@@ -118,6 +136,9 @@ public:
     // The image with the smallest scale factor at or above scale, else the largest one.
     CPlatformBitmap* getBestPlatformBitmapForScaleFactor(double scale) const;
     size_t getNumPlatformBitmaps() const { return images.size(); }
+    // Has images, and every one of them is opaque (drawn over its rectangle, it hides what lies
+    // below).
+    bool isOpaque() const;
 
     const CResourceDescription& getResourceDescription() const { return resourceDescription; }
 

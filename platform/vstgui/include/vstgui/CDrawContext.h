@@ -28,6 +28,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace VSTGUI {
 
 class CBitmap;
+class CPlatformBitmap;
 
 enum CDrawStyle : int32_t
 {
@@ -102,6 +103,13 @@ public:
     void drawPolygon(const CPolygon& points, int32_t style = kDrawStroked);
     // Draws the bitmap's picture so that its point `offset` lands at dest's top-left, clipped to
     // dest, at the given opacity. Nothing for a null bitmap or one without image.
+    // Under a transform that only scales and moves, the image is drawn pixel-aligned: the part
+    // shown starts on the nearest device pixel and dest snaps to whole device pixels, like clip
+    // rectangles. At its own scale the image's pixels are copied; at another scale a picture
+    // decoded from PNG is filtered once per scale into a kept copy, which is then copied (a film
+    // strip or a button's states drawn a cell at a time are scaled cell by cell, each cell on
+    // whole device pixels; reduced all at once, enlarged as the cells are shown). Anything else
+    // is filtered as it is drawn.
     void drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& offset = CPoint(), float alpha = 1.f);
     // Makes the rectangle fully transparent.
     void clearRect(const CRect& rect);
@@ -168,6 +176,9 @@ private:
     // Sets up cr for one drawing call (clip, transform, antialias); false when nothing can be drawn.
     bool beginDrawing() const;
     void endDrawing() const;
+    // drawBitmap's pixel-aligned copy, inside beginDrawing; false when it does not apply.
+    bool drawBitmapPixelAligned(CPlatformBitmap* image, const CRect& dest, const CPoint& offset,
+                                double opacity) const;
     void setSourceColor(const CColor& colour) const;
 
     cairo_surface_t* surface = nullptr;

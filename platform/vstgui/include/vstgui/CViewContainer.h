@@ -47,6 +47,12 @@ public:
     // Fills rect (container coordinates of the parent, like getViewSize) with the background
     // colour and draws the background bitmap over the container's rectangle.
     virtual void drawBackgroundRect(CDrawContext* context, const CRect& rect);
+    // Whether drawing the container paints every pixel of rect (coordinates of the parent, like
+    // getViewSize) opaquely: visible, fully opaque, rect inside the container, and an opaque
+    // background colour or an opaque background bitmap at least as large as the container.
+    // What lies below such a container in rect is not drawn: a parent's background, or the
+    // children before it (the front face under the rear one).
+    virtual bool hidesBelow(const CRect& rect) const;
 
     void draw(CDrawContext* context) override;
     void drawRect(CDrawContext* context, const CRect& updateRect) override;
@@ -76,8 +82,12 @@ public:
     CPoint toChildCoordinates(const CPoint& p) const { return {p.x - size.left, p.y - size.top}; }
 
 protected:
-    // Draws the children that overlap localUpdate (children's coordinates) in order.
+    // Draws the children that overlap localUpdate (children's coordinates) in order, from the
+    // top-most one that hides all of localUpdate (hidesBelow) upwards.
     void drawChildren(CDrawContext* context, const CRect& localUpdate);
+    // Index of the top-most child that hides all of localUpdate; the number of children when none
+    // does.
+    size_t topmostHidingChild(const CRect& localUpdate) const;
     // Hook for the frame: called when view (or a container holding it) leaves the tree.
     void forgetMouseDownView(const CView* view);
 
