@@ -1,6 +1,7 @@
 #include "ZUBHarpenfoldEffect.h"
 
 #include "ParameterChangeMessage.h"
+#include "ZUBHarpenfoldKernels.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBParameters.h"
 
@@ -17,22 +18,17 @@
 
 namespace {
 
-constexpr int32_t kStrings = ZUBHarpenfoldEffect::kNumStrings;
-constexpr int32_t kLength = ZUBHarpenfoldEffect::kLineLength;
-constexpr int32_t kMask = ZUBHarpenfoldEffect::kLineMask;
-constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kLength);
-constexpr std::align_val_t kLineAlignment{64};
+using harpenfold::BlockValues;
+using harpenfold::kFrequencies;
+using harpenfold::kLength;
+using harpenfold::kMask;
+using harpenfold::kSpreads;
+using harpenfold::kStride;
+using harpenfold::kStrings;
+using harpenfold::TapRow;
 
-// The notes A2 to G#3 in Hz. Three of them are one unit in the last place away from their
-// short decimals (116.5406, 146.832378, 207.652346); these exact doubles are the tuning.
-constexpr double kFrequencies[kStrings] = {
-    110.0,    116.54060000000001, 123.4706,  130.81277, 138.5912,  146.83237799999998,
-    155.5631, 164.81377,          174.61411, 184.99723, 195.99767, 207.65234600000002,
-};
-// How far Detune stretches (+) or shrinks (-) each string, in units of 1.5 % at full Detune.
-constexpr double kSpreads[kStrings] = {
-    1.11, 0.599, -1.402, -0.797, 1.65, 0.35, -1.26, -0.498, 1.48, 0.866, -1.59, -0.43,
-};
+constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kStride);
+constexpr std::align_val_t kLineAlignment{64};
 
 constexpr double kDenormalOffset = 1e-9;
 constexpr double kWetScale = 0.075;
@@ -113,9 +109,9 @@ struct IndexedAccess
     const int32_t* taps;
     int32_t writeIndex;
 
-    double tap(int32_t i) const { return lines[i * kLength + taps[i]]; }
-    double mirror(int32_t j) const { return lines[j * kLength + taps[kStrings - 1 - j]]; }
-    void write(int32_t i, double value) const { lines[i * kLength + writeIndex] = value; }
+    double tap(int32_t i) const { return lines[i * kStride + taps[i]]; }
+    double mirror(int32_t j) const { return lines[j * kStride + taps[kStrings - 1 - j]]; }
+    void write(int32_t i, double value) const { lines[i * kStride + writeIndex] = value; }
 };
 
 // ... or through pointers set up for a run of samples in which nothing wraps.
@@ -128,7 +124,7 @@ struct RunAccess
 
     double tap(int32_t i) const { return taps[i][offset]; }
     double mirror(int32_t j) const { return mirrors[j][offset]; }
-    void write(int32_t i, double value) const { write0[i * kLength + offset] = value; }
+    void write(int32_t i, double value) const { write0[i * kStride + offset] = value; }
 };
 
 template <typename Sample> struct BlockChannels
@@ -154,14 +150,47 @@ bool resolveChannels(Sample** inputs, Sample** outputs, int32_t frames, BlockCha
     return true;
 }
 
-struct BlockValues
+// True when two channels of a block share samples without being the same buffer.
+template <typename Sample> bool partlyOverlap(const Sample* x, const Sample* y, int32_t frames)
 {
-    double feedback;
-    double damping;
-    double mix;
-    double gain;
-    bool excite; // product bypass off: the input reaches the strings
-};
+    const auto a = reinterpret_cast<uintptr_t>(x);
+    const auto b = reinterpret_cast<uintptr_t>(y);
+    const uintptr_t bytes = uintptr_t(frames) * sizeof(Sample);
+    return a != b && a < b + bytes && b < a + bytes;
+}
+
+// The vector lanes read four samples of the inputs before they write four of the outputs, one
+// output after the other: the same as sample by sample unless some buffers partly overlap.
+template <typename Sample> bool lanesKeepTheOrder(const BlockChannels<Sample>& c, int32_t frames)
+{
+    return !partlyOverlap<Sample>(c.out0, c.in0, frames) && !partlyOverlap<Sample>(c.out0, c.in1, frames) &&
+           !partlyOverlap<Sample>(c.out1, c.in0, frames) && !partlyOverlap<Sample>(c.out1, c.in1, frames) &&
+           !partlyOverlap<Sample>(c.out0, c.out1, frames);
+}
+
+// While the taps advance with the write index, the lanes need every delay between 4 and
+// kLength - 4 samples: no tap then reads among the four positions a step writes.
+bool delaysFitLanes(const int32_t* taps, int32_t writeIndex)
+{
+    for (int32_t i = 0; i < kStrings; ++i) {
+        const int32_t delay = (writeIndex - taps[i]) & kMask;
+        if (delay < 4 || delay > kLength - 4)
+            return false;
+    }
+    return true;
+}
+
+// The tap formula for `count` samples from write index w on, each row advanced by one (what
+// the next sample reads).
+void computeTapRows(TapRow* rows, int32_t count, int32_t writeIndex, double rate, const double* ratios,
+                    const double* detunes)
+{
+    for (int32_t j = 0; j < count; ++j) {
+        computeTapsInto(rows[j], (writeIndex + j) & kMask, rate, ratios[j], detunes[j]);
+        for (int32_t i = 0; i < kStrings; ++i)
+            rows[j][i] = (rows[j][i] + 1) & kMask;
+    }
+}
 
 // One sample of the strings and the output. Both access forms run this same arithmetic, so
 // they give the same bits. The sample's inputs are read before any output is written.
@@ -236,7 +265,7 @@ void ZUBHarpenfoldEffect::destroyAt(ZUBHarpenfoldEffect* effect)
         effect->~ZUBHarpenfoldEffect();
 }
 
-ZUBHarpenfoldEffect::ZUBHarpenfoldEffect()
+ZUBHarpenfoldEffect::ZUBHarpenfoldEffect() : cpuHasVectorForm(harpenfold::cpuRunsAvx2Kernels())
 {
     lines = static_cast<double*>(::operator new[](kLineBytes, kLineAlignment, std::nothrow));
     if (lines == nullptr)
@@ -366,7 +395,7 @@ void ZUBHarpenfoldEffect::setTranspose(double value)
     // A quarter of every line falls silent, the same positions wherever the write index stands,
     // so the old pitch does not ring on at full length under the new one.
     for (int32_t i = 0; i < kStrings; ++i)
-        std::memset(lines + size_t(i) * kLength, 0, sizeof(double) * kTransposeClearLength);
+        std::memset(lines + size_t(i) * kStride, 0, sizeof(double) * kTransposeClearLength);
     computeTaps();
     tapsSteady = false;
     tapsFormulaOnly = false;
@@ -456,6 +485,8 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     int32_t w = writeIndex;
     double offset = kDenormalOffset;
 
+    const BlockChannels<Sample> channels{in0, in1, out0, out1};
+    const bool lanes = usesVectorForm() && lanesKeepTheOrder(channels, frames);
     const bool skipping = tapSkipping;
     bool steady = skipping && tapsSteady;
     const double rate = sampleRate;
@@ -470,6 +501,8 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     int32_t n = 0;
     while (n < frames) {
         if (steady) {
+            // The delays stay as they are from here to the end of the block.
+            const bool steadyLanes = lanes && delaysFitLanes(t, w);
             // Runs in which neither the write index nor any tap wraps: plain pointer walks.
             while (n < frames) {
                 int32_t run = std::min(frames - n, kLength - w);
@@ -478,15 +511,35 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
                 const double* tapAt[kStrings];
                 const double* mirrorAt[kStrings];
                 for (int32_t i = 0; i < kStrings; ++i) {
-                    tapAt[i] = lineData + i * kLength + t[i];
-                    mirrorAt[i] = lineData + i * kLength + t[kStrings - 1 - i];
+                    tapAt[i] = lineData + i * kStride + t[i];
+                    mirrorAt[i] = lineData + i * kStride + t[kStrings - 1 - i];
                 }
                 double* const writeAt = lineData + w;
                 const Sample* a = in0 + n;
                 const Sample* b = in1 + n;
                 Sample* o0 = out0 + n;
                 Sample* o1 = out1 + n;
-                for (int32_t j = 0; j < run; ++j) {
+                int32_t j = 0;
+                if (steadyLanes) {
+                    // Single samples until the lanes' writes start at a multiple of four, so
+                    // that no four-sample write straddles two cache lines.
+                    for (const int32_t lead = std::min(run, (4 - (w & 3)) & 3); j < lead; ++j) {
+                        const RunAccess at{tapAt, mirrorAt, writeAt, j};
+                        renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j,
+                                                   o1 + j);
+                    }
+                    const int32_t steps = (run - j) / 4;
+                    if (steps > 0) {
+                        int32_t from[kStrings];
+                        for (int32_t i = 0; i < kStrings; ++i)
+                            from[i] = t[i] + j;
+                        harpenfold::renderSteadyAvx2<Sample, Mono>(lineData, from, w + j, steps, a + j, b + j,
+                                                                   o0 + j, o1 + j, p, k, offset);
+                        j += 4 * steps;
+                        vectorFrames += 4 * steps;
+                    }
+                }
+                for (; j < run; ++j) {
                     const RunAccess at{tapAt, mirrorAt, writeAt, j};
                     renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j, o1 + j);
                 }
@@ -498,12 +551,14 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
             break;
         }
 
-        // While the taps move: first the glides and the tap formula for a few samples ahead,
-        // then those samples' sound. The sound of a sample reads the taps its predecessor
+        // While the taps move: first the glides for a few samples ahead and the tap formula for
+        // them, then those samples' sound. The sound of a sample reads the taps its predecessor
         // computed, so the order of the results is the same as sample by sample, while the
         // divisions no longer wait for the strings nor the strings for the divisions.
         const int32_t chunk = std::min(frames - n, kGlideChunk);
-        int32_t ahead[kGlideChunk + 1][kStrings];
+        TapRow ahead[kGlideChunk + 1];
+        double ratioAt[kGlideChunk];
+        double detuneAt[kGlideChunk];
         std::copy(t, t + kStrings, ahead[0]);
         int32_t count = 0;
         bool settled = false;
@@ -527,18 +582,31 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
                 tuneNow = tuneGoal;
                 tuneMoving = false;
             }
-            int32_t* next = ahead[count + 1];
-            computeTapsInto(next, (w + count) & kMask, rate, tuneNow * ratio, detuneNow);
-            for (int32_t i = 0; i < kStrings; ++i)
-                next[i] = (next[i] + 1) & kMask;
+            ratioAt[count] = tuneNow * ratio;
+            detuneAt[count] = detuneNow;
             ++count;
             // Once both glides have stopped, advancing may take over from the next sample on.
             settled = skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly;
         }
-        for (int32_t j = 0; j < count; ++j) {
+        if (lanes)
+            harpenfold::computeTapRowsAvx2(ahead + 1, count, w, rate, ratioAt, detuneAt);
+        else
+            computeTapRows(ahead + 1, count, w, rate, ratioAt, detuneAt);
+
+        for (int32_t j = 0; j < count;) {
+            if (lanes) {
+                const int32_t done = harpenfold::renderGlideAvx2<Sample, Mono>(
+                    lineData, ahead + j, w + j, count - j, in0 + n + j, in1 + n + j, out0 + n + j,
+                    out1 + n + j, p, k, offset);
+                j += done;
+                vectorFrames += done;
+                if (j == count)
+                    break;
+            }
             const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
             renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]), out0 + n + j,
                                        out1 + n + j);
+            ++j;
         }
         std::copy(ahead[count], ahead[count] + kStrings, t);
         w = (w + count) & kMask;
