@@ -19,25 +19,21 @@
 namespace {
 
 using harpenfold::BlockValues;
+using harpenfold::Glides;
+using harpenfold::IndexedAccess;
+using harpenfold::kDenormalOffset;
 using harpenfold::kFrequencies;
+using harpenfold::kGlideChunk;
 using harpenfold::kLength;
 using harpenfold::kMask;
 using harpenfold::kSpreads;
 using harpenfold::kStride;
 using harpenfold::kStrings;
+using harpenfold::renderSample;
 using harpenfold::TapRow;
 
 constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kStride);
 constexpr std::align_val_t kLineAlignment{64};
-
-constexpr double kDenormalOffset = 1e-9;
-constexpr double kWetScale = 0.075;
-constexpr double kDetuneGlideRate = 0.00075;
-constexpr double kDetuneSnap = 0.002;
-constexpr double kTuneGlideRate = 0.00025;
-constexpr double kTuneGlideMaxStep = 0.00002;
-constexpr double kTuneSnap = 0.0015;
-constexpr int32_t kGlideChunk = 16; // samples whose taps are computed ahead while gliding
 
 // Truncation toward zero as the processor's conversion does it: a NaN or a value outside the
 // int32 range gives the lowest int32 instead of being undefined. Values inside the range
@@ -102,19 +98,8 @@ bool tapsFollowWriteIndex(double rate, double ratio, double detune)
     return true;
 }
 
-// Where one sample reads and writes the lines: by index (taps recomputed every sample) ...
-struct IndexedAccess
-{
-    double* lines;
-    const int32_t* taps;
-    int32_t writeIndex;
-
-    double tap(int32_t i) const { return lines[i * kStride + taps[i]]; }
-    double mirror(int32_t j) const { return lines[j * kStride + taps[kStrings - 1 - j]]; }
-    void write(int32_t i, double value) const { lines[i * kStride + writeIndex] = value; }
-};
-
-// ... or through pointers set up for a run of samples in which nothing wraps.
+// Where one sample reads and writes the lines through pointers set up for a run of samples in
+// which nothing wraps.
 struct RunAccess
 {
     const double* const* taps;
@@ -168,70 +153,28 @@ template <typename Sample> bool lanesKeepTheOrder(const BlockChannels<Sample>& c
            !partlyOverlap<Sample>(c.out0, c.out1, frames);
 }
 
-// While the taps advance with the write index, the lanes need every delay between 4 and
-// kLength - 4 samples: no tap then reads among the four positions a step writes.
+// While the taps advance with the write index, the lanes need every delay between 8 and
+// kLength - 4 samples: no tap then reads among the four positions a step writes, nor among those
+// of the step before (the kernel reads a step's taps before it writes the previous step).
 bool delaysFitLanes(const int32_t* taps, int32_t writeIndex)
 {
     for (int32_t i = 0; i < kStrings; ++i) {
         const int32_t delay = (writeIndex - taps[i]) & kMask;
-        if (delay < 4 || delay > kLength - 4)
+        if (delay < 8 || delay > kLength - 4)
             return false;
     }
     return true;
 }
 
-// The tap formula for `count` samples from write index w on, each row advanced by one (what
-// the next sample reads).
-void computeTapRows(TapRow* rows, int32_t count, int32_t writeIndex, double rate, const double* ratios,
-                    const double* detunes)
+// Runs a vector kernel on a copy of the filter states and returns what it returns: the states
+// themselves never have their address taken, so the scalar loops keep them in registers.
+template <typename Kernel> int32_t onStateCopy(double (&p)[kStrings], Kernel kernel)
 {
-    for (int32_t j = 0; j < count; ++j) {
-        computeTapsInto(rows[j], (writeIndex + j) & kMask, rate, ratios[j], detunes[j]);
-        for (int32_t i = 0; i < kStrings; ++i)
-            rows[j][i] = (rows[j][i] + 1) & kMask;
-    }
-}
-
-// One sample of the strings and the output. Both access forms run this same arithmetic, so
-// they give the same bits. The sample's inputs are read before any output is written.
-template <typename Sample, bool Mono, typename Access>
-[[gnu::always_inline]] inline void renderSample(const Access& at, double* p, const BlockValues& k,
-                                                double& offset, double a, double b, Sample* out0,
-                                                Sample* out1)
-{
-    double v;
-    if (k.excite) {
-        a = a + offset;
-        b = b + offset;
-        v = (a + b) * 0.5;
-    } else {
-        v = offset;
-    }
-    offset = -offset;
-
-    for (int32_t i = 0; i < kStrings; ++i)
-        p[i] = (at.tap(i) - p[i]) * k.damping + p[i];
-    for (int32_t i = 0; i < kStrings; ++i)
-        at.write(i, p[i] * k.feedback + v);
-
-    const double left = ((p[0] + p[2] + p[4] + p[6] + p[8] + p[10] + at.mirror(1) + at.mirror(3) +
-                          at.mirror(5) + at.mirror(7) + at.mirror(9) + at.mirror(11)) *
-                             kWetScale -
-                         a) *
-                            k.mix +
-                        a;
-    const double right = ((p[1] + p[3] + p[5] + p[7] + p[9] + p[11] + at.mirror(0) + at.mirror(2) +
-                           at.mirror(4) + at.mirror(6) + at.mirror(8) + at.mirror(10)) *
-                              kWetScale -
-                          b) *
-                             k.mix +
-                         b;
-    if constexpr (Mono) {
-        *out0 = Sample((left + right) * k.gain * 0.5);
-    } else {
-        *out0 = Sample(left * k.gain);
-        *out1 = Sample(right * k.gain);
-    }
+    double states[kStrings];
+    std::copy(std::begin(p), std::end(p), states);
+    const int32_t done = kernel(states);
+    std::copy(std::begin(states), std::end(states), p);
+    return done;
 }
 
 } // namespace
@@ -491,12 +434,7 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     bool steady = skipping && tapsSteady;
     const double rate = sampleRate;
     const double ratio = transposeRatio;
-    double tuneNow = tuneCurrent;
-    double detuneNow = detuneCurrent;
-    const double tuneGoal = tuneTarget;
-    const double detuneGoal = detuneTarget;
-    bool tuneMoving = tuneGliding;
-    bool detuneMoving = detuneGliding;
+    Glides glides{tuneCurrent, detuneCurrent, tuneTarget, detuneTarget, tuneGliding, detuneGliding};
 
     int32_t n = 0;
     while (n < frames) {
@@ -533,9 +471,12 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
                         int32_t from[kStrings];
                         for (int32_t i = 0; i < kStrings; ++i)
                             from[i] = t[i] + j;
-                        harpenfold::renderSteadyAvx2<Sample, Mono>(lineData, from, w + j, steps, a + j, b + j,
-                                                                   o0 + j, o1 + j, p, k, offset);
-                        j += 4 * steps;
+                        j += onStateCopy(p, [&](double* states) {
+                            harpenfold::renderSteadyAvx2<Sample, Mono>(lineData, from, w + j, steps, a + j,
+                                                                       b + j, o0 + j, o1 + j, states, k,
+                                                                       offset);
+                            return 4 * steps;
+                        });
                         vectorFrames += 4 * steps;
                     }
                 }
@@ -551,69 +492,50 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
             break;
         }
 
-        // While the taps move: first the glides for a few samples ahead and the tap formula for
-        // them, then those samples' sound. The sound of a sample reads the taps its predecessor
-        // computed, so the order of the results is the same as sample by sample, while the
-        // divisions no longer wait for the strings nor the strings for the divisions.
-        const int32_t chunk = std::min(frames - n, kGlideChunk);
-        TapRow ahead[kGlideChunk + 1];
-        double ratioAt[kGlideChunk];
-        double detuneAt[kGlideChunk];
-        std::copy(t, t + kStrings, ahead[0]);
-        int32_t count = 0;
+        // While the taps move: the glides and the tap formula run ahead of the sound, a chunk
+        // at a time. The sound of a sample reads the taps its predecessor computed, so the order
+        // of the results is the same as sample by sample, while the divisions no longer wait for
+        // the strings nor the strings for the divisions. Once both glides have stopped,
+        // advancing may take over from the next sample on.
+        const bool mayAdvance = skipping && !tapsFormulaOnly;
         bool settled = false;
-        while (count < chunk && !settled) {
-            const double detuneGap = detuneGoal - detuneNow;
-            if (std::fabs(detuneGap) > kDetuneSnap) {
-                detuneNow = detuneNow + detuneGap * kDetuneGlideRate;
-            } else {
-                detuneNow = detuneGoal;
-                detuneMoving = false;
+        if (lanes) {
+            harpenfold::GlideState state{lineData, {}, {}, w, offset, glides, 0};
+            std::copy(std::begin(p), std::end(p), state.filterStates);
+            std::copy(std::begin(t), std::end(t), state.taps);
+            n += harpenfold::renderGlidingAvx2<Sample, Mono>(
+                state, rate, ratio, mayAdvance, settled, frames - n, in0 + n, in1 + n, out0 + n, out1 + n, k);
+            std::copy(std::begin(state.filterStates), std::end(state.filterStates), p);
+            std::copy(std::begin(state.taps), std::end(state.taps), t);
+            w = state.writeIndex;
+            offset = state.offset;
+            glides = state.glides;
+            vectorFrames += state.vectorFrames;
+        } else {
+            const int32_t chunk = std::min(frames - n, kGlideChunk);
+            TapRow ahead[kGlideChunk + 1];
+            std::copy(t, t + kStrings, ahead[0]);
+            int32_t count = 0;
+            while (count < chunk && !settled) {
+                glides.step();
+                int32_t* next = ahead[count + 1];
+                computeTapsInto(next, (w + count) & kMask, rate, glides.tuneNow * ratio, glides.detuneNow);
+                for (int32_t i = 0; i < kStrings; ++i)
+                    next[i] = (next[i] + 1) & kMask;
+                ++count;
+                settled = mayAdvance && !glides.tuneMoving && !glides.detuneMoving;
             }
-            const double tuneGap = tuneGoal - tuneNow;
-            if (std::fabs(tuneGap) > kTuneSnap) {
-                double step = tuneGap * kTuneGlideRate;
-                if (step > kTuneGlideMaxStep)
-                    step = kTuneGlideMaxStep;
-                else if (step < -kTuneGlideMaxStep)
-                    step = -kTuneGlideMaxStep;
-                tuneNow = tuneNow + step;
-            } else {
-                tuneNow = tuneGoal;
-                tuneMoving = false;
+            for (int32_t j = 0; j < count; ++j) {
+                const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
+                renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]),
+                                           out0 + n + j, out1 + n + j);
             }
-            ratioAt[count] = tuneNow * ratio;
-            detuneAt[count] = detuneNow;
-            ++count;
-            // Once both glides have stopped, advancing may take over from the next sample on.
-            settled = skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly;
+            std::copy(ahead[count], ahead[count] + kStrings, t);
+            w = (w + count) & kMask;
+            n += count;
         }
-        if (lanes)
-            harpenfold::computeTapRowsAvx2(ahead + 1, count, w, rate, ratioAt, detuneAt);
-        else
-            computeTapRows(ahead + 1, count, w, rate, ratioAt, detuneAt);
-
-        for (int32_t j = 0; j < count;) {
-            if (lanes) {
-                const int32_t done = harpenfold::renderGlideAvx2<Sample, Mono>(
-                    lineData, ahead + j, w + j, count - j, in0 + n + j, in1 + n + j, out0 + n + j,
-                    out1 + n + j, p, k, offset);
-                j += done;
-                vectorFrames += done;
-                if (j == count)
-                    break;
-            }
-            const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
-            renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]), out0 + n + j,
-                                       out1 + n + j);
-            ++j;
-        }
-        std::copy(ahead[count], ahead[count] + kStrings, t);
-        w = (w + count) & kMask;
-        n += count;
-
         if (settled) {
-            steady = tapsFollowWriteIndex(rate, tuneNow * ratio, detuneNow);
+            steady = tapsFollowWriteIndex(rate, glides.tuneNow * ratio, glides.detuneNow);
             tapsFormulaOnly = !steady;
         }
     }
@@ -621,9 +543,9 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     std::copy(p, p + kStrings, filterStates);
     std::copy(t, t + kStrings, taps);
     writeIndex = w;
-    tuneCurrent = tuneNow;
-    detuneCurrent = detuneNow;
-    tuneGliding = tuneMoving;
-    detuneGliding = detuneMoving;
+    tuneCurrent = glides.tuneNow;
+    detuneCurrent = glides.detuneNow;
+    tuneGliding = glides.tuneMoving;
+    detuneGliding = glides.detuneMoving;
     tapsSteady = steady;
 }

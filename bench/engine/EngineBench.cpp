@@ -8,7 +8,8 @@
 // After the table, the ratios of the run: vector form against scalar form, and the cost of a
 // frame of one of 16 instances against a frame of one instance alone. Both twins of a ratio run
 // in the same process one after the other; use --benchmark_repetitions on a busy machine (the
-// ratios then take each case's fastest repetition).
+// ratios then take each case's fastest repetition, or its median when only aggregates are
+// reported).
 
 #include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
@@ -174,7 +175,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            // Each repetition, or only the median when the repetitions are not reported.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred || run.iterations == 0)
                 continue;
             // CPU time per frame, so that time the process waited for a core does not count.
             const auto frames = run.counters.find("frames");
@@ -192,7 +195,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\nVector form against scalar form (speed ratio, fastest repetition of each):\n");
+        std::printf("\nVector form against scalar form (speed ratio):\n");
         for (const std::string& name : order)
             if (endsWith(name, "/form:1"))
                 printRatio(name, twin(name, "/form:1", "/form:0"), false);

@@ -236,14 +236,32 @@ struct Layout
     Buffers buffers;
 };
 
-// Processes one block in the given layout. All channels lie in one pool, which comes back whole,
-// so that every sample written (also over an input) is compared.
+// The buffers of the blocks, kept from block to block: allocating them afresh for every block
+// makes the C library hand memory back and forth to the system, and the run spend its time in
+// page faults.
+struct BlockBuffers
+{
+    std::vector<float> floats;
+    std::vector<double> doubles;
+    std::vector<double> want;
+    std::vector<double> got;
+    std::vector<double> other;
+};
+
+// Processes one block in the given layout. All channels lie in one pool, which comes back whole
+// in `result`, so that every sample written (also over an input) is compared.
 template <typename Sample, typename Target>
-std::vector<double> runBlock(Target& target, const std::vector<double>& left,
-                             const std::vector<double>& right, const Layout& layout)
+void runBlock(Target& target, const std::vector<double>& left, const std::vector<double>& right,
+              const Layout& layout, BlockBuffers& buffers, std::vector<double>& result)
 {
     const size_t frames = left.size();
-    std::vector<Sample> pool(4 * frames + 8, Sample(7));
+    std::vector<Sample>& pool = [&]() -> std::vector<Sample>& {
+        if constexpr (sizeof(Sample) == sizeof(float))
+            return buffers.floats;
+        else
+            return buffers.doubles;
+    }();
+    pool.assign(4 * frames + 8, Sample(7));
     Sample* inL = pool.data();
     Sample* inR = inL + frames + 2;
     Sample* outL = inR + frames + 2;
@@ -274,7 +292,17 @@ std::vector<double> runBlock(Target& target, const std::vector<double>& left,
     } else {
         target.processDouble(inputs, outputs, int32_t(frames));
     }
-    return std::vector<double>(pool.begin(), pool.end());
+    result.assign(pool.begin(), pool.end());
+}
+
+template <typename Target>
+void runBlock(bool floats, Target& target, const std::vector<double>& left, const std::vector<double>& right,
+              const Layout& layout, BlockBuffers& buffers, std::vector<double>& result)
+{
+    if (floats)
+        runBlock<float>(target, left, right, layout, buffers, result);
+    else
+        runBlock<double>(target, left, right, layout, buffers, result);
 }
 
 void expectSameState(const ZUBHarpenfoldEffect& engine, const ModelReverb& model)
@@ -305,6 +333,7 @@ TEST(EngineReference, EveryOutputBitFollowsTheDocumentedAlgorithm)
         {true, true, true, Buffers::Apart},
     };
 
+    BlockBuffers buffers;
     int64_t frame = 0;
     for (int32_t event = 0; event < 90; ++event) {
         const double value = double(next(1001)) / 1000.0;
@@ -335,11 +364,10 @@ TEST(EngineReference, EveryOutputBitFollowsTheDocumentedAlgorithm)
             const int32_t block = std::min(frames - done, 1 + int32_t(next(2048)));
             const std::vector<double> left = noise(size_t(block), next(100000) + 1, 0.4);
             const std::vector<double> right = noise(size_t(block), next(100000) + 1, 0.4);
-            const std::vector<double> got = floats ? runBlock<float>(*engine, left, right, layout)
-                                                   : runBlock<double>(*engine, left, right, layout);
-            const std::vector<double> want = floats ? runBlock<float>(model, left, right, layout)
-                                                    : runBlock<double>(model, left, right, layout);
-            ASSERT_TRUE(sameBits(got, want)) << "event " << event << ", block at frame " << frame;
+            runBlock(floats, *engine, left, right, layout, buffers, buffers.got);
+            runBlock(floats, model, left, right, layout, buffers, buffers.want);
+            ASSERT_TRUE(sameBits(buffers.got, buffers.want))
+                << "event " << event << ", block at frame " << frame;
             done += block;
             frame += block;
         }
@@ -356,9 +384,9 @@ int64_t longRunFrames()
     if (const char* asked = std::getenv("ZUB_ENGINE_REFERENCE_FRAMES"); asked != nullptr && *asked != 0)
         return std::max<int64_t>(1, std::atoll(asked));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 400000;
+    return 1000000;
 #else
-    return 8000000;
+    return 16000000;
 #endif
 }
 
@@ -432,6 +460,7 @@ TEST(EngineReference, VectorAndScalarFormsFollowTheModelThroughLongRandomisedRun
                                  -std::numeric_limits<double>::infinity()};
 
     const int64_t total = longRunFrames();
+    BlockBuffers buffers;
     int64_t frame = 0;
     int64_t badBlocks = 0;
     for (int32_t event = 0; frame < total; ++event) {
@@ -468,8 +497,9 @@ TEST(EngineReference, VectorAndScalarFormsFollowTheModelThroughLongRandomisedRun
             // reset ends the glides): under four samples or about a whole line through Transpose
             // and Tune, with the other strings' delays in between, so the taps may advance; below
             // zero (the tap ahead of the write index) through Detune.
-            const double edges[] = {-3.5, -0.5, 0.5, 2.5, 3.5, 4.5, 16379.5, 16380.5, 16383.5, 16386.5};
-            const double delay = edges[next(10)] + (fraction() - 0.5) * 0.5;
+            const double edges[] = {-3.5, -0.5, 0.5,     2.5,     3.5,     4.5,
+                                    6.5,  7.5,  16379.5, 16380.5, 16383.5, 16386.5};
+            const double delay = edges[next(12)] + (fraction() - 0.5) * 0.5;
             resetAll(); // Tune reaches its target
             if (delay < 0.0) {
                 const double r = model.tuneCurrent * model.ratio;
@@ -500,15 +530,12 @@ TEST(EngineReference, VectorAndScalarFormsFollowTheModelThroughLongRandomisedRun
                 bad = false;
                 ++badBlocks;
             }
-            const std::vector<double> want = floats ? runBlock<float>(model, left, right, layout)
-                                                    : runBlock<double>(model, left, right, layout);
-            const std::vector<double> lanes = floats ? runBlock<float>(*vectorForm, left, right, layout)
-                                                     : runBlock<double>(*vectorForm, left, right, layout);
-            const std::vector<double> plain = floats ? runBlock<float>(*scalarForm, left, right, layout)
-                                                     : runBlock<double>(*scalarForm, left, right, layout);
-            ASSERT_TRUE(sameBits(lanes, want))
+            runBlock(floats, model, left, right, layout, buffers, buffers.want);
+            runBlock(floats, *vectorForm, left, right, layout, buffers, buffers.got);
+            runBlock(floats, *scalarForm, left, right, layout, buffers, buffers.other);
+            ASSERT_TRUE(sameBits(buffers.got, buffers.want))
                 << "vector form: event " << event << ", block of " << block << " at frame " << frame;
-            ASSERT_TRUE(sameBits(plain, want))
+            ASSERT_TRUE(sameBits(buffers.other, buffers.want))
                 << "scalar form: event " << event << ", block of " << block << " at frame " << frame;
             done += block;
             frame += block;
@@ -520,12 +547,15 @@ TEST(EngineReference, VectorAndScalarFormsFollowTheModelThroughLongRandomisedRun
     EXPECT_GT(badBlocks, 0);
     EXPECT_EQ(scalarForm->getVectorFrames(), 0);
     if (vectorForm->usesVectorForm()) {
-        EXPECT_GT(vectorForm->getVectorFrames(), total / 2) << "the vector form hardly ran";
+        // Much of the run lies where the lanes step aside: blocks of a few frames, partly
+        // overlapping buffers, delays within a few samples of zero or of a whole line.
+        EXPECT_GT(vectorForm->getVectorFrames(), total / 3) << "the vector form hardly ran";
         EXPECT_LT(vectorForm->getVectorFrames(), frame) << "the scalar fallback never ran";
     } else {
         std::printf("This CPU has no AVX2: only the scalar form was checked.\n");
     }
-    std::printf("Checked %lld frames in each form.\n", static_cast<long long>(frame));
+    std::printf("Checked %lld frames in each form; %.1f %% of them in vector lanes.\n",
+                static_cast<long long>(frame), 100.0 * double(vectorForm->getVectorFrames()) / double(frame));
 }
 
 } // namespace
