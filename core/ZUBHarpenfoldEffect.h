@@ -118,10 +118,10 @@ public:
 
     // Where the CPU has AVX2, the strings run four samples at a time in vector lanes, with the
     // same operations in the same order as the scalar form, so every output bit is the same;
-    // stretches the lanes cannot do exactly (a delay shorter than four samples or about to wrap,
-    // outputs that partly overlap the inputs) run the scalar form. Forcing the scalar form runs
-    // it everywhere: the fallback of CPUs without AVX2, for tests and benchmarks. Same thread as
-    // processing.
+    // stretches the lanes cannot do exactly (a delay within a few samples of zero or of a whole
+    // line, a wrap inside the four samples, outputs that partly overlap the inputs) run the
+    // scalar form. Forcing the scalar form runs it everywhere: the fallback of CPUs without AVX2,
+    // for tests and benchmarks. Same thread as processing.
     void forceScalarForm(bool forced) { scalarForced = forced; }
     bool isScalarFormForced() const { return scalarForced; }
     bool usesVectorForm() const { return cpuHasVectorForm && !scalarForced; }

@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdint>
 
-// The reverb engine's inner loops in AVX2 lanes, and what they share with the engine's scalar
-// form: the string table, the block's values and the tap formula. Internal to the engine.
+// The reverb engine's internals shared by its scalar form and its AVX2 kernels (the string table,
+// the glide rule, one sample's arithmetic), and the kernels themselves. Internal to the engine.
 //
 // Every kernel performs, for every sample, the very operations of the scalar form in the same
 // order (lanes across strings for the filters, lanes across samples for the writes and the sums),
 // so every output bit is the same. They are compiled for the AVX2 level with contraction of
-// multiply and add into FMA turned off for the engine; call them only when cpuRunsAvx2Kernels().
+// multiply and add into FMA turned off for the engine; call them only when cpuRunsAvx2Kernels(),
+// on the audio thread (they allocate nothing and take no lock).
 
 namespace harpenfold {
 
