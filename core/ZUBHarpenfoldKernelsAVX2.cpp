@@ -418,6 +418,13 @@ ZUB_AVX2 int32_t renderGlidingAvx2(GlideState& state, double rate, double ratio,
             computed = ahead.run(*next, computed, std::min(computed + 4, nextCount), nextStart);
             const int32_t at = done + j;
             const int32_t wj = (w + j) & kMask;
+            // The writes reach cache lines last touched a whole line length ago, and a store that
+            // waits for its cache line holds up every store after it: ask for the lines' next
+            // cache lines well ahead, once per cache line.
+            if ((wj & 7) < 4)
+                for (int32_t i = 0; i < kStrings; ++i)
+                    _mm_prefetch(reinterpret_cast<const char*>(lines + i * kStride + ((wj + 64) & kMask)),
+                                 _MM_HINT_T0);
             if (j + 4 <= count) {
                 uint32_t breaks;
                 std::memcpy(&breaks, now->breaks + j, sizeof breaks);
