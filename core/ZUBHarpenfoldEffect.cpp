@@ -1,6 +1,7 @@
 #include "ZUBHarpenfoldEffect.h"
 
 #include "ParameterChangeMessage.h"
+#include "ZUBHarpenfoldKernels.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBParameters.h"
 
@@ -17,31 +18,22 @@
 
 namespace {
 
-constexpr int32_t kStrings = ZUBHarpenfoldEffect::kNumStrings;
-constexpr int32_t kLength = ZUBHarpenfoldEffect::kLineLength;
-constexpr int32_t kMask = ZUBHarpenfoldEffect::kLineMask;
-constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kLength);
+using harpenfold::BlockValues;
+using harpenfold::Glides;
+using harpenfold::IndexedAccess;
+using harpenfold::kDenormalOffset;
+using harpenfold::kFrequencies;
+using harpenfold::kGlideChunk;
+using harpenfold::kLength;
+using harpenfold::kMask;
+using harpenfold::kSpreads;
+using harpenfold::kStride;
+using harpenfold::kStrings;
+using harpenfold::renderSample;
+using harpenfold::TapRow;
+
+constexpr size_t kLineBytes = sizeof(double) * size_t(kStrings) * size_t(kStride);
 constexpr std::align_val_t kLineAlignment{64};
-
-// The notes A2 to G#3 in Hz. Three of them are one unit in the last place away from their
-// short decimals (116.5406, 146.832378, 207.652346); these exact doubles are the tuning.
-constexpr double kFrequencies[kStrings] = {
-    110.0,    116.54060000000001, 123.4706,  130.81277, 138.5912,  146.83237799999998,
-    155.5631, 164.81377,          174.61411, 184.99723, 195.99767, 207.65234600000002,
-};
-// How far Detune stretches (+) or shrinks (-) each string, in units of 1.5 % at full Detune.
-constexpr double kSpreads[kStrings] = {
-    1.11, 0.599, -1.402, -0.797, 1.65, 0.35, -1.26, -0.498, 1.48, 0.866, -1.59, -0.43,
-};
-
-constexpr double kDenormalOffset = 1e-9;
-constexpr double kWetScale = 0.075;
-constexpr double kDetuneGlideRate = 0.00075;
-constexpr double kDetuneSnap = 0.002;
-constexpr double kTuneGlideRate = 0.00025;
-constexpr double kTuneGlideMaxStep = 0.00002;
-constexpr double kTuneSnap = 0.0015;
-constexpr int32_t kGlideChunk = 16; // samples whose taps are computed ahead while gliding
 
 // Truncation toward zero as the processor's conversion does it: a NaN or a value outside the
 // int32 range gives the lowest int32 instead of being undefined. Values inside the range
@@ -106,19 +98,8 @@ bool tapsFollowWriteIndex(double rate, double ratio, double detune)
     return true;
 }
 
-// Where one sample reads and writes the lines: by index (taps recomputed every sample) ...
-struct IndexedAccess
-{
-    double* lines;
-    const int32_t* taps;
-    int32_t writeIndex;
-
-    double tap(int32_t i) const { return lines[i * kLength + taps[i]]; }
-    double mirror(int32_t j) const { return lines[j * kLength + taps[kStrings - 1 - j]]; }
-    void write(int32_t i, double value) const { lines[i * kLength + writeIndex] = value; }
-};
-
-// ... or through pointers set up for a run of samples in which nothing wraps.
+// Where one sample reads and writes the lines through pointers set up for a run of samples in
+// which nothing wraps.
 struct RunAccess
 {
     const double* const* taps;
@@ -128,7 +109,7 @@ struct RunAccess
 
     double tap(int32_t i) const { return taps[i][offset]; }
     double mirror(int32_t j) const { return mirrors[j][offset]; }
-    void write(int32_t i, double value) const { write0[i * kLength + offset] = value; }
+    void write(int32_t i, double value) const { write0[i * kStride + offset] = value; }
 };
 
 template <typename Sample> struct BlockChannels
@@ -154,55 +135,46 @@ bool resolveChannels(Sample** inputs, Sample** outputs, int32_t frames, BlockCha
     return true;
 }
 
-struct BlockValues
+// True when two channels of a block share samples without being the same buffer.
+template <typename Sample> bool partlyOverlap(const Sample* x, const Sample* y, int32_t frames)
 {
-    double feedback;
-    double damping;
-    double mix;
-    double gain;
-    bool excite; // product bypass off: the input reaches the strings
-};
+    const auto a = reinterpret_cast<uintptr_t>(x);
+    const auto b = reinterpret_cast<uintptr_t>(y);
+    const uintptr_t bytes = uintptr_t(frames) * sizeof(Sample);
+    return a != b && a < b + bytes && b < a + bytes;
+}
 
-// One sample of the strings and the output. Both access forms run this same arithmetic, so
-// they give the same bits. The sample's inputs are read before any output is written.
-template <typename Sample, bool Mono, typename Access>
-[[gnu::always_inline]] inline void renderSample(const Access& at, double* p, const BlockValues& k,
-                                                double& offset, double a, double b, Sample* out0,
-                                                Sample* out1)
+// The vector lanes read four samples of the inputs before they write four of the outputs, one
+// output after the other: the same as sample by sample unless some buffers partly overlap.
+template <typename Sample> bool lanesKeepTheOrder(const BlockChannels<Sample>& c, int32_t frames)
 {
-    double v;
-    if (k.excite) {
-        a = a + offset;
-        b = b + offset;
-        v = (a + b) * 0.5;
-    } else {
-        v = offset;
-    }
-    offset = -offset;
+    return !partlyOverlap<Sample>(c.out0, c.in0, frames) && !partlyOverlap<Sample>(c.out0, c.in1, frames) &&
+           !partlyOverlap<Sample>(c.out1, c.in0, frames) && !partlyOverlap<Sample>(c.out1, c.in1, frames) &&
+           !partlyOverlap<Sample>(c.out0, c.out1, frames);
+}
 
-    for (int32_t i = 0; i < kStrings; ++i)
-        p[i] = (at.tap(i) - p[i]) * k.damping + p[i];
-    for (int32_t i = 0; i < kStrings; ++i)
-        at.write(i, p[i] * k.feedback + v);
-
-    const double left = ((p[0] + p[2] + p[4] + p[6] + p[8] + p[10] + at.mirror(1) + at.mirror(3) +
-                          at.mirror(5) + at.mirror(7) + at.mirror(9) + at.mirror(11)) *
-                             kWetScale -
-                         a) *
-                            k.mix +
-                        a;
-    const double right = ((p[1] + p[3] + p[5] + p[7] + p[9] + p[11] + at.mirror(0) + at.mirror(2) +
-                           at.mirror(4) + at.mirror(6) + at.mirror(8) + at.mirror(10)) *
-                              kWetScale -
-                          b) *
-                             k.mix +
-                         b;
-    if constexpr (Mono) {
-        *out0 = Sample((left + right) * k.gain * 0.5);
-    } else {
-        *out0 = Sample(left * k.gain);
-        *out1 = Sample(right * k.gain);
+// While the taps advance with the write index, the lanes need every delay between 8 and
+// kLength - 4 samples: no tap then reads among the four positions a step writes, nor among those
+// of the step before (the kernel reads a step's taps before it writes the previous step).
+bool delaysFitLanes(const int32_t* taps, int32_t writeIndex)
+{
+    for (int32_t i = 0; i < kStrings; ++i) {
+        const int32_t delay = (writeIndex - taps[i]) & kMask;
+        if (delay < 8 || delay > kLength - 4)
+            return false;
     }
+    return true;
+}
+
+// Runs a vector kernel on a copy of the filter states and returns what it returns: the states
+// themselves never have their address taken, so the scalar loops keep them in registers.
+template <typename Kernel> int32_t onStateCopy(double (&p)[kStrings], Kernel kernel)
+{
+    double states[kStrings];
+    std::copy(std::begin(p), std::end(p), states);
+    const int32_t done = kernel(states);
+    std::copy(std::begin(states), std::end(states), p);
+    return done;
 }
 
 } // namespace
@@ -236,7 +208,7 @@ void ZUBHarpenfoldEffect::destroyAt(ZUBHarpenfoldEffect* effect)
         effect->~ZUBHarpenfoldEffect();
 }
 
-ZUBHarpenfoldEffect::ZUBHarpenfoldEffect()
+ZUBHarpenfoldEffect::ZUBHarpenfoldEffect() : cpuHasVectorForm(harpenfold::cpuRunsAvx2Kernels())
 {
     lines = static_cast<double*>(::operator new[](kLineBytes, kLineAlignment, std::nothrow));
     if (lines == nullptr)
@@ -366,7 +338,7 @@ void ZUBHarpenfoldEffect::setTranspose(double value)
     // A quarter of every line falls silent, the same positions wherever the write index stands,
     // so the old pitch does not ring on at full length under the new one.
     for (int32_t i = 0; i < kStrings; ++i)
-        std::memset(lines + size_t(i) * kLength, 0, sizeof(double) * kTransposeClearLength);
+        std::memset(lines + size_t(i) * kStride, 0, sizeof(double) * kTransposeClearLength);
     computeTaps();
     tapsSteady = false;
     tapsFormulaOnly = false;
@@ -456,20 +428,19 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     int32_t w = writeIndex;
     double offset = kDenormalOffset;
 
+    const BlockChannels<Sample> channels{in0, in1, out0, out1};
+    const bool lanes = usesVectorForm() && lanesKeepTheOrder(channels, frames);
     const bool skipping = tapSkipping;
     bool steady = skipping && tapsSteady;
     const double rate = sampleRate;
     const double ratio = transposeRatio;
-    double tuneNow = tuneCurrent;
-    double detuneNow = detuneCurrent;
-    const double tuneGoal = tuneTarget;
-    const double detuneGoal = detuneTarget;
-    bool tuneMoving = tuneGliding;
-    bool detuneMoving = detuneGliding;
+    Glides glides{tuneCurrent, detuneCurrent, tuneTarget, detuneTarget, tuneGliding, detuneGliding};
 
     int32_t n = 0;
     while (n < frames) {
         if (steady) {
+            // The delays stay as they are from here to the end of the block.
+            const bool steadyLanes = lanes && delaysFitLanes(t, w);
             // Runs in which neither the write index nor any tap wraps: plain pointer walks.
             while (n < frames) {
                 int32_t run = std::min(frames - n, kLength - w);
@@ -478,15 +449,38 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
                 const double* tapAt[kStrings];
                 const double* mirrorAt[kStrings];
                 for (int32_t i = 0; i < kStrings; ++i) {
-                    tapAt[i] = lineData + i * kLength + t[i];
-                    mirrorAt[i] = lineData + i * kLength + t[kStrings - 1 - i];
+                    tapAt[i] = lineData + i * kStride + t[i];
+                    mirrorAt[i] = lineData + i * kStride + t[kStrings - 1 - i];
                 }
                 double* const writeAt = lineData + w;
                 const Sample* a = in0 + n;
                 const Sample* b = in1 + n;
                 Sample* o0 = out0 + n;
                 Sample* o1 = out1 + n;
-                for (int32_t j = 0; j < run; ++j) {
+                int32_t j = 0;
+                if (steadyLanes) {
+                    // Single samples until the lanes' writes start at a multiple of four, so
+                    // that no four-sample write straddles two cache lines.
+                    for (const int32_t lead = std::min(run, (4 - (w & 3)) & 3); j < lead; ++j) {
+                        const RunAccess at{tapAt, mirrorAt, writeAt, j};
+                        renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j,
+                                                   o1 + j);
+                    }
+                    const int32_t steps = (run - j) / 4;
+                    if (steps > 0) {
+                        int32_t from[kStrings];
+                        for (int32_t i = 0; i < kStrings; ++i)
+                            from[i] = t[i] + j;
+                        j += onStateCopy(p, [&](double* states) {
+                            harpenfold::renderSteadyAvx2<Sample, Mono>(lineData, from, w + j, steps, a + j,
+                                                                       b + j, o0 + j, o1 + j, states, k,
+                                                                       offset);
+                            return 4 * steps;
+                        });
+                        vectorFrames += 4 * steps;
+                    }
+                }
+                for (; j < run; ++j) {
                     const RunAccess at{tapAt, mirrorAt, writeAt, j};
                     renderSample<Sample, Mono>(at, p, k, offset, double(a[j]), double(b[j]), o0 + j, o1 + j);
                 }
@@ -498,54 +492,50 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
             break;
         }
 
-        // While the taps move: first the glides and the tap formula for a few samples ahead,
-        // then those samples' sound. The sound of a sample reads the taps its predecessor
-        // computed, so the order of the results is the same as sample by sample, while the
-        // divisions no longer wait for the strings nor the strings for the divisions.
-        const int32_t chunk = std::min(frames - n, kGlideChunk);
-        int32_t ahead[kGlideChunk + 1][kStrings];
-        std::copy(t, t + kStrings, ahead[0]);
-        int32_t count = 0;
+        // While the taps move: the glides and the tap formula run ahead of the sound, a chunk
+        // at a time. The sound of a sample reads the taps its predecessor computed, so the order
+        // of the results is the same as sample by sample, while the divisions no longer wait for
+        // the strings nor the strings for the divisions. Once both glides have stopped,
+        // advancing may take over from the next sample on.
+        const bool mayAdvance = skipping && !tapsFormulaOnly;
         bool settled = false;
-        while (count < chunk && !settled) {
-            const double detuneGap = detuneGoal - detuneNow;
-            if (std::fabs(detuneGap) > kDetuneSnap) {
-                detuneNow = detuneNow + detuneGap * kDetuneGlideRate;
-            } else {
-                detuneNow = detuneGoal;
-                detuneMoving = false;
+        if (lanes) {
+            harpenfold::GlideState state{lineData, {}, {}, w, offset, glides, 0};
+            std::copy(std::begin(p), std::end(p), state.filterStates);
+            std::copy(std::begin(t), std::end(t), state.taps);
+            n += harpenfold::renderGlidingAvx2<Sample, Mono>(
+                state, rate, ratio, mayAdvance, settled, frames - n, in0 + n, in1 + n, out0 + n, out1 + n, k);
+            std::copy(std::begin(state.filterStates), std::end(state.filterStates), p);
+            std::copy(std::begin(state.taps), std::end(state.taps), t);
+            w = state.writeIndex;
+            offset = state.offset;
+            glides = state.glides;
+            vectorFrames += state.vectorFrames;
+        } else {
+            const int32_t chunk = std::min(frames - n, kGlideChunk);
+            TapRow ahead[kGlideChunk + 1];
+            std::copy(t, t + kStrings, ahead[0]);
+            int32_t count = 0;
+            while (count < chunk && !settled) {
+                glides.step();
+                int32_t* next = ahead[count + 1];
+                computeTapsInto(next, (w + count) & kMask, rate, glides.tuneNow * ratio, glides.detuneNow);
+                for (int32_t i = 0; i < kStrings; ++i)
+                    next[i] = (next[i] + 1) & kMask;
+                ++count;
+                settled = mayAdvance && !glides.tuneMoving && !glides.detuneMoving;
             }
-            const double tuneGap = tuneGoal - tuneNow;
-            if (std::fabs(tuneGap) > kTuneSnap) {
-                double step = tuneGap * kTuneGlideRate;
-                if (step > kTuneGlideMaxStep)
-                    step = kTuneGlideMaxStep;
-                else if (step < -kTuneGlideMaxStep)
-                    step = -kTuneGlideMaxStep;
-                tuneNow = tuneNow + step;
-            } else {
-                tuneNow = tuneGoal;
-                tuneMoving = false;
+            for (int32_t j = 0; j < count; ++j) {
+                const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
+                renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]),
+                                           out0 + n + j, out1 + n + j);
             }
-            int32_t* next = ahead[count + 1];
-            computeTapsInto(next, (w + count) & kMask, rate, tuneNow * ratio, detuneNow);
-            for (int32_t i = 0; i < kStrings; ++i)
-                next[i] = (next[i] + 1) & kMask;
-            ++count;
-            // Once both glides have stopped, advancing may take over from the next sample on.
-            settled = skipping && !tuneMoving && !detuneMoving && !tapsFormulaOnly;
+            std::copy(ahead[count], ahead[count] + kStrings, t);
+            w = (w + count) & kMask;
+            n += count;
         }
-        for (int32_t j = 0; j < count; ++j) {
-            const IndexedAccess at{lineData, ahead[j], (w + j) & kMask};
-            renderSample<Sample, Mono>(at, p, k, offset, double(in0[n + j]), double(in1[n + j]), out0 + n + j,
-                                       out1 + n + j);
-        }
-        std::copy(ahead[count], ahead[count] + kStrings, t);
-        w = (w + count) & kMask;
-        n += count;
-
         if (settled) {
-            steady = tapsFollowWriteIndex(rate, tuneNow * ratio, detuneNow);
+            steady = tapsFollowWriteIndex(rate, glides.tuneNow * ratio, glides.detuneNow);
             tapsFormulaOnly = !steady;
         }
     }
@@ -553,9 +543,9 @@ void ZUBHarpenfoldEffect::processSamples(const Sample* in0, const Sample* in1, S
     std::copy(p, p + kStrings, filterStates);
     std::copy(t, t + kStrings, taps);
     writeIndex = w;
-    tuneCurrent = tuneNow;
-    detuneCurrent = detuneNow;
-    tuneGliding = tuneMoving;
-    detuneGliding = detuneMoving;
+    tuneCurrent = glides.tuneNow;
+    detuneCurrent = glides.detuneNow;
+    tuneGliding = glides.tuneMoving;
+    detuneGliding = glides.detuneMoving;
     tapsSteady = steady;
 }

@@ -40,6 +40,10 @@ public:
     static constexpr int32_t kNumStrings = 12;
     static constexpr int32_t kLineLength = 16384; // samples per delay line, a power of two
     static constexpr int32_t kLineMask = kLineLength - 1;
+    // Distance in samples from the start of one delay line to the next. The lines lie one cache
+    // line apart beyond their length: at exactly 128 KiB apart the twelve write streams (and the
+    // reads that follow them) would all fall into the same cache sets and evict one another.
+    static constexpr int32_t kLineStride = kLineLength + 8;
     static constexpr int32_t kTransposeClearLength = 4096; // positions a Transpose change clears
     static constexpr double kMinSampleRate = 44100.0;
     static constexpr double kMaxSampleRate = 192000.0;
@@ -99,7 +103,7 @@ public:
     double getFilterState(int32_t string) const { return filterStates[string]; }
     double getLineSample(int32_t string, int32_t position) const
     {
-        return lines[size_t(string) * kLineLength + size_t(position & kLineMask)];
+        return lines[size_t(string) * kLineStride + size_t(position & kLineMask)];
     }
 
     // While neither glide runs, the engine advances the taps by one per sample instead of
@@ -111,6 +115,18 @@ public:
     bool isTapSkipping() const { return tapSkipping; }
     // Whether the next block starts by advancing the taps instead of evaluating the formula.
     bool areTapsAdvancing() const { return tapsSteady; }
+
+    // Where the CPU has AVX2, the strings run four samples at a time in vector lanes, with the
+    // same operations in the same order as the scalar form, so every output bit is the same;
+    // stretches the lanes cannot do exactly (a delay within a few samples of zero or of a whole
+    // line, a wrap inside the four samples, outputs that partly overlap the inputs) run the
+    // scalar form. Forcing the scalar form runs it everywhere: the fallback of CPUs without AVX2,
+    // for tests and benchmarks. Same thread as processing.
+    void forceScalarForm(bool forced) { scalarForced = forced; }
+    bool isScalarFormForced() const { return scalarForced; }
+    bool usesVectorForm() const { return cpuHasVectorForm && !scalarForced; }
+    // Frames rendered in vector lanes since construction, for tests and benchmarks.
+    int64_t getVectorFrames() const { return vectorFrames; }
 
 private:
     ZUBHarpenfoldEffect();
@@ -126,7 +142,7 @@ private:
     void computeTaps();
     void clearStrings();
 
-    double* lines = nullptr; // kNumStrings lines of kLineLength samples
+    double* lines = nullptr; // kNumStrings lines of kLineLength samples, kLineStride apart
 
     double sampleRate = kMinSampleRate;
     double rawValues[kNumParameters] = {};
@@ -151,6 +167,9 @@ private:
     // The exactness check failed for the current settings; the formula runs every sample.
     bool tapsFormulaOnly = false;
     bool tapSkipping = true;
+    bool cpuHasVectorForm = false;
+    bool scalarForced = false;
+    int64_t vectorFrames = 0;
 
     int32_t writeIndex = kLineMask;
     int32_t taps[kNumStrings] = {};
