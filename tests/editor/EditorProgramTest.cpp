@@ -544,7 +544,7 @@ TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)
         editors[i]->send("quit\n");
         EXPECT_EQ(editors[i]->nextLine(), "close quit");
         EXPECT_EQ(editors[i]->waitForExit(), 0) << editors[i]->err();
-        EXPECT_TRUE(host.children(parents[i]).empty());
+        EXPECT_TRUE(host.childrenGone(parents[i]));
         host.destroy(parents[i]);
     }
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace zubtest {
@@ -98,6 +99,20 @@ struct X11TestHost
             std::free(r);
         }
         return out;
+    }
+    // Whether w has no children, waiting up to timeoutMs for it: a window that another client
+    // destroyed (or that went with its client's connection) leaves the tree once the server has
+    // handled that client's requests, which need not be before this client's next request.
+    bool childrenGone(xcb_window_t w, int timeoutMs = 3000)
+    {
+        for (int waited = 0;; waited += 10) {
+            if (children(w).empty())
+                return true;
+            if (waited >= timeoutMs)
+                return false;
+            const timespec pause{0, 10 * 1000000L};
+            nanosleep(&pause, nullptr);
+        }
     }
     bool isMapped(xcb_window_t w)
     {

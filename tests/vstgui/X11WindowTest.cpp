@@ -163,7 +163,7 @@ TEST_F(X11WindowTest, DrawsIntoAChildWindowAndRedrawsOnlyWhatChanged)
 
     frame->close();
     host.sync();
-    EXPECT_TRUE(host.children(parent).empty()) << "closing takes the window off the screen";
+    EXPECT_TRUE(host.childrenGone(parent)) << "closing takes the window off the screen";
     host.destroy(parent);
 }
 
@@ -376,8 +376,7 @@ TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
     EXPECT_EQ(openDescriptors(), descriptors) << "the connection is closed after the last window";
     EXPECT_EQ(loop.getNumEventHandlers(), 0u);
     EXPECT_EQ(loop.getNumTimers(), 0u);
-    host.sync();
-    EXPECT_TRUE(host.children(parent).empty());
+    EXPECT_TRUE(host.childrenGone(parent));
     host.destroy(parent);
 }
 
