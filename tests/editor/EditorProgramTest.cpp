@@ -295,6 +295,12 @@ bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return true;
 }
 
+// The sum of a pixel's red, green and blue levels.
+int brightness(uint32_t pixel)
+{
+    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+}
+
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -320,7 +326,6 @@ protected:
     bool labelDrawn(xcb_window_t window, const Area& label, double zoom = 1.0)
     {
         const std::vector<uint32_t> pixels = grab(window, label, zoom);
-        auto brightness = [](uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff); };
         const bool light =
             std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 660; });
         const bool dark =
@@ -359,6 +364,14 @@ protected:
             values.push_back(value);
         }
         return values;
+    }
+    // A click of the left button at a panel point of the window, then the pointer goes away.
+    void click(xcb_window_t window, double x, double y)
+    {
+        const auto [rx, ry] = onScreen(window, x, y);
+        host.moveTo(rx, ry);
+        host.click();
+        pointerAway();
     }
     // Somewhere no window of a test lies.
     void pointerAway() { host.moveTo(host.screen->width_in_pixels - 1, host.screen->height_in_pixels - 1); }
@@ -476,12 +489,7 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
     // bar's configuration overlay over it (its notice 79); a click elsewhere on the rear asks for
     // the front, and the bar closes its overlay (back to the front, 82, and closed, 80).
     const std::vector<uint32_t> front = grab(window, kDecayKnob);
-    auto clickAt = [&](double x, double y) {
-        const auto [rx, ry] = onScreen(window, x, y);
-        host.moveTo(rx, ry);
-        host.click();
-        pointerAway();
-    };
+    auto clickAt = [&](double x, double y) { click(window, x, y); };
     clickAt(200, 20 + kBand);
     EXPECT_EQ(editor.nextLine(), "edit 81 1.000000");
     EXPECT_EQ(editor.nextLine(), "edit 79 1.000000");
@@ -522,19 +530,13 @@ TEST_F(EditorProgram, ThePresetBarShowsThePresetItsArrowsChangeAndItsZoom)
     // The name field of the bar above the panel: its light box with the preset's name in it.
     auto nameShown = [&](double zoom = 1.0) {
         const std::vector<uint32_t> pixels = grab(window, kNameField, zoom);
-        auto brightness = [](uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff); };
         return std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 600; }) >
                    int(pixels.size() / 2) &&
                std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) < 300; });
     };
     ASSERT_TRUE(waitUntil([&] { return nameShown(); })) << "the preset bar shows the current preset";
     const std::vector<uint32_t> first = grab(window, kNameField);
-    auto clickAt = [&](double x, double y) {
-        const auto [rx, ry] = onScreen(window, x, y);
-        host.moveTo(rx, ry);
-        host.click();
-        pointerAway();
-    };
+    auto clickAt = [&](double x, double y) { click(window, x, y); };
     // The next preset's values reach the host between the notices of a preset load (58, 59).
     auto loadsAPreset = [&] {
         if (editor.nextLine() != "edit 58 1.000000")
