@@ -496,7 +496,11 @@ void ZUBPresetBarEditor::syncZoom()
     if (!manager)
         return;
     const double z = clampedZoom(manager->zoomPercent * 0.01);
-    if (z == zoomFactor)
+    // The manager keeps whole percents: a zoom between two (a corner drag's 1.102 stored as 110)
+    // is in step with it. Comparing the factors instead would set the window back to 110 % on the
+    // next tick, and during a drag resize it twice on every tick.
+    if (z == zoomFactor ||
+        (zoomFactor > 0.0 && static_cast<int32_t>(zoomFactor * 100.0 + 0.5) == manager->zoomPercent))
         return;
     zoomFactor = manager->getZoomFactor();
     setZoom(zoomFactor);

@@ -127,18 +127,18 @@ void ZUBVSTGUIEditorWrapperV1::editParameter(int32_t, double)
 
 void ZUBVSTGUIEditorWrapperV1::resize(int32_t width, int32_t height)
 {
-    if (resizeDrag)
+    if (resizeHold)
         dragRect = normaliseRect(ZUBRect{0, 0, static_cast<double>(width), static_cast<double>(height)});
 }
 
 void ZUBVSTGUIEditorWrapperV1::setResizing(bool on)
 {
     if (on) {
-        resizeDrag = true;
+        resizeHold = true;
         dragRect = ZUBRect{};
         return;
     }
-    resizeDrag = false;
+    resizeHold = false;
     const double width = dragRect.right - dragRect.left;
     const double height = dragRect.bottom - dragRect.top;
     if (width > 0 && height > 0)
@@ -172,7 +172,9 @@ void ZUBVSTGUIEditorWrapperV1::onIdle()
     if (!frame)
         return;
     ZUBFrame* zubFrame = getZUBFrame();
-    mouseInside = zubFrame->isMouseInside() && !resizeDrag;
+    // A hold on size requests (an overlay open) leaves the pointer as it is: the overlays show
+    // tooltips and follow the pointer themselves.
+    mouseInside = zubFrame->isMouseInside();
     CPoint where;
     if (frame->getCurrentMouseLocation(where)) {
         // Back to window pixels, whatever the zoom.
@@ -206,7 +208,11 @@ void ZUBVSTGUIEditorWrapperV1::onIdle()
 void ZUBVSTGUIEditorWrapperV1::updateTooltip()
 {
     const CPoint local = frame->getTransform().inverse().transform(CPoint(mousePosition.x, mousePosition.y));
-    CView* view = frame->getViewAt(local, kGetViewDeep);
+    // The top-most container under the pointer ends the search: an overlay hides the views below
+    // it, and their tooltips with them. A container itself is never the hovered view.
+    CView* view = frame->getViewAt(local, kGetViewDeep | kGetViewIncludeContainers);
+    if (view && view->asViewContainer())
+        view = nullptr;
     const uint32_t held = static_cast<uint32_t>(buttonState) & kButtonMask;
     const bool moved = std::fabs(mousePosition.x - previousMousePosition.x) > 1.0 ||
                        std::fabs(mousePosition.y - previousMousePosition.y) > 1.0;
@@ -309,6 +315,9 @@ void PLUGIN_API ZUBVSTGUIEditorWrapperV1::close()
     tracker.releaseViews();
     rootContainer = nullptr;
     hoveredView = nullptr;
+    // A hold on size requests never outlives the window (the next opening would hold for ever).
+    resizeHold = false;
+    dragRect = ZUBRect{};
     tooltipShown = false;
     hoverTicks = 0;
     mouseInside = false;

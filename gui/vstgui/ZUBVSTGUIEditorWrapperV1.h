@@ -65,9 +65,11 @@ public:
     void setKnobMode(int32_t mode) override;
     // Nothing here: each binding's editor tells its host.
     void editParameter(int32_t index, double value) override;
-    // While a resize drag is on: records the size (unzoomed); otherwise nothing.
+    // While size requests are held: records the size (unzoomed); otherwise nothing.
     void resize(int32_t width, int32_t height) override;
-    // Off applies the last recorded size once, when both sides are above 0.
+    // On holds size requests (the preset bar, while an overlay is open); off ends the hold and
+    // applies the last recorded size once, when both sides are above 0. The hold leaves the
+    // pointer state and the tooltips alone: the overlays have tooltips of their own.
     void setResizing(bool on) override;
     void invalidateFrame() override;
     void* getHostData() override;
@@ -92,7 +94,8 @@ public:
     // or when the toolkit cannot make the window. An open window is closed first.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
     // Takes the window off the screen, whoever else still holds the frame; the panel forgets its
-    // controls first. The frame and its views are freed when the last reference goes.
+    // controls first. The frame and its views are freed when the last reference goes. A hold on
+    // size requests ends with the window, without applying what it recorded.
     void PLUGIN_API close() override;
 
     // --- VSTGUI::IControlListener ---
@@ -110,6 +113,7 @@ public:
     uint32_t getHoverTicks() const { return hoverTicks; }
     int32_t getRefreshCountdown() const { return refreshCountdown; }
     int32_t getHintsShown() const { return hintsShown; }
+    bool isHoldingSizeRequests() const { return resizeHold; }
     // The hints (tooltips) setting as this window applies it (the preset bar's hints switch).
     void setHintsShown(int32_t shown) { hintsShown = shown; }
     CZUBViewTracker& getViewTracker() { return tracker; }
@@ -133,7 +137,7 @@ protected:
     int32_t hintsShown = 1;
     ZUBRect editorRect;
     VSTGUI::CViewContainer* rootContainer = nullptr;
-    bool resizeDrag = false;
+    bool resizeHold = false; // size requests wait (setResizing); dragRect keeps the last one
     ZUBRect dragRect;
     void* hostData = nullptr;
     int32_t refreshCountdown = kRefreshTicks;

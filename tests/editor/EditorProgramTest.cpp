@@ -2,7 +2,9 @@
 // and the host where one is needed (a parent window it destroys), and reads back what the X server
 // shows. A knob dragged with the mouse prints its edits and its value text follows; a click on
 // the top strip turns the panel over and a click on the rear turns it back; a still pointer shows
-// a tooltip; fifty openings and closings leave no descriptors or memory behind; a parent window
+// a tooltip; the preset bar shows the preset's name, its arrows load the next and previous
+// presets and its zoom percentage resizes the window; fifty openings and closings leave no
+// descriptors or memory behind; a parent window
 // destroyed under the editor ends the program cleanly; and every way of ending it, or of failing
 // to start, has its status and its line.
 
@@ -60,6 +62,10 @@ struct Point
 };
 constexpr Point kDecayCentre{73, 104 + kBand};
 constexpr Point kTuneCentre{145, 178 + kBand};
+// The preset bar in the band: the preset's name, the halves of the previous/next arrows.
+constexpr Area kNameField{128, 3, 366, 23};
+constexpr Point kPreviousArrow{77, 13};
+constexpr Point kNextArrow{107, 13};
 
 // harpenfold-editor as a child process: standard input written by the test, standard output and
 // standard error read as they come.
@@ -289,6 +295,12 @@ bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return true;
 }
 
+// The sum of a pixel's red, green and blue levels.
+int brightness(uint32_t pixel)
+{
+    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+}
+
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -314,7 +326,6 @@ protected:
     bool labelDrawn(xcb_window_t window, const Area& label, double zoom = 1.0)
     {
         const std::vector<uint32_t> pixels = grab(window, label, zoom);
-        auto brightness = [](uint32_t p) { return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff); };
         const bool light =
             std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 660; });
         const bool dark =
@@ -353,6 +364,14 @@ protected:
             values.push_back(value);
         }
         return values;
+    }
+    // A click of the left button at a panel point of the window, then the pointer goes away.
+    void click(xcb_window_t window, double x, double y)
+    {
+        const auto [rx, ry] = onScreen(window, x, y);
+        host.moveTo(rx, ry);
+        host.click();
+        pointerAway();
     }
     // Somewhere no window of a test lies.
     void pointerAway() { host.moveTo(host.screen->width_in_pixels - 1, host.screen->height_in_pixels - 1); }
@@ -466,20 +485,19 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
     EXPECT_NEAR(values.back(), 0.4, 1e-6);
     EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kTuneLabel), tuneBefore); }));
 
-    // The top strip asks for the rear, which shows when the notice comes back; a click elsewhere
-    // on the rear asks for the front.
+    // The top strip asks for the rear, which shows when the notice comes back, with the preset
+    // bar's configuration overlay over it (its notice 79); a click elsewhere on the rear asks for
+    // the front, and the bar closes its overlay (back to the front, 82, and closed, 80).
     const std::vector<uint32_t> front = grab(window, kDecayKnob);
-    auto clickAt = [&](double x, double y) {
-        const auto [rx, ry] = onScreen(window, x, y);
-        host.moveTo(rx, ry);
-        host.click();
-        pointerAway();
-    };
+    auto clickAt = [&](double x, double y) { click(window, x, y); };
     clickAt(200, 20 + kBand);
     EXPECT_EQ(editor.nextLine(), "edit 81 1.000000");
+    EXPECT_EQ(editor.nextLine(), "edit 79 1.000000");
     EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kDecayKnob), front); })) << "the rear panel";
     clickAt(50, 250 + kBand);
     EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
+    EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
+    EXPECT_EQ(editor.nextLine(), "edit 80 1.000000");
     EXPECT_TRUE(waitUntil([&] { return looksAlike(grab(window, kDecayKnob), front); }))
         << "the front panel again";
 
@@ -498,6 +516,69 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
 
     host.askToClose(window);
     EXPECT_EQ(editor.nextLine(), "close window");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgram, ThePresetBarShowsThePresetItsArrowsChangeAndItsZoom)
+{
+    EditorProcess editor({});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    const xcb_window_t window = opened->window;
+    pointerAway();
+    // The name field of the bar above the panel: its light box with the preset's name in it.
+    auto nameShown = [&](double zoom = 1.0) {
+        const std::vector<uint32_t> pixels = grab(window, kNameField, zoom);
+        return std::count_if(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 600; }) >
+                   int(pixels.size() / 2) &&
+               std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) < 300; });
+    };
+    ASSERT_TRUE(waitUntil([&] { return nameShown(); })) << "the preset bar shows the current preset";
+    const std::vector<uint32_t> first = grab(window, kNameField);
+    auto clickAt = [&](double x, double y) { click(window, x, y); };
+    // The next preset's values reach the host between the notices of a preset load (58, 59).
+    auto loadsAPreset = [&] {
+        if (editor.nextLine() != "edit 58 1.000000")
+            return false;
+        std::set<int> indexes;
+        for (std::optional<std::string> line = editor.nextLine(); line && *line != "edit 59 1.000000";
+             line = editor.nextLine()) {
+            int index = -1;
+            double value = 0;
+            if (!parseEdit(*line, index, value))
+                return false;
+            indexes.insert(index);
+        }
+        return indexes == std::set<int>({0, 1, 2, 3, 4, 5, 6, 7});
+    };
+    clickAt(kNextArrow.x, kNextArrow.y);
+    EXPECT_TRUE(loadsAPreset());
+    EXPECT_TRUE(waitUntil([&] { return nameShown() && !looksAlike(grab(window, kNameField), first); }))
+        << "another name";
+    clickAt(kPreviousArrow.x, kPreviousArrow.y);
+    EXPECT_TRUE(loadsAPreset());
+    EXPECT_TRUE(waitUntil([&] { return looksAlike(grab(window, kNameField), first); })) << "the first again";
+
+    // One wheel notch up on the zoom percentage: the window itself grows to 105 %.
+    const auto [zx, zy] = onScreen(window, 30, 13);
+    host.moveTo(zx, zy);
+    host.click(4);
+    pointerAway();
+    auto size = [&] {
+        std::pair<int, int> wh{0, 0};
+        if (auto* g = xcb_get_geometry_reply(host.c, xcb_get_geometry(host.c, window), nullptr)) {
+            wh = {g->width, g->height};
+            std::free(g);
+        }
+        return wh;
+    };
+    EXPECT_TRUE(waitUntil([&] { return size() == std::pair<int, int>(456, 397); }))
+        << size().first << " x " << size().second;
+    EXPECT_TRUE(waitUntil([&] { return nameShown(397 / 379.0); })) << "drawn at the new zoom";
+
+    editor.send("quit\n");
+    EXPECT_EQ(editor.nextLine(), "close quit");
     EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
     EXPECT_EQ(editor.err(), "");
 }

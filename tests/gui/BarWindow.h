@@ -1,14 +1,19 @@
 #pragma once
 
-// A small preset-bar window for tests: the test window with the product panel's root container
-// 52 pixels down and the preset bar as a second base (as the preset-bar window wrapper has it),
-// overlay containers placed on the frame, and the bar's five window operations as fakes:
-// scripted, non-blocking file dialogs, a zoom that sizes the frame, recorded hints. Control edits
-// reach the bar as the window's listener; notices the bar sends come back as a binding echoes
-// them.
+// The preset-bar window as a binding uses it, for tests: the real window wrapper with the preset
+// bar (ZUBVSTGUIEditorWrapperV4_PresetBar), opened headless, whose edits are recorded and, as a
+// binding does, every index above 7 is echoed to the window's updateParameter. What the bar asks
+// of the window is recorded on the way (file dialogs, zoom requests, hints, holds on size
+// requests) and then done by the window itself: its file dialogs run through the toolkit's
+// scripted file selector, kept open until the test answers (answerDialog) unless answerAtOnce is
+// set. The pointer the bar sees can be set by the test (mouse, buttons).
 
-#include "TestWindow.h"
-#include "ZUBPresetBarEditor.h"
+#include "CZUBViewContainerWrapper.h"
+#include "ZUBFrame.h"
+#include "ZUBVSTGUIEditorWrapperV4_PresetBar.h"
+
+#include "vstgui/CControl.h"
+#include "vstgui/Headless.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +22,7 @@
 
 namespace zubtest {
 
-class BarWindow : public TestWindow, public ZUBPresetBarEditor
+class BarWindow : public Quendra::ZUBVSTGUIEditorWrapperV4_PresetBar
 {
 public:
     static constexpr int32_t kPanelWidth = 435;
@@ -28,55 +33,43 @@ public:
         std::string title, folder, defaultName, filter, extension;
     };
 
-    BarWindow() : TestWindow(ZUBRect{0, 0, kPanelWidth, kPanelHeight}, kBarHeight), ZUBPresetBarEditor(this)
-    {
-    }
+    BarWindow() = default;
+    // A window the test released without closing: closed here while the recorders exist.
     ~BarWindow() override { close(); }
 
     ZUBPresetBarEditor& bar() { return *this; }
 
-    bool open()
-    {
-        close();
-        if (!TestWindow::open(effectiveZoom))
-            return false;
-        buildControls(kPanelWidth, kPanelHeight);
-        return true;
-    }
+    using ZUBVSTGUIEditorWrapperV4_PresetBar::open;
+    bool open() { return open(nullptr, VSTGUI::kPlatformHeadless); }
 
-    // As the window does: a dialog still open is cancelled first, then the bar lets go, then
-    // everything the window made is released.
-    void close()
-    {
-        cancelDialog();
-        if (isBuilt())
-            closeControls();
-        TestWindow::close();
-    }
-
+    VSTGUI::HeadlessWindow* window() const { return VSTGUI::Headless::windowOf(getFrame()); }
+    Quendra::CZUBViewTracker& getTracker() { return getViewTracker(); }
     bool isAttached(ZUBViewContainer* container) const
     {
         VSTGUI::CViewContainer* view = Quendra::toolkitContainerOf(container);
         return view && view->isAttached();
     }
+    // The window's size in pixels (0 while closed).
+    int32_t windowWidth() const { return window() ? window()->getWidth() : 0; }
+    int32_t windowHeight() const { return window() ? window()->getHeight() : 0; }
 
-    // --- the scripted file dialog ---
-    // The answer of the open dialog: a path, or null for a cancel.
+    // --- the dialog kept open ---
+    // The user's answer: a path, or null for a cancel.
     void answerDialog(const char* path)
     {
-        ZUBFileDialogCompletion* completion = pendingDialog;
-        pendingDialog = nullptr;
-        if (completion)
-            completion->fileDialogFinished(path);
+        if (path)
+            VSTGUI::Headless::answerHeldFileSelection({path});
+        else
+            VSTGUI::Headless::cancelHeldFileSelection();
     }
     void cancelDialog() { answerDialog(nullptr); }
-    bool hasOpenDialog() const { return pendingDialog != nullptr; }
+    bool hasOpenDialog() const { return window() && window()->hasHeldDialog(); }
 
-    // --- ZUBPresetBarEditor's window operations ---
-    void setHintsEnabled(bool on) override { hints.push_back(on); }
-    bool openFileDialog(const char*, const char*, const char*, const char*, ZUBFileDialogCompletion*) override
+    // --- what the bar asks of the window, recorded, then done by the window ---
+    void setHintsEnabled(bool on) override
     {
-        return false;
+        hints.push_back(on);
+        ZUBVSTGUIEditorWrapperV4_PresetBar::setHintsEnabled(on);
     }
     bool saveFileDialog(const char* title, const char* folder, const char* defaultName, const char* filter,
                         const char* extension, ZUBFileDialogCompletion* completion) override
@@ -85,83 +78,50 @@ public:
         dialogs.push_back(
             DialogRequest{text(title), text(folder), text(defaultName), text(filter), text(extension)});
         if (!dialogsStart)
-            return false;
-        pendingDialog = completion;
+            return false; // as a window whose toolkit cannot show a dialog
         if (answerAtOnce) {
             const std::optional<std::string> answer = *answerAtOnce;
             answerAtOnce.reset();
-            answerDialog(answer ? answer->c_str() : nullptr);
+            if (answer)
+                VSTGUI::Headless::queueFileSelection({*answer});
+            else
+                VSTGUI::Headless::queueFileSelectionCancel();
+        } else {
+            VSTGUI::Headless::queueFileSelectionHeld();
         }
-        return true;
+        return ZUBVSTGUIEditorWrapperV4_PresetBar::saveFileDialog(title, folder, defaultName, filter,
+                                                                  extension, completion);
     }
-    // The preset-bar window's zoom: the window is a whole number of pixels high at the applied
-    // zoom.
     void setZoom(double factor) override
     {
         zoomRequests.push_back(factor);
-        auto clamp = [](double z) { return !(z > 0.01) ? 1.0 : (z < 0.7 ? 0.7 : (z > 4.0 ? 4.0 : z)); };
-        const int32_t H = kPanelHeight + kBarHeight;
-        zoomFactor = clamp(factor);
-        windowHeight = static_cast<int32_t>(H * zoomFactor);
-        windowWidth = static_cast<int32_t>(kPanelWidth * zoomFactor);
-        effectiveZoom = clamp(static_cast<double>(windowHeight) / H);
-        if (Quendra::ZUBFrame* zub = getZUBFrame()) {
-            zub->setZoom(effectiveZoom);
-            zub->setSize(windowWidth, windowHeight);
-        }
+        ZUBVSTGUIEditorWrapperV4_PresetBar::setZoom(factor);
     }
-    ZUBViewContainer* createContainerView(const ZUBRect& rect) override
+    void setResizing(bool on) override
     {
-        if (!getZUBFrame())
-            return nullptr;
-        return getTracker().createViewContainer(rect, this, this, true);
+        resizing.push_back(on);
+        ZUBVSTGUIEditorWrapperV4_PresetBar::setResizing(on);
     }
-
-    // --- ZUBMasterGraphicalEngine: overlays go on the frame, above the panel ---
-    void addViewContainer(ZUBViewContainer* container) override
-    {
-        if (!isOverlay(container))
-            TestWindow::addViewContainer(container);
-        else if (getZUBFrame())
-            getZUBFrame()->addView(Quendra::toolkitContainerOf(container));
-    }
-    void removeViewContainer(ZUBViewContainer* container) override
-    {
-        if (!isOverlay(container))
-            TestWindow::removeViewContainer(container);
-        else if (getZUBFrame())
-            getZUBFrame()->removeView(Quendra::toolkitContainerOf(container), false);
-    }
-    // The pointer in panel coordinates: set by the test, else the frame's pointer.
+    // The pointer in panel coordinates: set by the test, else the window's.
     ZUBPoint getMousePosition() override
     {
-        if (mouse)
-            return *mouse;
-        VSTGUI::CPoint where;
-        if (getZUBFrame() && getZUBFrame()->getCurrentMouseLocation(where))
-            return ZUBPoint{where.x, where.y - kBarHeight};
-        return ZUBPoint{-1, -1};
+        return mouse ? *mouse : ZUBVSTGUIEditorWrapperV4_PresetBar::getMousePosition();
     }
     uint32_t getMouseButtons() override
     {
-        if (buttons)
-            return *buttons;
-        return getZUBFrame() ? (getZUBFrame()->getMouseButtons() & kZUBButtonMask) : 0;
+        return buttons ? *buttons : ZUBVSTGUIEditorWrapperV4_PresetBar::getMouseButtons();
     }
-    // As a binding: recorded, and every index above 7 is echoed to the open window.
+    // As a binding: recorded, and every index above 7 comes back to the open window.
     void editParameter(int32_t index, double value) override
     {
-        TestWindow::editParameter(index, value);
+        edits.emplace_back(index, value);
         if (index > 7)
-            parameterChanged(index, value);
+            updateParameter(index, value);
     }
-    void setResizing(bool on) override { resizing.push_back(on); }
-
-    // --- IControlListener: every control edit goes to the bar first ---
-    void valueChanged(VSTGUI::CControl* control) override
+    void updateParameter(int32_t index, double value) override
     {
-        if (control)
-            ZUBPresetBarEditor::valueChanged(control->getTag(), static_cast<double>(control->getValue()));
+        updates.emplace_back(index, value);
+        ZUBVSTGUIEditorWrapperV4_PresetBar::updateParameter(index, value);
     }
 
     std::vector<DialogRequest> dialogs;
@@ -169,21 +129,12 @@ public:
     // Set: the next dialog answers inside the call (a path, or nullopt for a cancel).
     std::optional<std::optional<std::string>> answerAtOnce;
     std::vector<double> zoomRequests;
-    int32_t windowWidth = kPanelWidth;
-    int32_t windowHeight = kPanelHeight + kBarHeight;
     std::vector<bool> hints;
     std::vector<bool> resizing;
+    std::vector<std::pair<int32_t, double>> edits;
+    std::vector<std::pair<int32_t, double>> updates;
     std::optional<ZUBPoint> mouse;
     std::optional<uint32_t> buttons;
-
-private:
-    static bool isOverlay(ZUBViewContainer* container)
-    {
-        auto* wrapper = dynamic_cast<Quendra::CZUBViewContainerWrapper*>(container);
-        return wrapper && wrapper->isOverlay();
-    }
-
-    ZUBFileDialogCompletion* pendingDialog = nullptr;
 };
 
 } // namespace zubtest

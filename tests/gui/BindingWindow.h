@@ -56,7 +56,7 @@ public:
     }
     void resize(int32_t width, int32_t height) override
     {
-        if (!resizeDrag)
+        if (!resizeHold)
             resizes.emplace_back(width, height);
         ZUBVSTGUIEditorWrapperV2::resize(width, height);
     }

@@ -204,6 +204,7 @@ TEST_F(EditorWindow, HeldButtonsHintsAndLeavingHideTheTooltip)
         {"Shift held", [](BindingWindow&, HeadlessWindow& hw) { hw.setSystemButtons(kShift); }, false, false},
         {"hints off", [](BindingWindow& w, HeadlessWindow&) { w.setHintsShown(0); }, true, false},
         {"pointer leaves", [](BindingWindow&, HeadlessWindow& hw) { hw.mouseExited(); }, true, false},
+        {"size requests held", [](BindingWindow& w, HeadlessWindow&) { w.setResizing(true); }, false, false},
     };
     for (const Case& c : cases) {
         Window w = makeBindingWindow();
@@ -300,10 +301,32 @@ TEST_F(EditorWindow, ReportsThePointerInUnzoomedFrameUnits)
     w->onIdle();
     EXPECT_EQ(w->getMousePosition(), (ZUBPoint{100, 200}));
     EXPECT_TRUE(w->isMouseInside());
+    // Size requests held (an overlay of the preset bar is open): the pointer is still inside.
     w->setResizing(true);
+    w->window()->mouseDown(CPoint(100, 200), kLButton);
     w->onIdle();
-    EXPECT_FALSE(w->isMouseInside()) << "a resize drag counts as outside";
+    EXPECT_TRUE(w->isMouseInside());
+    EXPECT_EQ(w->getMouseButtons(), kZUBLeftButton);
     w->setResizing(false);
+    w->close();
+}
+
+TEST_F(EditorWindow, AHoldOnSizeRequestsEndsWithTheWindow)
+{
+    Window w = makeBindingWindow();
+    ASSERT_TRUE(w->openHeadless());
+    w->setResizing(true);
+    w->resize(500, 400);
+    w->close();
+    EXPECT_FALSE(w->isHoldingSizeRequests());
+    EXPECT_TRUE(w->resizes.empty()) << "what the hold recorded is not applied by the close";
+    ASSERT_TRUE(w->openHeadless());
+    w->setResizing(false); // the late end of the old hold
+    EXPECT_TRUE(w->resizes.empty());
+    // Tooltips show in the reopened window.
+    w->window()->mouseMoved(kOnDecayKnob);
+    w->onIdle();
+    EXPECT_EQ(ticksUntilTooltip(*w, 16), 16);
     w->close();
 }
 

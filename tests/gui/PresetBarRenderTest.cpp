@@ -1,6 +1,7 @@
-// The preset bar drawn through the whole chain (its controls, their views, the containers, the
-// frame with its zoom) against reference images: the bar with a modified preset name at 100 %
-// and 200 %, and with the zoom pop-up open over the panel.
+// The preset bar over the product panel drawn through the whole chain (the preset-bar window,
+// its controls, their views, the containers, the frame with its zoom) against reference images:
+// the bar with a modified preset name at 100 % and 200 %, and with the zoom pop-up open over the
+// panel.
 //
 // Regenerate the references with ZUB_UPDATE_GUI_REFERENCES=1 ./gui_presetbar_tests and look at
 // the new PNG files under tests/gui/reference/ before committing them.
@@ -39,7 +40,10 @@ struct RenderedBar
         manager.trackParameterChange(kParamDecay, 0.6); // "Default *"
         window.manager = &manager;
         EXPECT_TRUE(window.open());
-        window.idle(); // applies the stored zoom
+        // What a binding does after opening: the panel shows the current values.
+        for (int32_t i = 0; i < kNumParameters; ++i)
+            window.updateParameter(i, manager.currentRecord->values[i]);
+        window.onIdle();
     }
     ~RenderedBar() { window.close(); }
     VSTGUI::HeadlessWindow* draw()
@@ -70,6 +74,8 @@ TEST(PresetBarRender, TheBarAt100And200Percent)
 TEST(PresetBarRender, TheZoomPopupOverThePanel)
 {
     RenderedBar bar(1.0);
+    bar.window.window()->mouseMoved(VSTGUI::CPoint(30, 13));
+    bar.window.onIdle(); // the pointer as the window samples it places the list
     bar.window.window()->click(VSTGUI::CPoint(30, 13));
     bar.window.window()->mouseMoved(VSTGUI::CPoint(60, 58 + 4 * 20 + 10)); // hovering "150%"
     ASSERT_TRUE(bar.window.getZoomPopupOwner()->isOpen());

@@ -1,6 +1,7 @@
-// The preset bar in a headless window with a real preset manager: its layout, the preset
-// actions behind its controls, Save through a scripted non-blocking dialog, Copy and Paste
-// through the shared registry store, the overlays and their notices, and the zoom.
+// The preset bar in its window (the preset-bar window wrapper, headless) with a real preset
+// manager: its layout, the preset actions behind its controls, Save through the toolkit's
+// scripted non-blocking file dialog, Copy and Paste through the shared registry store, the
+// overlays and their notices, and the zoom.
 
 #include "BarWindow.h"
 #include "FakeMasterController.h"
@@ -43,7 +44,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A binding: records what the manager applies, tracks edits for undo, and shows every value in
-// the open window as a binding's updateParameter does.
+// the open window (product panel and bar) as a binding's updateParameter does.
 class Binding : public FakeMasterController
 {
 public:
@@ -51,7 +52,7 @@ public:
     {
         FakeMasterController::setParameter(index, value);
         if (window)
-            window->parameterChanged(index, value);
+            window->updateParameter(index, value);
     }
     // The value last sent for an index.
     double last(int32_t index) const
@@ -87,10 +88,14 @@ struct Instance
         window.manager = manager.get(); // close drops the link; the binding sets it again
         EXPECT_TRUE(window.open());
     }
-    // A click in window pixels of the unzoomed layout.
+    // A click in window pixels of the unzoomed layout; the pointer gets there an idle tick before
+    // (what the window reports as the pointer's position is sampled on its ticks).
     void click(double x, double y, VSTGUI::CButtonState buttons = VSTGUI::kLButton)
     {
+        window.onIdle(); // a zoom stored meanwhile is applied first
         const double z = window.effectiveZoom;
+        window.window()->mouseMoved(CPoint(x * z, y * z));
+        window.onIdle();
         window.window()->click(CPoint(x * z, y * z), buttons);
     }
     const PresetRecord& current() const { return *manager->currentRecord; }
@@ -868,8 +873,8 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     click(CPoint(50, 58 + 4 * 20 + 10)); // "150%"
     EXPECT_FALSE(popup->isOpen());
     EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.5);
-    EXPECT_EQ(w.windowWidth, 652);
-    EXPECT_EQ(w.windowHeight, 568);
+    EXPECT_EQ(w.windowWidth(), 652);
+    EXPECT_EQ(w.windowHeight(), 568);
     EXPECT_STREQ(w.getZoomButton()->getLabel(), "150%");
     EXPECT_EQ(manager().zoomPercent, 150);
     EXPECT_EQ(w.getZoomButton()->getValue(), 0.0);
@@ -892,8 +897,8 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     // One wheel notch: 105 %, stored for the instance and in setting 47.
     w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
     EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
-    EXPECT_EQ(w.windowWidth, 456);
-    EXPECT_EQ(w.windowHeight, 397);
+    EXPECT_EQ(w.windowWidth(), 456);
+    EXPECT_EQ(w.windowHeight(), 397);
     EXPECT_STREQ(w.getZoomButton()->getLabel(), "105%");
     EXPECT_EQ(manager().zoomPercent, 105);
     double stored = 0.0;
@@ -984,18 +989,25 @@ TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)
     w.idle();
     w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
     ASSERT_EQ(manager().zoomPercent, 105);
-    instance->reopen();
+    // The window opens at its zoom, with its label; the first tick changes nothing.
+    auto opensAt105 = [](BarWindow& window, const char* what) {
+        ASSERT_FALSE(window.zoomRequests.empty()) << what;
+        EXPECT_NEAR(window.zoomRequests.back(), 1.05, 1e-9) << what;
+        EXPECT_EQ(window.windowWidth(), 456) << what;
+        EXPECT_EQ(window.windowHeight(), 397) << what;
+        EXPECT_STREQ(window.getZoomButton()->getLabel(), "105%") << what;
+        const size_t requests = window.zoomRequests.size();
+        window.onIdle();
+        EXPECT_EQ(window.zoomRequests.size(), requests) << what;
+        EXPECT_EQ(window.windowHeight(), 397) << what;
+    };
     w.zoomRequests.clear();
-    w.idle();
-    ASSERT_FALSE(w.zoomRequests.empty());
-    EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
+    instance->reopen();
+    opensAt105(w, "reopened");
 
     Instance next;
     EXPECT_EQ(next.manager->zoomPercent, 105);
-    next.window.zoomRequests.clear();
-    next.window.idle();
-    ASSERT_FALSE(next.window.zoomRequests.empty());
-    EXPECT_NEAR(next.window.zoomRequests.back(), 1.05, 1e-9);
+    opensAt105(next.window, "a new instance");
 }
 
 // --- Life over many openings ---------------------------------------------------------------------

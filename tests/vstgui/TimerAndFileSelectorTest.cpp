@@ -154,6 +154,41 @@ TEST(FileSelectorTest, SaveDialogAnswersTheScriptedPath)
     selector->forget();
 }
 
+TEST(FileSelectorTest, AHeldDialogAnswersLaterOrWhenItsFrameCloses)
+{
+    OpenFrame a;
+    OpenFrame b;
+    auto start = [](CFrame* frame, std::vector<std::string>& answers, bool hold = true) {
+        CNewFileSelector* selector = CNewFileSelector::create(frame, CNewFileSelector::kSelectSaveFile);
+        if (hold)
+            Headless::queueFileSelectionHeld();
+        const bool started = selector->run([&answers](CNewFileSelector* s, bool confirmed) {
+            answers.push_back(confirmed ? s->getSelectedFile(0) : "cancelled");
+        });
+        selector->forget(); // the open dialog keeps it alive
+        return started;
+    };
+    std::vector<std::string> answersA, answersB, refused;
+    ASSERT_TRUE(start(a.frame, answersA));
+    ASSERT_TRUE(start(b.frame, answersB));
+    EXPECT_TRUE(answersA.empty()) << "open until answered";
+    EXPECT_EQ(Headless::heldFileSelectionCount(), 2u);
+    EXPECT_FALSE(start(a.frame, refused, false)) << "one dialog per window";
+    EXPECT_TRUE(refused.empty());
+
+    // The dialog open longest answers first.
+    EXPECT_TRUE(Headless::answerHeldFileSelection({"/chosen/Warm.zub"}));
+    EXPECT_EQ(answersA, std::vector<std::string>({"/chosen/Warm.zub"}));
+    EXPECT_TRUE(answersB.empty());
+    // Closing its frame cancels the other before close returns; nothing is left to answer.
+    b.frame->close();
+    b.frame = nullptr;
+    EXPECT_EQ(answersB, std::vector<std::string>({"cancelled"}));
+    EXPECT_EQ(Headless::heldFileSelectionCount(), 0u);
+    EXPECT_FALSE(Headless::answerHeldFileSelection({"/late.zub"}));
+    EXPECT_EQ(answersB.size(), 1u);
+}
+
 TEST(FileSelectorTest, OpenDialogMayReturnSeveralFiles)
 {
     OpenFrame f;

@@ -13,7 +13,7 @@ constexpr int kMaxZoomPercent = 400;
 
 struct EditorOptions
 {
-    int zoomPercent = 0;                    // 0: the window's own zoom
+    int zoomPercent = 0;                    // 0: the zoom last chosen in the editor (setting 47)
     std::vector<ParameterSetting> settings; // starting values, in command-line order; later ones win
     uint32_t parentWindow = 0;              // an X window id to open in; 0: a top-level window
     int cycles = 0;                         // open and close the window this often before it stays

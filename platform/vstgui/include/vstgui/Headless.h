@@ -79,7 +79,15 @@ public:
     bool setSize(const CRect& size) override;
     CRect getSize() const override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) override;
+    // Answers at once from the script, or keeps the dialog open when the script says so (one
+    // dialog per window, as on a native window).
     bool runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done) override;
+    // A dialog kept open is answered "cancelled" (its frame closes).
+    void cancelPopupsAndDialogs() override;
+    // Answers this window's dialog kept open (confirmed with the paths; an empty list cancels);
+    // false when it has none.
+    bool answerHeldDialog(const std::vector<std::string>& paths);
+    bool hasHeldDialog() const { return static_cast<bool>(heldDialog); }
 
 private:
     IPlatformFrameCallback* frame;
@@ -93,6 +101,7 @@ private:
     uint32_t tooltipShowCount = 0;
     uint32_t redrawCount = 0;
     bool tooltipVisible = false;
+    FileSelectorCallback heldDialog; // a dialog kept open by the script
 };
 
 namespace Headless {
@@ -125,6 +134,16 @@ const std::vector<PopupRecord>& popups();
 // --- scripted file dialogs (answered in order; with nothing queued a dialog is cancelled) ---
 void queueFileSelection(const std::vector<std::string>& paths);
 void queueFileSelectionCancel();
+// The next dialog stays open, as a dialog does while the user looks for a folder: it answers when
+// answerHeldFileSelection or cancelHeldFileSelection is called, or "cancelled" when its frame
+// closes. While it is open its window refuses a second dialog.
+void queueFileSelectionHeld();
+// Answers the dialog kept open longest (confirmed with the paths; an empty list cancels); false
+// when none is open.
+bool answerHeldFileSelection(const std::vector<std::string>& paths);
+bool cancelHeldFileSelection();
+// The number of dialogs kept open now.
+size_t heldFileSelectionCount();
 
 struct FileSelectorRecord
 {

@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -22,8 +23,20 @@ struct Script
     bool forced = false;
     std::deque<std::vector<int32_t>> popupAnswers;
     std::vector<Headless::PopupRecord> popups;
-    std::deque<std::pair<bool, std::vector<std::string>>> fileAnswers;
+    // An answer: confirmed with paths, cancelled, or held open.
+    struct FileAnswer
+    {
+        enum Kind
+        {
+            confirm,
+            cancel,
+            hold
+        } kind;
+        std::vector<std::string> paths;
+    };
+    std::deque<FileAnswer> fileAnswers;
     std::vector<Headless::FileSelectorRecord> fileSelectors;
+    std::vector<HeadlessWindow*> holding; // windows with a dialog kept open, oldest first
 };
 
 Script& script()
@@ -47,7 +60,10 @@ HeadlessWindow::HeadlessWindow(IPlatformFrameCallback* f, const CRect& size) : f
     setSize(size);
 }
 
-HeadlessWindow::~HeadlessWindow() = default;
+HeadlessWindow::~HeadlessWindow()
+{
+    cancelPopupsAndDialogs();
+}
 
 int32_t HeadlessWindow::redraw()
 {
@@ -249,18 +265,47 @@ bool HeadlessWindow::runFileSelector(const CNewFileSelector& selector, FileSelec
     record.extensions = selector.getExtensions();
     record.defaultExtension = selector.getDefaultExtensionIndex();
     record.allowMultiple = selector.getAllowMultiFileSelection();
-    std::vector<std::string> paths;
+    if (heldDialog)
+        return false; // one dialog per window
+    Script::FileAnswer answer{Script::FileAnswer::cancel, {}};
     if (!s.fileAnswers.empty()) {
-        auto answer = s.fileAnswers.front();
+        answer = s.fileAnswers.front();
         s.fileAnswers.pop_front();
-        if (answer.first) {
-            paths = answer.second;
-            record.confirmed = true;
-        }
     }
+    record.confirmed = answer.kind == Script::FileAnswer::confirm;
     s.fileSelectors.push_back(record);
+    if (answer.kind == Script::FileAnswer::hold) {
+        heldDialog = done ? std::move(done) : [](bool, std::vector<std::string>) {};
+        s.holding.push_back(this);
+        return true;
+    }
     if (done)
-        done(record.confirmed, std::move(paths));
+        done(record.confirmed, std::move(answer.paths));
+    return true;
+}
+
+void HeadlessWindow::cancelPopupsAndDialogs()
+{
+    if (!heldDialog)
+        return;
+    Script& s = script();
+    s.holding.erase(std::remove(s.holding.begin(), s.holding.end(), this), s.holding.end());
+    FileSelectorCallback done = std::move(heldDialog);
+    heldDialog = nullptr;
+    done(false, {});
+}
+
+bool HeadlessWindow::answerHeldDialog(const std::vector<std::string>& paths)
+{
+    if (!heldDialog)
+        return false;
+    Script& s = script();
+    s.holding.erase(std::remove(s.holding.begin(), s.holding.end(), this), s.holding.end());
+    FileSelectorCallback done = std::move(heldDialog);
+    heldDialog = nullptr;
+    if (!s.fileSelectors.empty() && !paths.empty())
+        s.fileSelectors.back().confirmed = true;
+    done(!paths.empty(), paths);
     return true;
 }
 
@@ -324,12 +369,33 @@ const std::vector<PopupRecord>& popups()
 
 void queueFileSelection(const std::vector<std::string>& paths)
 {
-    script().fileAnswers.emplace_back(true, paths);
+    script().fileAnswers.push_back({Script::FileAnswer::confirm, paths});
 }
 
 void queueFileSelectionCancel()
 {
-    script().fileAnswers.emplace_back(false, std::vector<std::string>());
+    script().fileAnswers.push_back({Script::FileAnswer::cancel, {}});
+}
+
+void queueFileSelectionHeld()
+{
+    script().fileAnswers.push_back({Script::FileAnswer::hold, {}});
+}
+
+bool answerHeldFileSelection(const std::vector<std::string>& paths)
+{
+    Script& s = script();
+    return !s.holding.empty() && s.holding.front()->answerHeldDialog(paths);
+}
+
+bool cancelHeldFileSelection()
+{
+    return answerHeldFileSelection({});
+}
+
+size_t heldFileSelectionCount()
+{
+    return script().holding.size();
 }
 
 const std::vector<FileSelectorRecord>& fileSelectors()
