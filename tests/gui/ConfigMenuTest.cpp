@@ -254,7 +254,11 @@ TEST_F(ConfigMenu, ClicksBetweenTheOverlaysControlsNeverReachThePanelUnderThem)
 TEST_F(ConfigMenu, HideTurnsTheTooltipsOffInEveryOpenWindowAndIsKept)
 {
     Instance second;
-    second.window.onIdle();
+    // The other window shows the tooltip of its Save button under a still pointer.
+    second.window.window()->mouseMoved(CPoint(30, 40));
+    for (int tick = 0; tick < 20; ++tick)
+        second.window.onIdle();
+    ASSERT_TRUE(second.window.window()->isTooltipVisible());
     openMenu();
     EXPECT_EQ(menu().getHintsSwitch()->getValue(), 1.0) << "the switch shows the hints on opening";
 
@@ -262,6 +266,10 @@ TEST_F(ConfigMenu, HideTurnsTheTooltipsOffInEveryOpenWindowAndIsKept)
     EXPECT_EQ(gHintsEnabled, 0);
     EXPECT_EQ(window().hints, (std::vector<bool>{false}));
     second.window.onIdle();
+    EXPECT_FALSE(second.window.window()->isTooltipVisible()) << "gone on the other window's next tick";
+    for (int tick = 0; tick < 20; ++tick)
+        second.window.onIdle();
+    EXPECT_FALSE(second.window.window()->isTooltipVisible());
     EXPECT_EQ(second.window.hints, (std::vector<bool>{false}));
     EXPECT_EQ(second.window.getHintsShown(), 0);
     EXPECT_EQ(second.window.getConfigMenu()->getHintsSwitch()->getValue(), 0.0);
