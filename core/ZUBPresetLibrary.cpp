@@ -17,6 +17,7 @@ char ZUBPresetLibrary::pathFolderPart[kPresetPathPartBytes] = {};
 char ZUBPresetLibrary::pathFilePart[kPresetPathPartBytes] = {};
 bool ZUBPresetLibrary::libraryBuilt = false;
 int32_t ZUBPresetLibrary::presetManagerCount = 0;
+uint32_t ZUBPresetLibrary::userTreeGeneration = 0;
 
 namespace {
 
@@ -344,6 +345,7 @@ void scanUserPresets()
     PresetTree* tree = getPresetTree(kPresetGroupUser);
     if (tree == nullptr)
         return;
+    ++ZUBPresetLibrary::userTreeGeneration;
     tree->clear();
     auto* main = new (std::nothrow) PresetFolder;
     if (main == nullptr)
@@ -504,6 +506,44 @@ void openUserPresetFolder()
         reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", folder, nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32)
         MessageBoxW(nullptr, u"Could not open user's preset folder", folder, MB_OK);
+}
+
+int32_t findUserPresetFolder(const char* name, bool all)
+{
+    const PresetTree* tree = getPresetTree(kPresetGroupUser);
+    if (tree == nullptr || name == nullptr)
+        return -1;
+    if (all)
+        return tree->folders[0] ? 0 : -1;
+    for (int32_t f = 1; f < tree->folderCount; ++f) {
+        if (tree->folders[f] && std::strcmp(tree->folders[f]->name, name) == 0)
+            return f;
+    }
+    return -1;
+}
+
+const char* getUserPresetOwnerFolder(int32_t folder, int32_t entry)
+{
+    const PresetEntry* found = findEntry(kPresetGroupUser, folder, entry);
+    if (found == nullptr || found->kind >= 0 || found->name == nullptr)
+        return nullptr;
+    if (found->folder < 1)
+        return "";
+    const PresetFolder* owner = userFolder(found->folder);
+    return owner ? owner->name : nullptr;
+}
+
+int32_t findUserPresetEntry(int32_t folder, const char* name, const char* ownerFolder)
+{
+    const PresetFolder* holder = userFolder(folder);
+    if (holder == nullptr || name == nullptr || ownerFolder == nullptr)
+        return -1;
+    for (int32_t e = 0; e < holder->entryCount; ++e) {
+        const char* owner = getUserPresetOwnerFolder(folder, e);
+        if (owner && std::strcmp(holder->entries[e]->name, name) == 0 && std::strcmp(owner, ownerFolder) == 0)
+            return e;
+    }
+    return -1;
 }
 
 void splitPresetPath(const char* path)

@@ -83,6 +83,9 @@ public:
     static char pathFilePart[kPresetPathPartBytes];
     static bool libraryBuilt;
     static int32_t presetManagerCount; // live preset managers
+    // Counts the rebuilds of the "My presets" tree: a rescan may renumber its folders and
+    // entries under whoever remembered a number (every instance browses the same tree).
+    static uint32_t userTreeGeneration;
 };
 
 // The factory preset of `number` (0..7); any other number gives "Init".
@@ -115,6 +118,16 @@ bool readPresetEntryValues(const PresetEntry* entry, double values[kPresetValueC
 bool readPresetFile(const char* name, const char* folder, PresetRecord* out);
 // Shows the user preset folder in the system's file browser; a message box when that fails.
 void openUserPresetFolder();
+
+// Finding the "My presets" tree's places again by name after a rescan. The listed folder of that
+// name: 0 for "All" (whatever a sub-folder is called), else 1 .. folderCount-1; -1 when none.
+int32_t findUserPresetFolder(const char* name, bool all);
+// The entry of `folder` whose file is `name` in the sub-folder `ownerFolder` ("" for the main
+// folder); -1 when none.
+int32_t findUserPresetEntry(int32_t folder, const char* name, const char* ownerFolder);
+// The name of the folder that holds a user entry's file ("" for the main folder), or null when
+// there is no such user entry.
+const char* getUserPresetOwnerFolder(int32_t folder, int32_t entry);
 
 // Path operations. splitPresetPath: with a "/" in path, pathFilePart becomes the text after the
 // last one and pathFolderPart the text up to and including it (each cut to 256 characters);

@@ -68,6 +68,7 @@ ZUBPresetManager::ZUBPresetManager(ZUBMasterController* masterController)
 
     loadFactoryBank(this);
     defaultRecord = bank[0];
+    rememberSelection();
 }
 
 ZUBPresetManager::~ZUBPresetManager()
@@ -122,6 +123,7 @@ void ZUBPresetManager::selectGroup(int32_t g)
     endUndoStep();
     if (g == kPresetGroupUser)
         scanUserPresets();
+    rememberSelection();
 }
 
 void ZUBPresetManager::selectFolder(int32_t f)
@@ -129,28 +131,80 @@ void ZUBPresetManager::selectFolder(int32_t f)
     beginUndoStep();
     folder = f;
     endUndoStep();
+    rememberSelection();
 }
 
 void ZUBPresetManager::selectEntry(int32_t e)
 {
+    selectPreset(group, folder, e);
+}
+
+void ZUBPresetManager::selectPreset(int32_t g, int32_t f, int32_t e)
+{
     beginUndoStep();
+    group = g;
+    folder = f;
     entry = e;
     fetchPresetRecord(group, folder, e, currentRecord, true);
     *referenceRecord = *currentRecord;
     *modifiedFlag = false;
     applyRecord(currentRecord);
     endUndoStep();
+    rememberSelection();
 }
 
 void ZUBPresetManager::selectNextEntry()
 {
+    followUserPresetRescan();
     const int32_t count = selectedFolderEntryCount();
     selectEntry(entry + 1 < count ? entry + 1 : count - 1);
 }
 
 void ZUBPresetManager::selectPreviousEntry()
 {
+    followUserPresetRescan();
     selectEntry(entry - 1 > 0 ? entry - 1 : 0);
+}
+
+void ZUBPresetManager::rememberSelection()
+{
+    RememberedSelection& r = remembered;
+    r.generation = ZUBPresetLibrary::userTreeGeneration;
+    r.group = group;
+    r.folder = folder;
+    r.entry = entry;
+    r.folderName[0] = r.entryName[0] = r.ownerFolder[0] = 0;
+    r.entryKnown = false;
+    if (group != kPresetGroupUser)
+        return;
+    getPresetFolderName(group, folder, r.folderName);
+    const char* owner = getUserPresetOwnerFolder(folder, entry);
+    if (owner == nullptr)
+        return;
+    getPresetEntryName(group, folder, entry, r.entryName);
+    std::snprintf(r.ownerFolder, sizeof r.ownerFolder, "%s", owner);
+    r.entryKnown = true;
+}
+
+void ZUBPresetManager::followUserPresetRescan()
+{
+    const RememberedSelection& r = remembered;
+    if (r.generation == ZUBPresetLibrary::userTreeGeneration)
+        return;
+    // Only numbers this manager set itself can be followed: one set from outside (a paste sets
+    // entry -1) has no name here.
+    if (group == kPresetGroupUser && r.group == group && folder == r.folder) {
+        const int32_t found = findUserPresetFolder(r.folderName, r.folder == 0);
+        if (found < 0) {
+            folder = 0;
+            entry = -1;
+        } else {
+            folder = found;
+            if (entry == r.entry && entry >= 0)
+                entry = r.entryKnown ? findUserPresetEntry(folder, r.entryName, r.ownerFolder) : -1;
+        }
+    }
+    rememberSelection();
 }
 
 void ZUBPresetManager::switchSetup(bool toB)
@@ -316,6 +370,7 @@ bool ZUBPresetManager::restoreHostState(const uint8_t* header, const uint8_t* ch
     setupB.current = setupB.reference = restored;
     setupA.modified = setupB.modified = false;
     entry = -1;
+    rememberSelection();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "PresetRecord.h"
 #include "ZUBPresetFormats.h"
+#include "ZUBPresetLibrary.h"
 
 #include <cstdint>
 
@@ -52,8 +53,17 @@ public:
     // Fetches the entry (keeping Output, Mix and Bypass for factory presets), makes it the current
     // and reference record and applies it.
     void selectEntry(int32_t e);
+    // A preset picked in the browser: group, folder and entry change in one undo step, so undo
+    // goes straight back to the preset that was loaded before. The caller lists the group it picks
+    // from (no rescan here: the numbers are those of the tree the user saw).
+    void selectPreset(int32_t g, int32_t f, int32_t e);
+    // Both first follow a rescan of "My presets" (followUserPresetRescan).
     void selectNextEntry();     // stops at the last entry of the folder
     void selectPreviousEntry(); // stops at entry 0
+    // After a rescan of "My presets" (a Save here or in another instance renumbers it), finds the
+    // selected folder and entry again by name; an entry that is gone becomes -1 (none), a folder
+    // that is gone "All". Nothing when the tree was not rebuilt since the selection was made.
+    void followUserPresetRescan();
 
     // Points currentRecord/referenceRecord/modifiedFlag at setup B (toB) or A and applies it.
     void switchSetup(bool toB);
@@ -119,8 +129,22 @@ public:
 private:
     void pointAtSetup(PresetSlot* slot);
     void restoreSelection(int32_t g, int32_t f);
+    // Notes the selection by its names in the tree as it is now.
+    void rememberSelection();
 
     uint8_t hostStateStorage[kHostStateBufferBytes] = {};
+
+    // The selection as last made here, by number and by name, and the tree it was made in.
+    struct RememberedSelection
+    {
+        uint32_t generation = 0;
+        int32_t group = -1, folder = -1, entry = -1;
+        char folderName[kPresetFolderNameBytes] = {};
+        char entryName[kPresetEntryNameBytes] = {};
+        char ownerFolder[kPresetFolderNameBytes] = {};
+        bool entryKnown = false;
+    };
+    RememberedSelection remembered;
 };
 
 // Fills `out` with the values of a library entry (keeping Output, Mix and Bypass when

@@ -2,8 +2,11 @@
 
 #include "PresetBarArrowControls.h"
 #include "PresetBarBasicControl.h"
+#include "PresetBarConfigMenu.h"
+#include "PresetBarPresetMenu.h"
 #include "PresetBarScaleOptionMenu.h"
 #include "PresetBarSetupControls.h"
+#include "ZUBConfigMenuControls.h"
 #include "ZUBDebugCheck.h"
 #include "ZUBEngineView.h"
 #include "ZUBGuiGlobals.h"
@@ -118,7 +121,17 @@ ZUBPresetBarEditor::~ZUBPresetBarEditor()
     // The window cancels its dialogs before it goes; an answer after this would reach a dead bar.
     if (saveDialogOpen)
         ZUB_REPORT_REFUSAL("a save dialog still open when the preset bar goes");
+    deleteMenus();
     deleteContainers();
+}
+
+void ZUBPresetBarEditor::deleteMenus()
+{
+    // The objects only: their controls are in the overlays, which the window releases.
+    delete presetMenu;
+    presetMenu = nullptr;
+    delete configMenu;
+    configMenu = nullptr;
 }
 
 void ZUBPresetBarEditor::deleteContainers()
@@ -184,7 +197,8 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
         ZUB_REPORT_REFUSAL("a save dialog of the window's last opening still open");
         saveDialogOpen = false;
     }
-    deleteContainers(); // an opening without a close before it
+    deleteMenus(); // an opening without a close before it
+    deleteContainers();
     dropLinks();
     ++openingCount;
     presetMenuOpen = configMenuOpen = cornerAttached = dragging = false;
@@ -240,7 +254,17 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
         return overlay;
     };
     browserOverlay = makeOverlay(kBrowserBackground);
+    if (browserOverlay) {
+        presetMenu = new PresetBarPresetMenu(this);
+        presetMenu->layout(layout.overlay);
+        presetMenu->buildControls(browserOverlay);
+    }
     configOverlay = makeOverlay(kConfigBackground);
+    if (configOverlay) {
+        configMenu = new PresetBarConfigMenu(this);
+        configMenu->layout(layout.overlay);
+        configMenu->buildControls(configOverlay);
+    }
     cornerOverlay = makeOverlay(kCornerBackground);
     if (cornerOverlay) {
         zoomCorner = new PresetBarScaleCornerControl(layout.corner, kTagZoomControl);
@@ -250,6 +274,7 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
 
     built = true;
     refreshPresetName();
+    refreshBrowser();
     refreshABState();
     syncZoom();
     // The first idle tick applies the stored zoom once more.
@@ -267,6 +292,10 @@ void ZUBPresetBarEditor::resizeBar(int32_t w, int32_t h)
         if (overlay)
             overlay->setViewSize(layout.overlay);
     }
+    if (presetMenu)
+        presetMenu->layout(layout.overlay);
+    if (configMenu)
+        configMenu->layout(layout.overlay);
     if (zoomCorner)
         zoomCorner->setViewSize(layout.corner);
     if (configButton)
@@ -285,6 +314,7 @@ void ZUBPresetBarEditor::closeControls()
     presetMenuOpen = configMenuOpen = cornerAttached = false;
     // An overlay that was open held host resizes: the window must not keep waiting.
     updateResizeHold();
+    deleteMenus();
     deleteContainers();
     dropLinks();
     manager = nullptr;
@@ -292,9 +322,16 @@ void ZUBPresetBarEditor::closeControls()
 
 // --- Control changes and notices ---------------------------------------------------------------
 
+void ZUBPresetBarEditor::refreshBrowser()
+{
+    if (presetMenu)
+        presetMenu->refresh();
+}
+
 void ZUBPresetBarEditor::refreshTail()
 {
     refreshPresetName();
+    refreshBrowser();
 }
 
 void ZUBPresetBarEditor::valueChanged(int32_t tag, double value)
@@ -355,14 +392,29 @@ void ZUBPresetBarEditor::valueChanged(int32_t tag, double value)
         if (configMenuOpen)
             valueChanged(kTagConfigMenu, 1.0);
         break;
-    default:
-        // The browser's and the configuration menu's tags (43, 45, 50, 63 to 67, 72, 73, 76) go
-        // to those objects, which this bar does not make; every other tag is the panel's.
+    case kTagOpenManual:
+    case kTagHintsFlag:
+    case kTagSettingsGroup:
+        if (configMenu)
+            configMenu->valueChanged(tag, value);
         break;
+    case kTagPresetGroupSwitch:
+    case kTagPresetFolderColumn:
+    case kTagPresetColumn:
+    case kTagPresetInfo:
+    case kTagPresetBrowser67:
+    case kTagPresetBrowser72:
+    case kTagPresetBrowser73:
+    case kTagDesignerLogo:
+        if (presetMenu)
+            presetMenu->valueChanged(tag, value);
+        break;
+    default:
+        break; // the product panel's
     }
 }
 
-void ZUBPresetBarEditor::parameterChanged(int32_t index, double)
+void ZUBPresetBarEditor::parameterChanged(int32_t index, double value)
 {
     if (inNotice)
         return;
@@ -378,33 +430,48 @@ void ZUBPresetBarEditor::parameterChanged(int32_t index, double)
         }
         refreshPresetName();
         break;
+    case kTagHintsFlag:
+        if (configMenu)
+            configMenu->parameterChanged(index, value);
+        break;
     case kIndexZoom:
         syncZoom();
         break;
     case kIndexReloadNotice:
         refreshPresetName();
+        refreshBrowser();
         refreshABState();
         syncZoom();
         break;
     case kIndexShowRearPanel:
-        // The rear panel always shows with the configuration overlay over it.
+        // The rear panel always shows with the configuration overlay's switch strip over it.
         inNotice = true;
         if (configMenuOpen && configOverlay && engine) {
             engine->removeViewContainer(configOverlay);
             configMenuOpen = false;
         }
+        if (configMenu) {
+            configMenu->parameterChanged(index, value);
+            configMenu->clearSwitchUsed();
+        }
         if (!configMenuOpen)
             toggleConfigMenu();
         inNotice = false;
         break;
-    case kIndexShowFrontPanel:
-        // Back to the front panel from the rear panel itself closes the overlay (the menu's own
-        // switch, which keeps it open, is the configuration menu's business).
+    case kIndexShowFrontPanel: {
+        // Back to the front panel from the rear panel itself closes the overlay; "Global
+        // settings" in the menu's own switch keeps it open.
         inNotice = true;
-        if (configMenuOpen)
+        bool fromSwitch = false;
+        if (configMenu) {
+            configMenu->parameterChanged(index, value);
+            fromSwitch = configMenu->takeSwitchUsed();
+        }
+        if (configMenuOpen && !fromSwitch)
             toggleConfigMenu();
         inNotice = false;
         break;
+    }
     default:
         break;
     }
@@ -440,6 +507,8 @@ void ZUBPresetBarEditor::togglePresetMenu()
     if (!barContainer || !browserOverlay || !engine)
         return;
     const bool opened = switchOverlay(browserOverlay, presetMenuOpen, kTagPresetMenuOpened);
+    if (opened)
+        refreshBrowser();
     if (nameField)
         nameField->setValue(opened ? 1.0 : 0.0);
     if (!opened)
@@ -451,6 +520,12 @@ void ZUBPresetBarEditor::toggleConfigMenu()
     if (!barContainer || !configOverlay || !engine)
         return;
     const bool opened = switchOverlay(configOverlay, configMenuOpen, kTagConfigMenuOpened);
+    if (opened && manager && configMenu) {
+        if (ZUBConfigMenu2waySwitch* hints = configMenu->getHintsSwitch()) {
+            hints->setValue(gHintsEnabled != 0 ? 1.0 : 0.0);
+            hints->redraw();
+        }
+    }
     if (configButton)
         configButton->setValue(opened ? 1.0 : 0.0);
     if (!opened) {
@@ -551,6 +626,12 @@ void ZUBPresetBarEditor::idle()
         if (control)
             control->runCountdown();
     }
+    if (presetMenuOpen && presetMenu) {
+        presetMenu->followLibrary();
+        presetMenu->redrawLists();
+    }
+    // An opener that failed after it was started tells the user now.
+    zubwin32::collectFinishedHelpers();
     runZoomCorner();
 }
 
@@ -668,8 +749,9 @@ void ZUBPresetBarEditor::writeChosenPreset(const char* chosen)
     if (error != 0)
         showMessage(kSaveTitle, std::string("The preset could not be saved:\n") + target.path + "\n" +
                                     std::strerror(error));
-    // The new file is listed under "My presets".
+    // The new file is listed under "My presets"; the browser follows the renumbering.
     scanUserPresets();
+    refreshBrowser();
 }
 
 // --- Copy and Paste ----------------------------------------------------------------------------

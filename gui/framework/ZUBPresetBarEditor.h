@@ -23,10 +23,12 @@
 
 class ABCompPresetBarControl;
 class ABCopyPresetBarControl;
+class PresetBarConfigMenu;
 class PresetBarConfigMenuButton;
 class PresetBarLabelButton;
 class PresetBarNameControl;
 class PresetBarNudgeControl;
+class PresetBarPresetMenu;
 class PresetBarScaleCornerControl;
 class PresetBarScaleMenuButton;
 class PresetBarScaleOptionMenuHandler;
@@ -82,8 +84,9 @@ public:
     // Every idle tick of the window: pointer, highlight countdowns, zoom corner.
     void idle();
     // When the window closes (before or after its frame goes): ends the hold on host resizes that
-    // an open overlay keeps, deletes the four container wrappers, and drops every link to
-    // controls (the window releases them with its views) and the manager. A save dialog still open is
+    // an open overlay keeps, deletes the four container wrappers and the preset browser and
+    // configuration menu objects, and drops every link to controls (the window releases them
+    // with its views) and the manager. A save dialog still open is
     // cancelled by the window before its close returns (ZUBFileDialog.h); an answer that arrives once the bar
     // closed is dropped anyway.
     void closeControls();
@@ -138,6 +141,8 @@ public:
     PresetBarConfigMenuButton* getConfigButton() const { return configButton; }
     ZUBKickButton* getBlankTop() const { return blankTop; }
     ZUBKickButton* getBlankBottom() const { return blankBottom; }
+    PresetBarPresetMenu* getPresetMenu() const { return presetMenu; }
+    PresetBarConfigMenu* getConfigMenu() const { return configMenu; }
 
 private:
     // The save dialog's answer, owned by the bar; the window keeps a link while the dialog runs.
@@ -153,6 +158,9 @@ private:
 
     void dropLinks();
     void deleteContainers();
+    void deleteMenus();
+    // The preset browser shows the manager's selection (skipped without a browser).
+    void refreshBrowser();
     void refreshTail();
     void applyZoomChange();
     void save();
@@ -187,6 +195,9 @@ private:
     PresetBarConfigMenuButton* configButton = nullptr;
     ZUBKickButton* blankTop = nullptr;
     ZUBKickButton* blankBottom = nullptr;
+    // Owned; their controls live in the overlays.
+    PresetBarPresetMenu* presetMenu = nullptr;
+    PresetBarConfigMenu* configMenu = nullptr;
 
     Layout layout;
     bool built = false;

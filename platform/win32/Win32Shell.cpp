@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -31,30 +32,19 @@ zubwin32::DebugOutputHandler gDebugHandler = nullptr;
 void* gDebugContext = nullptr;
 
 constexpr intptr_t kShellSuccess = 42;
-constexpr int kShellWaitMs = 2000;
-constexpr int kShellPollMs = 5;
 
-// Children that were still running when we stopped waiting for them; reaped on later calls so
-// they do not stay as zombies.
-pid_t gPendingChildren[16] = {};
-
-void reapPendingChildren()
+// A helper program started and never waited for: an opener (xdg-open), whose exit status says
+// whether the opening worked, or a message box (zenity), whose exit means nothing. Reaped by a
+// sweep that never blocks (waitpid with WNOHANG).
+struct RunningHelper
 {
-    for (pid_t& child : gPendingChildren) {
-        if (child > 0 && waitpid(child, nullptr, WNOHANG) != 0)
-            child = 0;
-    }
-}
+    pid_t pid;
+    bool opener;
+    std::string target; // what the opener was asked to open
+};
 
-void rememberChild(pid_t child)
-{
-    for (pid_t& slot : gPendingChildren) {
-        if (slot == 0) {
-            slot = child;
-            return;
-        }
-    }
-}
+std::vector<RunningHelper> gHelpers;
+bool gCollecting = false;
 
 intptr_t resultFromExitStatus(int status)
 {
@@ -73,12 +63,24 @@ intptr_t resultFromExitStatus(int status)
     }
 }
 
+// The message of an opening that failed after ShellExecuteW had answered.
+std::string lateFailureText(const std::string& target, intptr_t result)
+{
+    switch (result) {
+    case SE_ERR_FNF:
+        return target + "\n\nIt was not found.";
+    case SE_ERR_ACCESSDENIED:
+        return target + "\n\nThere is no permission to read it.";
+    default:
+        return target + "\n\nNo application could open it.";
+    }
+}
+
 // Starts argv[0] (searched on PATH) with argv and env; no shell is involved. stdin is /dev/null,
 // stdout and stderr are the host's unless quiet sends them to /dev/null, every other descriptor
 // is closed. Returns posix_spawnp's result.
 int spawnHelper(char* const* argv, char* const* env, bool quiet, pid_t& child)
 {
-    reapPendingChildren();
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -106,28 +108,25 @@ int spawnHelper(char* const* argv, char* const* env, bool quiet, pid_t& child)
     return spawned;
 }
 
-// Runs xdg-open with `file` as its one argument.
+// Runs xdg-open with `file` as its one argument and answers at once: the GUI thread never waits
+// for it. What can be known at once is answered at once (no opener installed; an absolute path
+// that names nothing); a failure the opener reports later is shown by the sweep.
 intptr_t openWithDesktop(const char* file)
 {
+    if (file[0] == '/') {
+        struct stat info
+        {
+        };
+        if (stat(file, &info) != 0)
+            return errno == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
+    }
     char program[] = "xdg-open";
     char* argv[] = {program, const_cast<char*>(file), nullptr};
     pid_t child = 0;
     const int spawned = spawnHelper(argv, environ, false, child);
     if (spawned != 0)
         return spawned == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC;
-
-    for (int waited = 0; waited < kShellWaitMs; waited += kShellPollMs) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return resultFromExitStatus(status);
-        if (done < 0)
-            return kShellSuccess; // someone else reaped it; it did start
-        const timespec pause{0, kShellPollMs * 1000000L};
-        nanosleep(&pause, nullptr);
-    }
-    // Still running (some openers stay until the document closes): it started, so that counts.
-    rememberChild(child);
+    gHelpers.push_back(RunningHelper{child, true, file});
     return kShellSuccess;
 }
 
@@ -164,7 +163,7 @@ bool showWithZenity(const char* text, const char* caption, UINT type)
     pid_t child = 0;
     if (spawnHelper(argv, env.data(), true, child) != 0)
         return false;
-    rememberChild(child);
+    gHelpers.push_back(RunningHelper{child, false, std::string()});
     return true;
 }
 
@@ -205,6 +204,42 @@ void setDebugOutputHandler(DebugOutputHandler handler, void* context)
     gDebugContext = context;
 }
 
+size_t runningHelperCount()
+{
+    return gHelpers.size();
+}
+
+void collectFinishedHelpers()
+{
+    if (gCollecting)
+        return; // a message shown by this sweep starts a helper of its own
+    gCollecting = true;
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < gHelpers.size();) {
+        int status = 0;
+        const pid_t done = waitpid(gHelpers[i].pid, &status, WNOHANG);
+        if (done == 0) {
+            ++i;
+            continue;
+        }
+        // Reaped now, or by someone else (a host that reaps every child): either way it is gone;
+        // only an exit status that was seen can tell of a failure.
+        if (done == gHelpers[i].pid && gHelpers[i].opener) {
+            const intptr_t result = resultFromExitStatus(status);
+            if (result <= 32)
+                failures.push_back(lateFailureText(gHelpers[i].target, result));
+        }
+        gHelpers.erase(gHelpers.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (const std::string& text : failures) {
+        WCHAR wide[4096];
+        if (!narrowToWide(text.c_str(), wide, 4096))
+            narrowToWide("A file or link could not be opened.", wide, 4096);
+        MessageBoxW(nullptr, wide, u"Could not open", MB_OK | MB_ICONERROR);
+    }
+    gCollecting = false;
+}
+
 } // namespace zubwin32
 
 HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR, LPCWSTR, INT)
@@ -216,6 +251,7 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR, LPCW
     } else if (!wideToNarrow(lpOperation, verb, sizeof verb)) {
         return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_NOASSOC));
     }
+    zubwin32::collectFinishedHelpers();
     if (lpFile == nullptr || !wideToNarrow(lpFile, file, sizeof file) || file[0] == 0)
         return reinterpret_cast<HINSTANCE>(intptr_t(SE_ERR_FNF));
     intptr_t result = SE_ERR_NOASSOC;
@@ -232,6 +268,7 @@ int MessageBoxW(HWND, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType)
     char caption[1024];
     toNarrow(lpText, text);
     toNarrow(lpCaption, caption);
+    zubwin32::collectFinishedHelpers();
     if (gMessageBoxHandler)
         return gMessageBoxHandler(gMessageBoxContext, text, caption, uType);
     // Never waited for: the host's GUI thread goes on while the box is shown.

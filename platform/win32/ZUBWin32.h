@@ -173,9 +173,12 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
 size_t lstrlenW(LPCWSTR text);
 
 // --- Shell, messages, time ----------------------------------------------------------------
-// "open" runs xdg-open with the file as its one argument (an argument vector, never a shell
-// command line) and waits up to two seconds for its verdict. Returns a value above 32 on
-// success, else SE_ERR_FNF, SE_ERR_NOASSOC or SE_ERR_ACCESSDENIED. Other verbs: SE_ERR_NOASSOC.
+// "open" starts xdg-open with the file as its one argument (an argument vector, never a shell
+// command line) and answers at once, never waiting for it: a value above 32 when it started;
+// SE_ERR_FNF (or SE_ERR_ACCESSDENIED) at once for an absolute path that names nothing (or cannot
+// be looked at), SE_ERR_NOASSOC when no opener can be started. A failure the opener reports when
+// it exits is shown later as a message box "Could not open" by zubwin32::collectFinishedHelpers.
+// Other verbs: SE_ERR_NOASSOC.
 HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                         LPCWSTR lpDirectory, INT nShowCmd);
 // Shows a message and answers IDOK at once, never waiting for the user. Here: the message sink
@@ -189,6 +192,14 @@ int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 void OutputDebugStringW(LPCWSTR lpOutputString);
 // Milliseconds of CLOCK_MONOTONIC, wrapping at 2^32.
 DWORD GetTickCount();
+
+// --- Helper programs (this stand-in's own) ---------------------------------------------------
+namespace zubwin32 {
+// Reaps the openers and message boxes that have exited, without waiting for any (WNOHANG), and
+// shows "Could not open" for an opener that failed. ShellExecuteW and MessageBoxW do it on every
+// call; the editor's idle tick does it, so a late failure shows within a tick. GUI thread.
+void collectFinishedHelpers();
+} // namespace zubwin32
 
 // --- C runtime ------------------------------------------------------------------------------
 namespace zubwin32 {

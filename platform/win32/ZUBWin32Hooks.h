@@ -20,6 +20,9 @@ void setShellHandler(ShellHandler handler, void* context);
 void setMessageBoxHandler(MessageBoxHandler handler, void* context);
 void setDebugOutputHandler(DebugOutputHandler handler, void* context);
 
+// Helper programs started and not yet reaped (collectFinishedHelpers).
+size_t runningHelperCount();
+
 // The folder that holds the registry store of the current environment (HOME / XDG_CONFIG_HOME
 // are read on every call). False when it cannot be determined or does not fit.
 bool registryStoreFolder(char* out, size_t capacity);

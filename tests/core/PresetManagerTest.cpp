@@ -9,8 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -364,6 +367,96 @@ TEST_F(PresetManager, ApplyWithoutMasterOrRecordDoesNothing)
     master.sent.clear();
     manager->applyRecord(nullptr);
     EXPECT_TRUE(master.sent.empty());
+}
+
+TEST_F(PresetManager, APickFromAnotherGroupIsOneUndoStep)
+{
+    writeUserPreset("mine", 0.8f);
+    scanUserPresets();
+    manager->selectEntry(3); // "Low & Dark"
+    const int32_t cursor = manager->undoCursor;
+    manager->selectPreset(kPresetGroupUser, 0, 0);
+    EXPECT_STREQ(manager->currentRecord->name, "mine");
+    EXPECT_EQ(manager->undoCursor, (cursor + 1) % kUndoRingSize);
+    // Undo goes straight back to the preset loaded before, not to its number in the new group.
+    manager->undo();
+    EXPECT_EQ(manager->group, kPresetGroupApplication);
+    EXPECT_EQ(manager->folder, 0);
+    EXPECT_EQ(manager->entry, 3);
+    EXPECT_FLOAT_EQ(current(kParamDecay), 0.6f);
+    manager->redo();
+    EXPECT_EQ(manager->group, kPresetGroupUser);
+    EXPECT_STREQ(manager->currentRecord->name, "mine");
+}
+
+TEST_F(PresetManager, TheSelectionFollowsARescanOfMyPresetsByName)
+{
+    const std::string root = ZUBPresetLibrary::userPresetFolder;
+    auto write = [&](const std::string& relative, float decay) {
+        const size_t slash = relative.find('/');
+        if (slash != std::string::npos)
+            mkdir((root + "/" + relative.substr(0, slash)).c_str(), 0755);
+        PresetRecord r{};
+        for (float& v : r.values)
+            v = decay;
+        uint8_t* image = nullptr;
+        writePresetRecord(&r, 0, 100, &image);
+        std::ofstream(root + "/" + relative + ".zub", std::ios::binary)
+            .write(reinterpret_cast<const char*>(image), kSinglePresetImageBytes);
+        freePresetImage(image);
+    };
+    write("b", 0.2f);
+    write("d", 0.4f);
+    write("Pads/warm", 0.6f);
+    scanUserPresets();                             // as the browser does when it shows "My presets"
+    ZUBPresetManager other(nullptr);               // another instance of the process, which rescans too
+    manager->selectPreset(kPresetGroupUser, 0, 1); // All: b, d, warm
+    ASSERT_STREQ(manager->currentRecord->name, "d");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int32_t folder, entry; // where the selection is found afterwards
+    };
+    const Step steps[] = {
+        {"a file sorting first, saved here", [&] { write("a", 0.1f), scanUserPresets(); }, 0, 2},
+        {"another instance rescans", [&] { write("0", 0.1f), other.selectGroup(kPresetGroupUser); }, 0, 3},
+        {"the loaded file is gone", [&] { unlink((root + "/d.zub").c_str()), scanUserPresets(); }, 0, -1},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        manager->followUserPresetRescan();
+        EXPECT_EQ(manager->folder, s.folder) << s.what;
+        EXPECT_EQ(manager->entry, s.entry) << s.what;
+    }
+    // Next from none is the first entry; from a followed entry, its neighbour.
+    manager->selectNextEntry();
+    EXPECT_EQ(manager->entry, 0);
+
+    // A sub-folder renumbered by a new one before it, then gone.
+    manager->selectPreset(kPresetGroupUser, 1, 0); // Pads / warm
+    ASSERT_STREQ(manager->currentRecord->name, "warm");
+    mkdir((root + "/Bass").c_str(), 0755);
+    scanUserPresets();
+    manager->selectNextEntry(); // follows first: still warm, the last of its folder
+    EXPECT_EQ(manager->folder, 2);
+    EXPECT_EQ(manager->entry, 0);
+    EXPECT_STREQ(manager->currentRecord->name, "warm");
+    unlink((root + "/Pads/warm.zub").c_str());
+    rmdir((root + "/Pads").c_str());
+    scanUserPresets();
+    manager->followUserPresetRescan();
+    EXPECT_EQ(manager->folder, 0);
+    EXPECT_EQ(manager->entry, -1);
+
+    // An entry set from outside (a paste: none) stays none.
+    manager->selectPreset(kPresetGroupUser, 0, 0);
+    manager->entry = -1;
+    write("00", 0.1f);
+    scanUserPresets();
+    manager->followUserPresetRescan();
+    EXPECT_EQ(manager->entry, -1);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -284,7 +285,9 @@ TEST(FolderCreation, ReportsWindowsErrors)
     EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
 }
 
-// A stand-in "xdg-open" on PATH records its arguments and answers with a chosen exit code.
+// A stand-in "xdg-open" on PATH records its arguments and answers with a chosen exit code; with
+// FAKE_RELEASE set it first waits for that file to appear (an opener that takes its time).
+// Messages are caught by the message-box sink.
 class DesktopOpener : public testing::Test
 {
 protected:
@@ -294,6 +297,9 @@ protected:
         record = bin + "/record";
         const std::string script = bin + "/xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
+                                 "if [ -n \"$FAKE_RELEASE\" ]; then\n"
+                                 "  while [ ! -e \"$FAKE_RELEASE\" ]; do sleep 0.01; done\n"
+                                 "fi\n"
                                  "printf '%s\\n' \"$#\" > \"" +
                                      record +
                                      "\"\n"
@@ -304,11 +310,20 @@ protected:
         chmod(script.c_str(), 0755);
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+        zubwin32::setMessageBoxHandler(
+            [](void* self, const char* text, const char* caption, uint32_t) {
+                static_cast<DesktopOpener*>(self)->messages.push_back(std::string(caption) + ": " + text);
+                return IDOK;
+            },
+            this);
     }
     void TearDown() override
     {
+        waitForHelpers();
+        zubwin32::setMessageBoxHandler(nullptr, nullptr);
         setenv("PATH", savedPath.c_str(), 1);
         unsetenv("FAKE_EXIT");
+        unsetenv("FAKE_RELEASE");
     }
     intptr_t open(const std::string& target)
     {
@@ -320,39 +335,85 @@ protected:
         std::ifstream in(record);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // Sweeps as an idle tick does until every started helper has been reaped (ten seconds at
+    // most: a wait for the helpers, not a measurement).
+    void waitForHelpers()
+    {
+        for (int i = 0; i < 1000 && zubwin32::runningHelperCount() > 0; ++i) {
+            zubwin32::collectFinishedHelpers();
+            if (zubwin32::runningHelperCount() > 0)
+                usleep(10000);
+        }
+        EXPECT_EQ(zubwin32::runningHelperCount(), 0u);
+    }
 
     std::string bin, record, savedPath;
+    std::vector<std::string> messages;
 };
 
 TEST_F(DesktopOpener, PassesTheTargetAsOneArgumentWithoutAShell)
 {
-    const std::string target = "/tmp/a b/it's \"$(touch pwned)\"; rm -rf x `id` | cat";
+    const std::string target = "https://example.org/a b/it's \"$(touch pwned)\"; rm -rf x `id` | cat";
     EXPECT_GT(open(target), 32);
+    waitForHelpers();
     EXPECT_EQ(recorded(), "1\n[" + target + "]\n");
     EXPECT_NE(access("pwned", F_OK), 0);
+    EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DesktopOpener, ExitCodesMapToShellResults)
+TEST_F(DesktopOpener, AnswersAtOnceAndReportsTheOpenersFailureLater)
 {
+    // The exit status is known only after the call answered: it counts as started, and a failure
+    // arrives as a message from the sweep.
     const struct
     {
         const char* exitCode;
-        intptr_t result;
-    } cases[] = {{"0", 42},
-                 {"2", SE_ERR_FNF},
-                 {"3", SE_ERR_NOASSOC},
-                 {"4", SE_ERR_NOASSOC},
-                 {"5", SE_ERR_ACCESSDENIED}};
+        const char* message; // empty: none
+    } cases[] = {{"0", ""},
+                 {"2", "Could not open: https://example.org/\n\nIt was not found."},
+                 {"3", "Could not open: https://example.org/\n\nNo application could open it."},
+                 {"4", "Could not open: https://example.org/\n\nNo application could open it."},
+                 {"5", "Could not open: https://example.org/\n\nThere is no permission to read it."}};
     for (const auto& c : cases) {
+        messages.clear();
         setenv("FAKE_EXIT", c.exitCode, 1);
-        EXPECT_EQ(open("https://example.org/"), c.result) << "exit " << c.exitCode;
+        EXPECT_EQ(open("https://example.org/"), 42) << "exit " << c.exitCode;
+        waitForHelpers();
+        EXPECT_EQ(messages, c.message[0] ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << "exit " << c.exitCode;
     }
-    setenv("PATH", zubtest::makeTempDir("empty").c_str(), 1);
-    EXPECT_EQ(open("https://example.org/"), SE_ERR_NOASSOC) << "no opener installed";
+
+    // An opener still at work: the call and the sweeps return, nothing is reported yet.
+    messages.clear();
+    const std::string release = bin + "/release";
+    setenv("FAKE_RELEASE", release.c_str(), 1);
+    setenv("FAKE_EXIT", "3", 1);
+    EXPECT_EQ(open("https://example.org/slow"), 42);
+    zubwin32::collectFinishedHelpers();
+    EXPECT_EQ(zubwin32::runningHelperCount(), 1u);
+    EXPECT_TRUE(messages.empty());
+    std::ofstream(release) << "";
+    waitForHelpers();
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Could not open: https://example.org/slow\n\nNo application could open it."});
+}
+
+TEST_F(DesktopOpener, FailuresKnownAtOnceAreAnsweredAtOnce)
+{
+    const std::string file = zubtest::makeTempDir("docs") + "/manual.pdf";
+    std::ofstream(file) << "%PDF";
+    EXPECT_EQ(open(file + ".missing"), SE_ERR_FNF) << "an absolute path that names nothing";
+    EXPECT_EQ(zubwin32::runningHelperCount(), 0u) << "no opener started for it";
+    EXPECT_EQ(open(file), 42);
+    waitForHelpers();
+    EXPECT_EQ(recorded(), "1\n[" + file + "]\n");
     EXPECT_EQ(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", u"", nullptr, nullptr, SW_SHOW)),
               SE_ERR_FNF);
     EXPECT_LE(reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"print", u"x", nullptr, nullptr, SW_SHOW)),
               32);
+    setenv("PATH", zubtest::makeTempDir("empty").c_str(), 1);
+    EXPECT_EQ(open("https://example.org/"), SE_ERR_NOASSOC) << "no opener installed";
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(MessageBox, ShownByZenityWithoutWaitingElseOnStandardError)

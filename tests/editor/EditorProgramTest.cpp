@@ -3,7 +3,8 @@
 // shows. A knob dragged with the mouse prints its edits and its value text follows; a click on
 // the top strip turns the panel over and a click on the rear turns it back; a still pointer shows
 // a tooltip; the preset bar shows the preset's name, its arrows load the next and previous
-// presets and its zoom percentage resizes the window; fifty openings and closings leave no
+// presets and its zoom percentage resizes the window; the preset browser opens from the bar and a
+// click in it loads a preset; fifty openings and closings leave no
 // descriptors or memory behind; a parent window
 // destroyed under the editor ends the program cleanly; and every way of ending it, or of failing
 // to start, has its status and its line.
@@ -576,6 +577,50 @@ TEST_F(EditorProgram, ThePresetBarShowsThePresetItsArrowsChangeAndItsZoom)
     EXPECT_TRUE(waitUntil([&] { return size() == std::pair<int, int>(456, 397); }))
         << size().first << " x " << size().second;
     EXPECT_TRUE(waitUntil([&] { return nameShown(397 / 379.0); })) << "drawn at the new zoom";
+
+    editor.send("quit\n");
+    EXPECT_EQ(editor.nextLine(), "close quit");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    EXPECT_EQ(editor.err(), "");
+}
+
+TEST_F(EditorProgram, ThePresetBrowserOpensFromTheBarAndLoadsAPresetWithTwoClicks)
+{
+    EditorProcess editor({"--set", "Output=0.8", "--set", "Mix=0.6"});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    const xcb_window_t window = opened->window;
+    pointerAway();
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(window, kDecayLabel); }));
+    // Row 3 of the preset list ("03. Low & Dark"), marked in blue once it is the loaded preset.
+    constexpr Area kRow3{210, 150, 400, 164};
+    auto rowMarked = [&] {
+        const std::vector<uint32_t> pixels = grab(window, kRow3);
+        const auto blue = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) {
+            return int(p & 0xff) > int((p >> 16) & 0xff) + 50;
+        });
+        return blue > int(pixels.size() / 2);
+    };
+    EXPECT_FALSE(rowMarked());
+
+    // First click: the name field opens the browser.
+    click(window, (kNameField.left + kNameField.right) / 2.0, 13);
+    EXPECT_EQ(editor.nextLine(), "edit 77 1.000000");
+    // Second click: the preset. One edit line per value, between the notices of a preset load;
+    // browsing a factory preset keeps Output, Mix and Bypass.
+    click(window, 300, 157);
+    EXPECT_EQ(editor.nextLine(), "edit 58 1.000000");
+    const double expected[8] = {0.8, 0.6, 0.6, 0.75, 0.25, 0.5, 0.0, 0.0};
+    for (int i = 0; i < 8; ++i) {
+        const std::optional<std::string> line = editor.nextLine();
+        int index = -1;
+        double value = -1;
+        ASSERT_TRUE(line && parseEdit(*line, index, value)) << line.value_or("nothing");
+        EXPECT_EQ(index, i);
+        EXPECT_NEAR(value, expected[i], 1e-6) << i;
+    }
+    EXPECT_EQ(editor.nextLine(), "edit 59 1.000000");
+    EXPECT_TRUE(waitUntil([&] { return rowMarked(); })) << "the loaded preset shown selected";
 
     editor.send("quit\n");
     EXPECT_EQ(editor.nextLine(), "close quit");

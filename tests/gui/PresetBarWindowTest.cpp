@@ -388,21 +388,30 @@ TEST_F(PresetBarWindow, TooltipsWorkWithAnOverlayOpenAndAfterAReopening)
 TEST_F(PresetBarWindow, HintsOffHideTheTooltipsOfThisWindow)
 {
     ASSERT_TRUE(open());
+    // As the configuration menu's "Hide" does: the process-wide flag, then this window.
+    gHintsEnabled = 0;
     window.setHintsEnabled(false);
     EXPECT_EQ(window.getHintsShown(), 0);
     pointAt(kOnSave);
     EXPECT_FALSE(ticksUntilTooltip());
+    gHintsEnabled = 1;
     window.setHintsEnabled(true);
     pointAt(CPoint(kOnSave.x + 5, kOnSave.y));
     EXPECT_EQ(ticksUntilTooltip(), 16);
 
-    // A hints change made elsewhere reaches the bar as notice 45 on every tick until applied.
+    // A hints change made elsewhere reaches the bar as notice 45 on the next tick, and the
+    // configuration menu applies it to this window: once.
     gHintsEnabled = 0;
     window.updates.clear();
     window.onIdle();
     window.onIdle();
-    EXPECT_EQ(window.updates,
-              (std::vector<std::pair<int32_t, double>>{{kTagHintsFlag, 0.0}, {kTagHintsFlag, 0.0}}));
+    EXPECT_EQ(window.updates, (std::vector<std::pair<int32_t, double>>{{kTagHintsFlag, 0.0}}));
+    EXPECT_EQ(window.getHintsShown(), 0);
+    EXPECT_FALSE(window.window()->isTooltipVisible());
+    // A window whose own choice differs from the flag is set back on its next tick.
+    window.setHintsEnabled(true);
+    window.onIdle();
+    EXPECT_EQ(window.getHintsShown(), 0);
     gHintsEnabled = 1;
 }
 
