@@ -6,11 +6,13 @@
 // presets and its zoom percentage resizes the window; the preset browser opens from the bar and a
 // click in it loads a preset; fifty openings and closings leave no
 // descriptors or memory behind; a parent window
-// destroyed under the editor ends the program cleanly; and every way of ending it, or of failing
-// to start, has its status and its line.
+// destroyed under the editor ends the program cleanly; its picture drawn without a display
+// (--render-png) is the window on the screen; and every way of ending it, or of failing to start,
+// has its status and its line.
 
 #include "X11TestHost.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -296,6 +298,25 @@ bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return true;
 }
 
+// The pixels 0xRRGGBB of a PNG file, row by row; empty when it cannot be read.
+std::vector<uint32_t> readPng(const std::string& path)
+{
+    std::vector<uint32_t> out;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const int width = cairo_image_surface_get_width(image);
+        const int height = cairo_image_surface_get_height(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
+    }
+    cairo_surface_destroy(image);
+    return out;
+}
+
 // The sum of a pixel's red, green and blue levels.
 int brightness(uint32_t pixel)
 {
@@ -390,6 +411,10 @@ TEST_F(EditorProgram, EveryFailureToStartHasItsStatusAndOneLine)
     };
     const Case cases[] = {
         {{"--zoom", "69"}, kExitUsage, "harpenfold-editor: error: zoom must be a whole percentage"},
+        // A picture that cannot be written.
+        {{"--render-png", "/nonexistent-folder/editor.png"},
+         kExitNoWindow,
+         "harpenfold-editor: error: cannot write /nonexistent-folder/editor.png"},
         // A parent that does not exist: the toolkit says why, then the program.
         {{"--parent", "0x1fffff00"},
          kExitNoWindow,
@@ -673,6 +698,38 @@ TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)
         EXPECT_TRUE(host.childrenGone(parents[i]));
         host.destroy(parents[i]);
     }
+}
+
+TEST_F(EditorProgram, RendersTheWindowWithoutADisplayAsTheScreenShowsIt)
+{
+    // The window on the screen at 150 % with a value set, and the same drawn without a display:
+    // the picture hosts' screenshots are compared with.
+    const xcb_window_t parent = host.makeParent(652, 568);
+    EditorProcess editor({"--zoom", "150", "--set", "Decay=0.6", "--parent", std::to_string(parent)});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    pointerAway();
+    const double zoom = 568 / 379.0;
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(opened->window, kDecayLabel, zoom); }));
+
+    const std::string png = std::string(std::getenv("HOME")) + "/editor-150.png";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    EditorProcess render({"--render-png", png, "--zoom", "150", "--set", "Decay=0.6"}, &env);
+    EXPECT_EQ(render.waitForExit(), 0) << render.err();
+    EXPECT_EQ(render.out(), "");
+    EXPECT_EQ(render.err(), "");
+    const std::vector<uint32_t> picture = readPng(png);
+    ASSERT_EQ(picture.size(), size_t(652 * 568)) << png;
+    EXPECT_TRUE(waitUntil([&] { return looksAlike(host.image(opened->window, 0, 0, 652, 568), picture); }))
+        << "the rendered picture is the window on the screen";
+
+    editor.send("quit\n");
+    EXPECT_EQ(editor.nextLine(), "close quit");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    host.destroy(parent);
 }
 
 TEST_F(EditorProgram, AParentDestroyedUnderTheEditorClosesItCleanly)
