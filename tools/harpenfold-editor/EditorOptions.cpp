@@ -53,6 +53,9 @@ const char* editorUsage()
            "  -s, --set NAME=VALUE  start a parameter at a normalized value from 0 to 1; NAME is\n"
            "                        Output, Mix, Decay, Damp, Transpose, Tune, Detune or Bypass\n"
            "                        (any case); may be repeated\n"
+           "      --restored        the --set values are those of a saved state the host\n"
+           "                        restored (a session opened again): the preset shows them\n"
+           "                        as its own, without the mark of a modified preset\n"
            "      --parent WINDOW   open as a child of an existing X window (id in decimal or\n"
            "                        0x hexadecimal) instead of a top-level window\n"
            "      --cycles N        open and close the window N times before it opens for good\n"
@@ -105,6 +108,10 @@ bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& option
                 return false;
             }
             options.cycles = int(number);
+        } else if (args.is(nullptr, "--restored")) {
+            if (!args.refuseValue(error))
+                return false;
+            options.restored = true;
         } else if (args.is(nullptr, "--render-png")) {
             if (!args.takeValue(options.renderPng, error))
                 return false;

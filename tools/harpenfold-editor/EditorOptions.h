@@ -18,6 +18,7 @@ struct EditorOptions
     uint32_t parentWindow = 0;              // an X window id to open in; 0: a top-level window
     int cycles = 0;                         // open and close the window this often before it stays
     std::string renderPng;                  // not empty: draw the window headless into this PNG file
+    bool restored = false;                  // the settings are a restored state's: the preset unmodified
     bool showHelp = false;
 };
 

@@ -218,6 +218,8 @@ int renderPng(const EditorOptions& options)
         Steinberg::IPtr<ProgramWindow> window = Steinberg::owned(new ProgramWindow(discard));
         for (const ParameterSetting& setting : options.settings)
             window->setValue(setting.index, setting.value);
+        if (options.restored)
+            window->markValuesRestored();
         VSTGUI::HeadlessWindow* image = nullptr;
         if (window->openEditor(0, options.zoomPercent))
             image = VSTGUI::Headless::windowOf(window->getFrame());
@@ -281,6 +283,8 @@ int main(int argc, char** argv)
     window->setRunLoop(&loop);
     for (const ParameterSetting& setting : options.settings)
         window->setValue(setting.index, setting.value);
+    if (options.restored)
+        window->markValuesRestored();
 
     int status = 0;
     for (int opened = 0;; ++opened) {
