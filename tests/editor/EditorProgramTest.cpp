@@ -10,9 +10,9 @@
 // (--render-png) is the window on the screen; and every way of ending it, or of failing to start,
 // has its status and its line.
 
+#include "Pictures.h"
 #include "X11TestHost.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -43,6 +43,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using zubtest::brightness;
+using zubtest::looksAlike;
+using zubtest::readPng;
 using zubtest::X11TestHost;
 
 constexpr int kTimeoutMs = 10000; // generous: the sanitizer build starts slowly
@@ -283,44 +286,6 @@ long residentKilobytes(pid_t pid)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return -1;
-}
-
-// The same picture within rounding: windows drawn at a zoom that is not a whole number differ by a
-// level here and there where a part was drawn again.
-bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
-                return false;
-    return true;
-}
-
-// The pixels 0xRRGGBB of a PNG file, row by row; empty when it cannot be read.
-std::vector<uint32_t> readPng(const std::string& path)
-{
-    std::vector<uint32_t> out;
-    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(image);
-        const int width = cairo_image_surface_get_width(image);
-        const int height = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
-    }
-    cairo_surface_destroy(image);
-    return out;
-}
-
-// The sum of a pixel's red, green and blue levels.
-int brightness(uint32_t pixel)
-{
-    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
 }
 
 std::vector<std::string> linesOf(const std::string& text)

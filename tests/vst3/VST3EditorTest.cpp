@@ -4,13 +4,13 @@
 // user (XTest) and reads back what the server shows. The pictures are compared with the editor
 // drawn without a display by harpenfold-editor --render-png at the same zoom and values.
 
+#include "Pictures.h"
 #include "VST3PluginFixture.h"
 #include "Vst3EditorHost.h"
 #include "X11TestHost.h"
 
 #include "ZUBIndexSpace.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -30,6 +30,9 @@ extern char** environ;
 namespace zubvst3test {
 namespace {
 
+using zubtest::brightness;
+using zubtest::looksAlike;
+using zubtest::readPng;
 using zubtest::X11TestHost;
 
 constexpr int kWidth = 435;
@@ -47,44 +50,6 @@ constexpr int kDecayX = 73, kDecayY = 104 + kBand;
 constexpr int kTopStripX = 200, kTopStripY = 20 + kBand; // turns the panel to its rear
 constexpr int kRearX = 50, kRearY = 250 + kBand;         // and back to the front
 constexpr int kZoomButtonX = 30, kZoomButtonY = 13;      // the bar's zoom percentage
-
-int brightness(uint32_t pixel)
-{
-    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
-}
-
-// The same picture within rounding (a level or two where a part was drawn again at a zoom that
-// is not a whole number).
-bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
-                return false;
-    return true;
-}
-
-// The pixels 0xRRGGBB of a PNG file, row by row; empty when it cannot be read.
-std::vector<uint32_t> readPng(const std::string& path, int& width, int& height)
-{
-    std::vector<uint32_t> out;
-    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
-    width = height = 0;
-    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(image);
-        width = cairo_image_surface_get_width(image);
-        height = cairo_image_surface_get_height(image);
-        const int stride = cairo_image_surface_get_stride(image);
-        const unsigned char* data = cairo_image_surface_get_data(image);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.push_back(reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xffffff);
-    }
-    cairo_surface_destroy(image);
-    return out;
-}
 
 // The editor drawn without a display by harpenfold-editor (same temporary home, so the same
 // settings), at the zoom and with the values.
@@ -105,7 +70,7 @@ std::vector<uint32_t> headlessRender(const std::vector<std::string>& options, in
         ADD_FAILURE() << "harpenfold-editor --render-png failed";
         return {};
     }
-    return readPng(png, width, height);
+    return readPng(png, &width, &height);
 }
 
 int openDescriptors()
