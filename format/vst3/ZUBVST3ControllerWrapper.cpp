@@ -230,9 +230,11 @@ IPlugView* PLUGIN_API ZUBVST3ControllerWrapper::createView(FIDString name)
         return nullptr;
     if (!productController || !presetManager)
         return nullptr; // not initialized, or terminated: nothing to show
-    // The view shows the values once its window opens (ZUBVST3EditorWrapper::open).
     auto* view = new (std::nothrow) ZUBVST3EditorWrapper(this);
-    return view ? static_cast<IPlugView*>(static_cast<EditorView*>(view)) : nullptr;
+    if (!view)
+        return nullptr;
+    view->showCurrentValues(); // and again when its window opens, which builds the controls
+    return static_cast<IPlugView*>(static_cast<EditorView*>(view));
 }
 
 void ZUBVST3ControllerWrapper::editorAttached(EditorView* editor)

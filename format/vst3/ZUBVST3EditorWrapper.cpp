@@ -51,11 +51,17 @@ bool PLUGIN_API ZUBVST3EditorWrapper::open(void* parent, const VSTGUI::PlatformT
     if (owner)
         setFrameworkController(owner->getPresetManager());
     const bool opened = ZUBVSTGUIEditorWrapperV4_PresetBar::open(parent, platformType);
-    if (owner) {
-        for (int32_t i = 0; i < kShownIndexes; ++i)
-            updateParameter(i, owner->getParamNormalized(static_cast<Vst::ParamID>(i)));
-    }
+    showCurrentValues();
     return opened;
+}
+
+void ZUBVST3EditorWrapper::showCurrentValues()
+{
+    ZUBVST3ControllerWrapper* owner = getVST3Controller();
+    if (!owner)
+        return;
+    for (int32_t i = 0; i < kShownIndexes; ++i)
+        updateParameter(i, owner->getParamNormalized(static_cast<Vst::ParamID>(i)));
 }
 
 } // namespace Quendra

@@ -38,8 +38,11 @@ public:
     // processing watch (the controller's, shared by every open view of the instance).
     void onIdle() override;
     // [UI thread] The preset-bar window on the host's window (the preset manager set again first:
-    // close lets go of it), then the current values of indexes 0 to 16, with or without a window.
+    // close lets go of it), then showCurrentValues, with or without a window.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
+    // [UI thread] The controller's values of indexes 0 to 16 (the engine values 8 to 16 read 0)
+    // through updateParameter, so the controls show where the instance stands.
+    void showCurrentValues();
 
 private:
     // Indexes whose values a freshly opened window is shown (parameters and engine values).
