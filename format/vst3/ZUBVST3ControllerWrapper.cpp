@@ -1,5 +1,6 @@
 #include "ZUBVST3ControllerWrapper.h"
 
+#include "ZUBVST3EditorWrapper.h"
 #include "ZUBVST3Ids.h"
 #include "ZUBVST3Messages.h"
 #include "ZUBVST3ParameterWrapper.h"
@@ -14,7 +15,9 @@
 
 #include "pluginterfaces/base/ustring.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -90,6 +93,10 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::initialize(FUnknown* context)
 
 tresult PLUGIN_API ZUBVST3ControllerWrapper::terminate()
 {
+    // A host that terminates before it removed a view: the window goes now, while what it shows
+    // still exists; the host's removal later finds it closed.
+    for (ZUBVST3EditorWrapper* editor : std::vector<ZUBVST3EditorWrapper*>(openEditors))
+        editor->close();
     // Cleared before deletion: whatever the deletions call back into sees them gone.
     ZUBHarpenfoldController* controller = productController;
     ZUBPresetManager* manager = presetManager;
@@ -217,9 +224,54 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::getParamStringByValue(ParamID id, P
     return EditControllerEx1::getParamStringByValue(id, *value, string);
 }
 
-IPlugView* PLUGIN_API ZUBVST3ControllerWrapper::createView(FIDString /*name*/)
+IPlugView* PLUGIN_API ZUBVST3ControllerWrapper::createView(FIDString name)
 {
-    return nullptr;
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    if (!productController || !presetManager)
+        return nullptr; // not initialized, or terminated: nothing to show
+    auto* view = new (std::nothrow) ZUBVST3EditorWrapper(this);
+    if (!view)
+        return nullptr;
+    view->showCurrentValues(); // and again when its window opens, which builds the controls
+    return static_cast<IPlugView*>(static_cast<EditorView*>(view));
+}
+
+void ZUBVST3ControllerWrapper::editorAttached(EditorView* editor)
+{
+    auto* view = dynamic_cast<ZUBVST3EditorWrapper*>(editor);
+    if (view && std::find(openEditors.begin(), openEditors.end(), view) == openEditors.end())
+        openEditors.push_back(view);
+}
+
+void ZUBVST3ControllerWrapper::editorRemoved(EditorView* editor)
+{
+    // Compared as the SDK's view: the notice also comes from the view's destructor, where it is
+    // no longer one of ours.
+    std::erase_if(openEditors,
+                  [&](ZUBVST3EditorWrapper* view) { return static_cast<EditorView*>(view) == editor; });
+}
+
+void ZUBVST3ControllerWrapper::editorDestroyed(EditorView* editor)
+{
+    editorRemoved(editor);
+}
+
+void ZUBVST3ControllerWrapper::onEditorIdle()
+{
+    if (productController)
+        productController->onIdle();
+    if (heartbeat == heartbeatSeen) {
+        if (++unchangedTicks >= kTicksWithoutProcessing) {
+            unchangedTicks = 0;
+            if (productController)
+                productController->onParameterChanged(kIndexProcessingStopped, 1.0);
+            broadcastToEditors(kIndexProcessingStopped, 1.0);
+        }
+    } else {
+        unchangedTicks = 0;
+    }
+    heartbeatSeen = heartbeat;
 }
 
 tresult PLUGIN_API ZUBVST3ControllerWrapper::notify(IMessage* message)
@@ -235,8 +287,13 @@ tresult PLUGIN_API ZUBVST3ControllerWrapper::notify(IMessage* message)
     return productController->onProcessorMessage(data, size) ? kResultOk : kResultFalse;
 }
 
-void ZUBVST3ControllerWrapper::broadcastToEditors(int32_t /*index*/, double /*value*/)
+void ZUBVST3ControllerWrapper::broadcastToEditors(int32_t index, double value)
 {
+    // A view may be removed while another one takes a value: each is visited while still listed.
+    const std::vector<ZUBVST3EditorWrapper*> views(openEditors);
+    for (ZUBVST3EditorWrapper* view : views)
+        if (std::find(openEditors.begin(), openEditors.end(), view) != openEditors.end())
+            view->updateParameter(index, value);
 }
 
 // While the host restores a state it restores the processor too, and it reads the controller's
@@ -290,7 +347,7 @@ ZUBBaseParametersController* ZUBVST3ControllerWrapper::getParametersController()
 
 ZUBBaseEditor* ZUBVST3ControllerWrapper::getEditor()
 {
-    return nullptr;
+    return openEditors.empty() ? nullptr : openEditors.front()->getEditor();
 }
 
 } // namespace Quendra

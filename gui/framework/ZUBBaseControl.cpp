@@ -60,7 +60,11 @@ void ZUBBaseControl::setTag(int32_t t)
 
 void ZUBBaseControl::beginEdit()
 {
-    editing = true;
+    // Once per gesture, also when a control begins again before it ended.
+    const bool began = !editing;
+    editing = true; // before the notice: a host's echo of the value must not move the control
+    if (began && peer)
+        peer->notifyBeginEdit();
 }
 
 void ZUBBaseControl::valueChanged()
@@ -71,7 +75,10 @@ void ZUBBaseControl::valueChanged()
 
 void ZUBBaseControl::endEdit()
 {
+    const bool ended = editing; // an end without a begin tells no one
     editing = false;
+    if (ended && peer)
+        peer->notifyEndEdit();
 }
 
 bool ZUBBaseControl::isEditing()

@@ -41,6 +41,8 @@ public:
     virtual void setValue(double value);
     // A negative tag is ignored.
     virtual void setTag(int32_t tag);
+    // The begin and end of the user's gesture: editing is set or cleared and the peer tells the
+    // window's listener, once per gesture (a second begin, or an end without a begin, tells no one).
     virtual void beginEdit();
     // The peer takes the control's value and reports (tag, value) to the window's listener.
     virtual void valueChanged();

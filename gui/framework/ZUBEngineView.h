@@ -25,6 +25,11 @@ public:
     virtual void invalidate() = 0;
     // Reports the view's tag and value to the window's control listener.
     virtual void notifyValueChanged() = 0;
+    // The begin and end of the user's gesture on the control (a drag, a wheel turn), for the
+    // window's control listener, which tells a host that records gestures. Text and menu views
+    // report their own edits and ignore these.
+    virtual void notifyBeginEdit() {}
+    virtual void notifyEndEdit() {}
     // Tooltip text; null is ignored.
     virtual void setTooltip(const char* text) = 0;
     // Background colour of a text view; no effect on other views.

@@ -131,6 +131,18 @@ void CZUBBaseControlWrapper::ViewFace::notifyValueChanged()
     owner.valueChanged();
 }
 
+// The toolkit's begin and end of an edit: the window's listener hears them (and passes them to a
+// VST3 edit controller, which tells the host).
+void CZUBBaseControlWrapper::ViewFace::notifyBeginEdit()
+{
+    owner.beginEdit();
+}
+
+void CZUBBaseControlWrapper::ViewFace::notifyEndEdit()
+{
+    owner.endEdit();
+}
+
 void CZUBBaseControlWrapper::ViewFace::setTooltip(const char* text)
 {
     PeerOps::setTooltip(owner, text);

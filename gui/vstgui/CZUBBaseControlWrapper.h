@@ -53,6 +53,8 @@ private:
         }
         void invalidate() override;
         void notifyValueChanged() override;
+        void notifyBeginEdit() override;
+        void notifyEndEdit() override;
         void setTooltip(const char* text) override;
         void setBackColour(const ZUBColour&) override {}
         void setValue(double value) override;

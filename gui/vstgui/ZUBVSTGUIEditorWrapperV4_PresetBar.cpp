@@ -170,13 +170,49 @@ tresult PLUGIN_API ZUBVSTGUIEditorWrapperV4_PresetBar::checkSizeConstraint(ViewR
         return kInvalidArgument;
     // The window's size at its zoom: a host that checks the size of a zoomed window must not
     // shrink it back to the unzoomed one.
-    const auto width = static_cast<int32>(editorRect.getWidth());
-    const auto height = static_cast<int32>(editorRect.getHeight());
-    if (size->getWidth() != width || size->getHeight() != height) {
-        size->right = size->left + width;
-        size->bottom = size->top + height;
+    const ViewRect window = currentWindowRect();
+    if (size->getWidth() != window.getWidth() || size->getHeight() != window.getHeight()) {
+        size->right = size->left + window.getWidth();
+        size->bottom = size->top + window.getHeight();
     }
     return kResultTrue;
+}
+
+tresult PLUGIN_API ZUBVSTGUIEditorWrapperV4_PresetBar::getSize(ViewRect* size)
+{
+    if (frame)
+        return VSTGUIEditor::getSize(size); // what the host last agreed to
+    if (!size)
+        return kInvalidArgument;
+    *size = currentWindowRect();
+    return kResultTrue;
+}
+
+ViewRect ZUBVSTGUIEditorWrapperV4_PresetBar::currentWindowRect() const
+{
+    if (frame) {
+        return ViewRect(rect.left, rect.top, rect.left + static_cast<int32>(editorRect.getWidth()),
+                        rect.top + static_cast<int32>(editorRect.getHeight()));
+    }
+    // Closed: a host that sizes its window before it attaches must not get 100 % for a window
+    // that opens zoomed (the bar applies the stored zoom as it builds).
+    int32_t width = 0, height = 0;
+    windowSizeAt(manager ? manager->getZoomFactor() : effectiveZoom, width, height);
+    return ViewRect(rect.left, rect.top, rect.left + width, rect.top + height);
+}
+
+void ZUBVSTGUIEditorWrapperV4_PresetBar::windowSizeAt(double factor, int32_t& width, int32_t& height,
+                                                      double* applied) const
+{
+    double z = factor;
+    clampZoomFactor(&z);
+    const auto unzoomedHeight = static_cast<int32_t>(panelHeight() + kPresetBarHeight);
+    width = static_cast<int32_t>(panelWidth() * z);
+    height = static_cast<int32_t>(unzoomedHeight * z);
+    if (applied) {
+        *applied = unzoomedHeight > 0 ? static_cast<double>(height) / unzoomedHeight : 1.0;
+        clampZoomFactor(applied);
+    }
 }
 
 // --- VSTGUI::IControlListener ---
@@ -254,14 +290,11 @@ void ZUBVSTGUIEditorWrapperV4_PresetBar::setZoom(double factor)
         return;
     double z = factor;
     clampZoomFactor(&z);
-    const int32_t width = panelWidth();
-    const auto height = static_cast<int32_t>(panelHeight() + kPresetBarHeight);
     zoomFactor = z;
-    const auto zoomedHeight = static_cast<int32_t>(height * z);
-    const auto zoomedWidth = static_cast<int32_t>(width * z);
     // The window is a whole number of pixels high at exactly the zoom applied.
-    double applied = height > 0 ? static_cast<double>(zoomedHeight) / height : 1.0;
-    clampZoomFactor(&applied);
+    int32_t zoomedWidth = 0, zoomedHeight = 0;
+    double applied = 1.0;
+    windowSizeAt(z, zoomedWidth, zoomedHeight, &applied);
     effectiveZoom = applied;
     getZUBFrame()->setZoom(applied);
     inverseZoom = 1.0 / applied;

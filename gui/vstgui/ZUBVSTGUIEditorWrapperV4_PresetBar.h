@@ -68,6 +68,10 @@ public:
     void PLUGIN_API close() override;
     // Every size the host asks for comes back as the window's size at its zoom.
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+    // Open: the window's size. Closed: the size it will open at, at the instance's stored zoom
+    // (the last zoom applied without a preset manager), which a host sizes its window from before
+    // it attaches the view.
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
 
     // --- VSTGUI::IControlListener ---
     // Every control edit to the bar first, then to the panel; each acts on its own tags.
@@ -103,6 +107,11 @@ private:
     // The view rectangle, the frame and the editor rectangle become width x height window pixels;
     // an attached view asks its host to follow.
     void sizeWindow(int32_t width, int32_t height);
+    // The window's size in pixels at factor (limited as setZoom limits it), and the zoom applied
+    // there: the height a whole number of pixels at exactly that zoom, the width at the zoom asked.
+    void windowSizeAt(double factor, int32_t& width, int32_t& height, double* applied = nullptr) const;
+    // The view rectangle with the window's size at its zoom, or the size it opens at while closed.
+    Steinberg::ViewRect currentWindowRect() const;
     // The product panel's width and height, truncated.
     int32_t panelWidth() const;
     int32_t panelHeight() const;

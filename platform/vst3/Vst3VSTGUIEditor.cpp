@@ -76,8 +76,12 @@ tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
 
 tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
 {
-    if (isPlatformTypeSupported(type) != kResultTrue || isAttached())
+    if (isPlatformTypeSupported(type) != kResultTrue)
         return kResultFalse;
+    // A host that attaches again without removing the view first: the first window goes as at a
+    // removal (and the controller hears it), then the view opens in the new parent.
+    if (isAttached())
+        removed();
     // Asked now, not in setFrame: some hosts hand their loop only to an attached view.
     if (plugFrame) {
         FUnknownPtr<Linux::IRunLoop> hostLoop(plugFrame);

@@ -65,8 +65,9 @@ public:
     // IPlugView. Only "X11EmbedWindowID" is supported.
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override;
     // open() in the parent window; then the view takes the frame's size, the host is asked to
-    // resize to it and the idle timer starts. kResultFalse for another type, a second attach or a
-    // failed open.
+    // resize to it and the idle timer starts. A view still attached is removed first (a host
+    // that attaches twice gets one window, in the new parent). kResultFalse for another type or
+    // a failed open.
     tresult PLUGIN_API attached(void* parent, FIDString type) override;
     // Stops the idle timer and close()s.
     tresult PLUGIN_API removed() override;

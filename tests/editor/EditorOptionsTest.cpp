@@ -38,6 +38,7 @@ TEST(EditorOptions, TakesEachOptionInBothSpellings)
     EXPECT_EQ(options.parentWindow, 0x3a00007u);
     EXPECT_EQ(options.cycles, 50);
     EXPECT_FALSE(options.showHelp);
+    EXPECT_EQ(options.renderPng, "");
 
     EditorOptions plain;
     ASSERT_TRUE(parse({"-z", "70", "--parent=60817415", "-h"}, plain, error)) << error;
@@ -50,6 +51,12 @@ TEST(EditorOptions, TakesEachOptionInBothSpellings)
     EXPECT_EQ(none.zoomPercent, 0) << "the window's own";
     EXPECT_EQ(none.parentWindow, 0u) << "a top-level window";
     EXPECT_EQ(none.cycles, 0);
+
+    EditorOptions render;
+    ASSERT_TRUE(parse({"--render-png", "editor.png", "--zoom", "150", "-s", "Decay=0.6"}, render, error))
+        << error;
+    EXPECT_EQ(render.renderPng, "editor.png");
+    EXPECT_EQ(render.zoomPercent, 150);
 }
 
 TEST(EditorOptions, RefusesWithOneLineThatNamesWhatWasWrong)
@@ -78,6 +85,12 @@ TEST(EditorOptions, RefusesWithOneLineThatNamesWhatWasWrong)
         {{"--cycles", "-1"}, "cycles must be a whole number from 0 to 100000, got '-1'"},
         {{"--cycles", "100001"}, "cycles must be a whole number from 0 to 100000, got '100001'"},
         {{"--help=yes"}, "option --help takes no value"},
+        {{"--render-png"}, "option --render-png needs a value"},
+        {{"--render-png="}, "render-png needs a file name"},
+        {{"--render-png", "a.png", "--parent", "0x3a00007"},
+         "--render-png draws without a window: it takes no --parent or --cycles"},
+        {{"--cycles", "3", "--render-png", "a.png"},
+         "--render-png draws without a window: it takes no --parent or --cycles"},
         {{"--frobnicate"}, "unknown option --frobnicate (see --help)"},
         {{"window"}, "unexpected argument 'window' (see --help)"},
     };

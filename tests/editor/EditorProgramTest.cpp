@@ -6,9 +6,11 @@
 // presets and its zoom percentage resizes the window; the preset browser opens from the bar and a
 // click in it loads a preset; fifty openings and closings leave no
 // descriptors or memory behind; a parent window
-// destroyed under the editor ends the program cleanly; and every way of ending it, or of failing
-// to start, has its status and its line.
+// destroyed under the editor ends the program cleanly; its picture drawn without a display
+// (--render-png) is the window on the screen; and every way of ending it, or of failing to start,
+// has its status and its line.
 
+#include "Pictures.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using zubtest::brightness;
+using zubtest::looksAlike;
+using zubtest::readPng;
 using zubtest::X11TestHost;
 
 constexpr int kTimeoutMs = 10000; // generous: the sanitizer build starts slowly
@@ -283,25 +288,6 @@ long residentKilobytes(pid_t pid)
     return -1;
 }
 
-// The same picture within rounding: windows drawn at a zoom that is not a whole number differ by a
-// level here and there where a part was drawn again.
-bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
-                return false;
-    return true;
-}
-
-// The sum of a pixel's red, green and blue levels.
-int brightness(uint32_t pixel)
-{
-    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
-}
-
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -390,6 +376,10 @@ TEST_F(EditorProgram, EveryFailureToStartHasItsStatusAndOneLine)
     };
     const Case cases[] = {
         {{"--zoom", "69"}, kExitUsage, "harpenfold-editor: error: zoom must be a whole percentage"},
+        // A picture that cannot be written.
+        {{"--render-png", "/nonexistent-folder/editor.png"},
+         kExitNoWindow,
+         "harpenfold-editor: error: cannot write /nonexistent-folder/editor.png"},
         // A parent that does not exist: the toolkit says why, then the program.
         {{"--parent", "0x1fffff00"},
          kExitNoWindow,
@@ -673,6 +663,38 @@ TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)
         EXPECT_TRUE(host.childrenGone(parents[i]));
         host.destroy(parents[i]);
     }
+}
+
+TEST_F(EditorProgram, RendersTheWindowWithoutADisplayAsTheScreenShowsIt)
+{
+    // The window on the screen at 150 % with a value set, and the same drawn without a display:
+    // the picture hosts' screenshots are compared with.
+    const xcb_window_t parent = host.makeParent(652, 568);
+    EditorProcess editor({"--zoom", "150", "--set", "Decay=0.6", "--parent", std::to_string(parent)});
+    const std::optional<Opened> opened = parseOpen(editor.nextLine());
+    ASSERT_TRUE(opened) << editor.err();
+    pointerAway();
+    const double zoom = 568 / 379.0;
+    ASSERT_TRUE(waitUntil([&] { return labelDrawn(opened->window, kDecayLabel, zoom); }));
+
+    const std::string png = std::string(std::getenv("HOME")) + "/editor-150.png";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            env.emplace_back(*e);
+    EditorProcess render({"--render-png", png, "--zoom", "150", "--set", "Decay=0.6"}, &env);
+    EXPECT_EQ(render.waitForExit(), 0) << render.err();
+    EXPECT_EQ(render.out(), "");
+    EXPECT_EQ(render.err(), "");
+    const std::vector<uint32_t> picture = readPng(png);
+    ASSERT_EQ(picture.size(), size_t(652 * 568)) << png;
+    EXPECT_TRUE(waitUntil([&] { return looksAlike(host.image(opened->window, 0, 0, 652, 568), picture); }))
+        << "the rendered picture is the window on the screen";
+
+    editor.send("quit\n");
+    EXPECT_EQ(editor.nextLine(), "close quit");
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+    host.destroy(parent);
 }
 
 TEST_F(EditorProgram, AParentDestroyedUnderTheEditorClosesItCleanly)

@@ -7,6 +7,7 @@
 #include "CZUBBitmapWrapper.h"
 #include "FakePlugFrame.h"
 #include "IdleUpdate_ZUB_Handler.h"
+#include "ZUBAnimKnob.h"
 #include "ZUBFrame.h"
 #include "ZUBGuiGlobals.h"
 #include "ZUBHarpenfoldEditor.h"
@@ -20,8 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 using namespace zubtest;
@@ -662,4 +665,103 @@ TEST_F(EditorWindow, TheControllerHearsEachBeginAndEndOfAnEditOnce)
 
     Window without = makeBindingWindow();
     without->controlBeginEdit(nullptr); // no controller, no control: nothing happens
+}
+
+namespace {
+
+// The controller's begins and ends and the window's edits in one log, in the order they came.
+struct GestureLog
+{
+    std::vector<std::string> entries;
+    void add(const char* kind, int tag, double value = -1)
+    {
+        entries.push_back(value < 0 ? std::string(kind) + std::to_string(tag)
+                                    : std::string(kind) + std::to_string(tag) + "=" + std::to_string(value));
+    }
+};
+
+class GestureController : public Steinberg::Vst::EditController
+{
+public:
+    explicit GestureController(GestureLog& log) : log(log) {}
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID tag) override
+    {
+        log.add("begin ", int(tag));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID tag) override
+    {
+        log.add("end ", int(tag));
+        return Steinberg::kResultOk;
+    }
+    GestureLog& log;
+};
+
+class GestureWindow : public BindingWindow
+{
+public:
+    GestureWindow(GestureLog& log, Steinberg::Vst::EditController* controller)
+        : BindingWindow("window", nullptr, controller), log(log)
+    {
+    }
+    void editParameter(int32_t index, double value) override
+    {
+        log.add("edit ", index);
+        BindingWindow::editParameter(index, value);
+    }
+    GestureLog& log;
+};
+
+} // namespace
+
+TEST_F(EditorWindow, AKnobGestureReachesTheControllerAsBeginEditsEnd)
+{
+    // The panel's knob tells its toolkit view where its gesture begins and ends; the window's
+    // listener passes both to the controller, around the edits the values make.
+    GestureLog log;
+    auto controller = Steinberg::owned(new GestureController(log));
+    IPtr<GestureWindow> w = Steinberg::owned(new GestureWindow(log, controller));
+    ASSERT_TRUE(w->openHeadless());
+    HeadlessWindow& hw = *w->window();
+    struct Case
+    {
+        const char* gesture;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"drag",
+         [&] {
+             hw.mouseDown(kOnDecayKnob, kLButton);
+             hw.mouseMoved(kOnDecayKnob + CPoint(0, -10), kLButton);
+             hw.mouseMoved(kOnDecayKnob + CPoint(0, -20), kLButton);
+             hw.mouseUp(kOnDecayKnob + CPoint(0, -20), kLButton);
+         },
+         {"begin 2", "edit 2", "edit 2", "edit 2", "end 2"}},
+        {"wheel", [&] { hw.wheel(kOnDecayKnob, 1.0f); }, {"begin 2", "edit 2", "end 2"}},
+        {"Control-click (default value)",
+         [&] {
+             hw.mouseDown(kOnDecayKnob, kLButton | kControl);
+             hw.mouseUp(kOnDecayKnob, kLButton | kControl);
+         },
+         {"begin 2", "edit 2", "end 2"}},
+    };
+    for (const Case& c : cases) {
+        log.entries.clear();
+        c.act();
+        EXPECT_EQ(log.entries, c.expected) << c.gesture;
+    }
+
+    // A control that begins twice, or ends without a begin, tells the controller once or not at
+    // all.
+    ZUBAnimKnob* knob = static_cast<ZUBHarpenfoldEditor*>(w->getEditor())->getKnob(kParamDecay);
+    ASSERT_NE(knob, nullptr);
+    log.entries.clear();
+    knob->endEdit();
+    knob->beginEdit();
+    knob->beginEdit();
+    knob->endEdit();
+    knob->endEdit();
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"begin 2", "end 2"}));
+    w->close();
 }

@@ -192,6 +192,16 @@ TEST_F(PresetBarWindow, TheHostIsAskedToFollowTheZoomAndTheWindowOpensAtIt)
     manager->setZoomFactor(1.5);
     view->setFrameworkController(manager.get());
     view->setFrame(host);
+    // Before the attach a host sizes its window from the view: the size at the stored zoom, for
+    // the host's size check too.
+    Steinberg::ViewRect before;
+    ASSERT_EQ(view->getSize(&before), Steinberg::kResultTrue);
+    EXPECT_EQ(before.getWidth(), 652);
+    EXPECT_EQ(before.getHeight(), 568);
+    Steinberg::ViewRect asked(0, 0, 435, 379);
+    view->checkSizeConstraint(&asked);
+    EXPECT_EQ(asked.getWidth(), 652);
+    EXPECT_EQ(asked.getHeight(), 568);
     int parent = 0; // any window id: the view counts as attached to it
     ASSERT_EQ(view->attached(&parent, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
     // One request, already at the stored zoom.

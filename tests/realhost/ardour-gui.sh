@@ -367,6 +367,7 @@ settled_shot() {
   x convert "$last" "png:$png" || fail "could not write $png"
   say "ZUB-GUI-SCREENSHOT $png $(x identify -format '%wx%h' "$png")"
 }
+x xdotool mousemove 0 0 >/dev/null 2>&1 # the pointer off the window: no hover highlight, no tooltip
 settled_shot window
 screenshot_seconds=$(since "$ardour_started")
 

@@ -152,9 +152,16 @@ TEST_F(EditorView, AttachOpensInTheHostWindowWithTheHostsLoopAndResizesTheHost)
     EXPECT_TRUE(loop->events.empty());
     EXPECT_TRUE(loop->timers.empty());
 
-    EXPECT_EQ(editor->attached(parent, kX11), kResultFalse) << "attached twice";
-    EXPECT_EQ(editor->removed(), kResultOk);
+    // Attached again without a removal: the first window goes, the view opens in the new parent.
+    void* secondParent = reinterpret_cast<void*>(0x5a00002);
+    EXPECT_EQ(editor->attached(secondParent, kX11), kResultTrue) << "attached twice";
     EXPECT_EQ(editor->closes, 1);
+    ASSERT_EQ(editor->opens.size(), 2u);
+    EXPECT_EQ(editor->opens[1].parent, secondParent);
+    EXPECT_NE(editor->opens[1].loop, nullptr);
+    EXPECT_TRUE(editor->isAttached());
+    EXPECT_EQ(editor->removed(), kResultOk);
+    EXPECT_EQ(editor->closes, 2);
     EXPECT_FALSE(editor->isAttached());
     EXPECT_FALSE(editor->getIdleTimer()->isRunning());
     EXPECT_EQ(editor->getRunLoop(), nullptr);

@@ -44,6 +44,8 @@ const char* editorUsage()
            "button), quit (a \"quit\" line or the end of standard input, Ctrl+C, SIGTERM), cycle\n"
            "(--cycles) or gone (someone else destroyed the window, e.g. the --parent window; the\n"
            "program then ends). It needs an X display; xvfb-run -a gives it a virtual one.\n"
+           "With --render-png it needs none: it draws the window without showing it, writes\n"
+           "the picture and ends (nothing is printed on standard output).\n"
            "\n"
            "Options:\n"
            "  -z, --zoom PERCENT    zoom of the window, 70 to 400 (default: the zoom last\n"
@@ -51,14 +53,21 @@ const char* editorUsage()
            "  -s, --set NAME=VALUE  start a parameter at a normalized value from 0 to 1; NAME is\n"
            "                        Output, Mix, Decay, Damp, Transpose, Tune, Detune or Bypass\n"
            "                        (any case); may be repeated\n"
+           "      --restored        the --set values are those of a saved state the host\n"
+           "                        restored (a session opened again): the preset shows them\n"
+           "                        as its own, without the mark of a modified preset\n"
            "      --parent WINDOW   open as a child of an existing X window (id in decimal or\n"
            "                        0x hexadecimal) instead of a top-level window\n"
            "      --cycles N        open and close the window N times before it opens for good\n"
            "                        (each stays open until its first idle tick)\n"
+           "      --render-png FILE draw the window as it opens (at --zoom, with the --set\n"
+           "                        values) into the PNG file FILE and end, without a display;\n"
+           "                        the picture a host's screenshot of the window is compared with\n"
            "  -h, --help            show this text\n"
            "\n"
-           "Exit status: 0 when the window was closed, 1 when no window could be opened (no X\n"
-           "display, for example), 2 for a bad command line.\n";
+           "Exit status: 0 when the window was closed (or the picture written), 1 when no\n"
+           "window could be opened (no X display, for example) or the picture not written, 2 for\n"
+           "a bad command line.\n";
 }
 
 bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& options, std::string& error)
@@ -99,6 +108,17 @@ bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& option
                 return false;
             }
             options.cycles = int(number);
+        } else if (args.is(nullptr, "--restored")) {
+            if (!args.refuseValue(error))
+                return false;
+            options.restored = true;
+        } else if (args.is(nullptr, "--render-png")) {
+            if (!args.takeValue(options.renderPng, error))
+                return false;
+            if (options.renderPng.empty()) {
+                error = "render-png needs a file name";
+                return false;
+            }
         } else if (args.isOption()) {
             error = "unknown option " + args.current() + " (see --help)";
             return false;
@@ -106,6 +126,10 @@ bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& option
             error = "unexpected argument '" + args.current() + "' (see --help)";
             return false;
         }
+    }
+    if (!options.renderPng.empty() && (options.parentWindow != 0 || options.cycles != 0)) {
+        error = "--render-png draws without a window: it takes no --parent or --cycles";
+        return false;
     }
     return true;
 }

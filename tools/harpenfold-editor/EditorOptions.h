@@ -17,6 +17,8 @@ struct EditorOptions
     std::vector<ParameterSetting> settings; // starting values, in command-line order; later ones win
     uint32_t parentWindow = 0;              // an X window id to open in; 0: a top-level window
     int cycles = 0;                         // open and close the window this often before it stays
+    std::string renderPng;                  // not empty: draw the window headless into this PNG file
+    bool restored = false;                  // the settings are a restored state's: the preset unmodified
     bool showHelp = false;
 };
 

@@ -31,6 +31,12 @@ double ProgramWindow::getValue(int32_t index) const
     return index >= 0 && index < kNumParameters ? values[index] : 0.0;
 }
 
+void ProgramWindow::markValuesRestored()
+{
+    *presetManager->referenceRecord = *presetManager->currentRecord;
+    *presetManager->modifiedFlag = false;
+}
+
 bool ProgramWindow::openEditor(uint32_t parent, int zoomPercent)
 {
     idleTicks = 0;

@@ -31,6 +31,9 @@ public:
     // (it counts as a change of the current preset); the window shows it at its next open.
     void setValue(int32_t index, double value);
     double getValue(int32_t index) const;
+    // The values set so far become the current preset's own, as when a host restores a saved
+    // state: the preset bar shows no modified mark.
+    void markValuesRestored();
 
     // Opens the editor in the X window parent, or in a top-level window of its own when parent
     // is 0, at the zoom (percent; 0 keeps the instance's, which is the zoom last chosen in any

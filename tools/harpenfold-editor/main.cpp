@@ -12,6 +12,7 @@
 #include "ProgramWindow.h"
 
 #include "vstgui/CFrame.h"
+#include "vstgui/Headless.h"
 #include "vstgui/RunLoops.h"
 
 #include <xcb/xcb.h>
@@ -201,6 +202,48 @@ private:
     bool watching = false;
 };
 
+// --render-png: the window as it opens, drawn on the toolkit's headless backend into a PNG file:
+// the picture a host's screenshot of the editor is compared with. No display is needed.
+int renderPng(const EditorOptions& options)
+{
+    VSTGUI::Headless::setForced(true);
+    // Edits (none without input) go nowhere: standard output stays empty.
+    std::FILE* discard = std::fopen("/dev/null", "w");
+    if (!discard) {
+        std::fprintf(stderr, "harpenfold-editor: error: cannot open /dev/null (%s)\n", std::strerror(errno));
+        return kExitNoWindow;
+    }
+    int status = 0;
+    {
+        Steinberg::IPtr<ProgramWindow> window = Steinberg::owned(new ProgramWindow(discard));
+        for (const ParameterSetting& setting : options.settings)
+            window->setValue(setting.index, setting.value);
+        if (options.restored)
+            window->markValuesRestored();
+        VSTGUI::HeadlessWindow* image = nullptr;
+        if (window->openEditor(0, options.zoomPercent))
+            image = VSTGUI::Headless::windowOf(window->getFrame());
+        if (!image) {
+            std::fprintf(stderr, "harpenfold-editor: error: the editor could not be drawn\n");
+            status = kExitNoWindow;
+        } else {
+            // The first idle tick, as a host's window gets one right after it opened (the preset bar
+            // settles its zoom there), then the whole window drawn.
+            window->onIdle();
+            window->getFrame()->invalid();
+            image->redraw();
+            if (!image->writePNG(options.renderPng.c_str())) {
+                std::fprintf(stderr, "harpenfold-editor: error: cannot write %s\n",
+                             options.renderPng.c_str());
+                status = kExitNoWindow;
+            }
+        }
+        window->close();
+    }
+    std::fclose(discard);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +258,8 @@ int main(int argc, char** argv)
         std::fputs(editorUsage(), stdout);
         return 0;
     }
+    if (!options.renderPng.empty())
+        return renderPng(options);
     if (!displayReachable(error)) {
         std::fprintf(
             stderr, "harpenfold-editor: error: %s (it needs an X display; xvfb-run -a gives a virtual one)\n",
@@ -238,6 +283,8 @@ int main(int argc, char** argv)
     window->setRunLoop(&loop);
     for (const ParameterSetting& setting : options.settings)
         window->setValue(setting.index, setting.value);
+    if (options.restored)
+        window->markValuesRestored();
 
     int status = 0;
     for (int opened = 0;; ++opened) {

@@ -197,8 +197,26 @@ std::string Vst3Module::libraryPath(const std::string& bundle)
     return path + "/Contents/x86_64-linux/" + name + ".so";
 }
 
+namespace {
+
+// A host's own GUI keeps the drawing libraries loaded while plug-ins come and go, and so does this
+// one: unloaded with the plug-in, they would take with them what they set up for good when they
+// were loaded (the pixel library's tables, which the leak checker would then count as lost).
+void keepDrawingLibrariesLoaded()
+{
+    static const bool loaded = [] {
+        for (const char* name : {"libcairo.so.2", "libfontconfig.so.1", "libfreetype.so.6"})
+            dlopen(name, RTLD_NOW | RTLD_LOCAL); // a library that is not there is the plug-in's problem
+        return true;
+    }();
+    (void)loaded;
+}
+
+} // namespace
+
 std::unique_ptr<Vst3Module> Vst3Module::load(const std::string& bundle, std::string* error)
 {
+    keepDrawingLibrariesLoaded();
     std::unique_ptr<Vst3Module> module(new Vst3Module());
     const std::string path = libraryPath(bundle);
     module->library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

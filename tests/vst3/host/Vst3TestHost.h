@@ -15,6 +15,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,11 @@ public:
         Vst::ParamID id;
         Vst::ParamValue value;
         bool operator==(const Edit&) const = default;
+        // As test failures show it: "p 2 0.35".
+        friend void PrintTo(const Edit& e, std::ostream* out)
+        {
+            *out << e.kind << ' ' << e.id << ' ' << e.value;
+        }
     };
 
     tresult PLUGIN_API beginEdit(Vst::ParamID id) SMTG_OVERRIDE;

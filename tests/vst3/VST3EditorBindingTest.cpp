@@ -1,0 +1,240 @@
+// The VST3 editor view and its controller linked directly, the window on the headless backend:
+// what createView binds, the values a freshly opened window shows, the road of an edit to the
+// host and to every open view, the controller's list of open views over attach, removal, a
+// second attach and destruction, the processing watch, and a controller terminated under an open
+// view.
+
+#include "FakePlugFrame.h"
+#include "Vst3TestHost.h"
+#include "ZUBVST3ControllerWrapper.h"
+#include "ZUBVST3EditorWrapper.h"
+
+#include "ZUBAnimKnob.h"
+#include "ZUBGuiGlobals.h"
+#include "ZUBHarpenfoldEditor.h"
+#include "ZUBIndexSpace.h"
+#include "ZUBPresetManager.h"
+#include "ZUBTextLabel.h"
+
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "vstgui/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Quendra::ZUBVST3ControllerWrapper;
+using Quendra::ZUBVST3EditorWrapper;
+using zubvst3test::ComponentHandler;
+
+// A view as the controller makes it, recording every value the controller sends it.
+class RecordingView : public ZUBVST3EditorWrapper
+{
+public:
+    using ZUBVST3EditorWrapper::ZUBVST3EditorWrapper;
+    void updateParameter(int32_t index, double value) override
+    {
+        updates.emplace_back(index, value);
+        ZUBVST3EditorWrapper::updateParameter(index, value);
+    }
+    int countOf(int32_t index) const
+    {
+        return int(std::count_if(updates.begin(), updates.end(), [&](auto& u) { return u.first == index; }));
+    }
+    std::vector<std::pair<int32_t, double>> updates;
+};
+
+class VST3EditorBinding : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VSTGUI::Headless::reset();
+        VSTGUI::Headless::setForced(true); // the host's X11 window opens headless here
+        controller = new ZUBVST3ControllerWrapper();
+        ASSERT_EQ(controller->initialize(&host), kResultOk);
+        controller->setComponentHandler(&handler);
+    }
+    void TearDown() override
+    {
+        views.clear();
+        controller->terminate();
+        controller->release();
+        EXPECT_TRUE(gOpenEditors.empty());
+        VSTGUI::Headless::setForced(false);
+    }
+
+    // A new view attached to a host window (a dummy id: the window is headless).
+    RecordingView* attach()
+    {
+        auto view = Steinberg::owned(new RecordingView(controller));
+        view->setFrame(plugFrame);
+        EXPECT_EQ(view->attached(&parent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+        views.push_back(view);
+        return view.get();
+    }
+    static ZUBHarpenfoldEditor* panelOf(ZUBVST3EditorWrapper* view)
+    {
+        return static_cast<ZUBHarpenfoldEditor*>(view->getEditor());
+    }
+    const std::vector<ZUBVST3EditorWrapper*>& openViews() const { return controller->getOpenEditors(); }
+
+    HostApplication host;
+    ComponentHandler handler;
+    ZUBVST3ControllerWrapper* controller = nullptr;
+    IPtr<zubtest::FakePlugFrame> plugFrame = Steinberg::owned(new zubtest::FakePlugFrame());
+    int parent = 0;
+    std::vector<IPtr<RecordingView>> views;
+};
+
+TEST_F(VST3EditorBinding, TheViewIsBoundToItsInstance)
+{
+    IPtr<IPlugView> view = Steinberg::owned(controller->createView("editor"));
+    auto* editor = dynamic_cast<ZUBVST3EditorWrapper*>(view.get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getVST3Controller(), controller);
+    EXPECT_EQ(editor->manager, controller->getPresetManager());
+    EXPECT_EQ(editor->getHostData(), controller->getParametersController());
+    EXPECT_TRUE(openViews().empty()) << "listed from its attach on";
+}
+
+TEST_F(VST3EditorBinding, AViewOpenedShowsTheCurrentValuesAtOnce)
+{
+    ASSERT_EQ(controller->setParamNormalized(kParamDecay, 0.6), kResultOk);
+    RecordingView* view = attach();
+    // Before any idle tick: the knob and its text.
+    EXPECT_DOUBLE_EQ(panelOf(view)->getKnob(kParamDecay)->getValue(), 0.6);
+    EXPECT_STREQ(panelOf(view)->getValueLabel(kParamDecay)->getText(), "60 %");
+    // Indexes 0 to 16, the engine values 8 to 16 as 0.
+    ASSERT_EQ(view->updates.size(), 17u);
+    for (int32_t i = 0; i < 17; ++i) {
+        EXPECT_EQ(view->updates[size_t(i)].first, i);
+        EXPECT_DOUBLE_EQ(view->updates[size_t(i)].second, controller->getParamNormalized(ParamID(i))) << i;
+    }
+    // Opened again after a removal: the preset bar has its manager again, the values come again.
+    view->removed();
+    view->updates.clear();
+    ASSERT_EQ(view->attached(&parent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(view->manager, controller->getPresetManager());
+    EXPECT_EQ(view->updates.size(), 17u);
+}
+
+TEST_F(VST3EditorBinding, EveryEditReachesTheHostAndEveryOpenView)
+{
+    RecordingView* first = attach();
+    RecordingView* second = attach();
+    struct Case
+    {
+        int32_t index;
+        double value;
+    };
+    // Parameters, the hints notice, the panel's flip: the host hears each as an edit (ids it
+    // does not know included), after the controller passed it to every open view. (The flip
+    // brings each view's bar to send its own notice, 79, which goes the same way.)
+    for (const Case c : {Case{kParamDecay, 0.4}, Case{kParamBypass, 1.0}, Case{kTagHintsFlag, 0.0},
+                         Case{kIndexShowRearPanel, 1.0}}) {
+        handler.clear();
+        first->updates.clear();
+        second->updates.clear();
+        first->editParameter(c.index, c.value);
+        ASSERT_FALSE(handler.edits().empty()) << c.index;
+        EXPECT_EQ(handler.edits().back(), (ComponentHandler::Edit{'p', ParamID(c.index), c.value}))
+            << c.index;
+        for (RecordingView* view : {first, second}) {
+            EXPECT_EQ(view->countOf(c.index), 1) << c.index;
+            EXPECT_NE(std::find(view->updates.begin(), view->updates.end(), std::make_pair(c.index, c.value)),
+                      view->updates.end())
+                << c.index;
+        }
+        if (c.index != kIndexShowRearPanel) {
+            EXPECT_EQ(handler.edits().size(), 1u) << c.index;
+            EXPECT_EQ(first->updates.size(), 1u) << c.index;
+        }
+    }
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kParamDecay), 0.4);
+    EXPECT_EQ(panelOf(second)->getPanelState(), panelOf(first)->getPanelState()) << "both turned over";
+}
+
+TEST_F(VST3EditorBinding, TheListOfOpenViewsFollowsAttachRemovalAndDestruction)
+{
+    RecordingView* first = attach();
+    RecordingView* second = attach();
+    EXPECT_EQ(openViews(), (std::vector<ZUBVST3EditorWrapper*>{first, second}));
+    EXPECT_EQ(controller->getEditor(), first->getEditor()) << "the first open view's panel";
+
+    // Attached again without a removal: its first window closes and it is listed once, in its
+    // new place; the library's list of open windows has it once too.
+    int otherParent = 0;
+    ASSERT_EQ(first->attached(&otherParent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(openViews(), (std::vector<ZUBVST3EditorWrapper*>{second, first}));
+    EXPECT_EQ(std::count(gOpenEditors.begin(), gOpenEditors.end(), first), 1);
+    EXPECT_TRUE(first->isOpen());
+
+    first->removed();
+    EXPECT_EQ(openViews(), (std::vector<ZUBVST3EditorWrapper*>{second}));
+    second->updates.clear();
+    controller->setParamNormalized(kParamMix, 0.5);
+    EXPECT_EQ(second->countOf(kParamMix), 1);
+
+    // A host that releases an attached view without removing it: out of the list, and the
+    // controller's next broadcast does not reach it (AddressSanitizer checks).
+    views.pop_back();
+    EXPECT_TRUE(openViews().empty());
+    EXPECT_EQ(controller->getEditor(), nullptr);
+    controller->setParamNormalized(kParamMix, 0.6);
+}
+
+TEST_F(VST3EditorBinding, ProcessingThatStopsIsNoticedEveryEightTicks)
+{
+    RecordingView* first = attach();
+    RecordingView* second = attach();
+    double heartbeat = 0.0;
+    auto block = [&] { controller->setParamNormalized(kIndexProcessingHeartbeat, heartbeat += 0.001); };
+    // While the host processes, the heartbeat changes between ticks: no notice.
+    for (int tick = 0; tick < 20; ++tick) {
+        block();
+        first->onIdle();
+    }
+    EXPECT_EQ(first->countOf(kIndexProcessingStopped), 0);
+    // Stopped: the eighth tick after the last block, and every eighth after it; the count is the
+    // instance's, so the ticks of both views count.
+    std::vector<int> noticedAt;
+    for (int tick = 1; tick <= 24; ++tick) {
+        (tick % 2 ? first : second)->onIdle();
+        if (first->countOf(kIndexProcessingStopped) > int(noticedAt.size()))
+            noticedAt.push_back(tick);
+    }
+    EXPECT_EQ(noticedAt, (std::vector<int>{8, 16, 24}));
+    EXPECT_EQ(second->countOf(kIndexProcessingStopped), 3) << "every open view hears it";
+    for (const auto& [index, value] : first->updates) {
+        if (index == kIndexProcessingStopped) {
+            EXPECT_DOUBLE_EQ(value, 1.0);
+        }
+    }
+    // Processing again: the count starts anew.
+    block();
+    for (int tick = 0; tick < 7; ++tick)
+        first->onIdle();
+    EXPECT_EQ(first->countOf(kIndexProcessingStopped), 3);
+}
+
+TEST_F(VST3EditorBinding, AControllerTerminatedUnderAnOpenViewClosesItsWindowFirst)
+{
+    RecordingView* view = attach();
+    ASSERT_TRUE(view->isOpen());
+    controller->terminate();
+    EXPECT_FALSE(view->isOpen());
+    view->onIdle(); // what the view's own timer still does until the host removes it
+    EXPECT_EQ(view->removed(), kResultOk);
+    EXPECT_EQ(controller->createView("editor"), nullptr) << "nothing to show";
+    EXPECT_EQ(controller->initialize(&host), kResultOk); // for TearDown's terminate
+}
+
+} // namespace

@@ -1,0 +1,440 @@
+// The VST3 editor view through the built bundle, in real X11 windows under Xvfb, with the test
+// host as the host: a run loop that behaves as Ardour's (EditorRunLoop) and a plug frame that
+// resizes the parent window and answers with onSize from inside resizeView. The test is also the
+// user (XTest) and reads back what the server shows. The pictures are compared with the editor
+// drawn without a display by harpenfold-editor --render-png at the same zoom and values.
+
+#include "Pictures.h"
+#include "VST3PluginFixture.h"
+#include "Vst3EditorHost.h"
+#include "X11TestHost.h"
+
+#include "ZUBIndexSpace.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace zubvst3test {
+namespace {
+
+using zubtest::brightness;
+using zubtest::looksAlike;
+using zubtest::readPng;
+using zubtest::X11TestHost;
+
+constexpr int kWidth = 435;
+constexpr int kHeight = 379;
+constexpr int kBand = 52; // the preset bar above the panel
+
+struct Area
+{
+    int left, top, right, bottom;
+};
+// Panel areas in window pixels at 100 %.
+constexpr Area kDecayKnob{38, 69 + kBand, 108, 139 + kBand};
+constexpr Area kDecayLabel{45, 139 + kBand, 108, 153 + kBand};
+constexpr int kDecayX = 73, kDecayY = 104 + kBand;
+constexpr int kTopStripX = 200, kTopStripY = 20 + kBand; // turns the panel to its rear
+constexpr int kRearX = 50, kRearY = 250 + kBand;         // and back to the front
+constexpr int kZoomButtonX = 30, kZoomButtonY = 13;      // the bar's zoom percentage
+
+// The editor drawn without a display by harpenfold-editor (same temporary home, so the same
+// settings), at the zoom and with the values.
+std::vector<uint32_t> headlessRender(const std::vector<std::string>& options, int& width, int& height)
+{
+    static int count = 0;
+    const std::string png = std::string(std::getenv("HOME")) + "/render-" + std::to_string(++count) + ".png";
+    std::vector<std::string> args = {HARPENFOLD_EDITOR, "--render-png", png};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "harpenfold-editor --render-png failed";
+        return {};
+    }
+    return readPng(png, &width, &height);
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(d))
+            count += entry->d_name[0] != '.';
+        closedir(d);
+    }
+    return count;
+}
+
+// One editor view of an instance, attached to a parent window of the test's.
+struct View
+{
+    IPtr<IPlugView> view;
+    IPtr<EditorPlugFrame> frame;
+    xcb_window_t parent = 0;
+};
+
+class VST3Editor : public VST3PluginFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x.ok()) << "no X display: run under with-xvfb.sh";
+        VST3PluginFixture::SetUp();
+        loop = owned(new EditorRunLoop());
+        pointerAway();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(loop->getEventHandlerCount(), 0u) << "the last removal ends every registration";
+        EXPECT_EQ(loop->getTimerCount(), 0u);
+        EXPECT_EQ(loop->getRefusedCount(), 0) << "nothing was registered twice";
+        EXPECT_EQ(loop->getCallsOffThread(), 0);
+    }
+
+    // A view of the plug-in's controller attached to a new parent window at (left, 0), sized as
+    // the view says before it is attached, as a host does.
+    View open(Vst3Plugin& instance, int left = 0)
+    {
+        View v;
+        v.view = owned(instance.controller()->createView("editor"));
+        EXPECT_TRUE(v.view) << "createView(\"editor\")";
+        if (!v.view)
+            return v;
+        ViewRect size;
+        EXPECT_EQ(v.view->getSize(&size), kResultTrue);
+        v.parent = x.makeParent(size.getWidth(), size.getHeight(), left, 0);
+        v.frame = owned(new EditorPlugFrame(loop, x.c, v.parent));
+        v.view->setFrame(v.frame);
+        EXPECT_EQ(
+            v.view->attached(reinterpret_cast<void*>(uintptr_t(v.parent)), kPlatformTypeX11EmbedWindowID),
+            kResultTrue);
+        return v;
+    }
+    void close(View& v)
+    {
+        if (!v.view)
+            return;
+        EXPECT_EQ(v.view->removed(), kResultOk);
+        v.view->setFrame(nullptr);
+        v.view = nullptr;
+        EXPECT_TRUE(x.childrenGone(v.parent)) << "the plug-in's window left the host's";
+        x.destroy(v.parent);
+    }
+
+    // The plug-in's window inside a parent (0 until it is there).
+    xcb_window_t windowIn(xcb_window_t parent)
+    {
+        const std::vector<xcb_window_t> children = x.children(parent);
+        return children.size() == 1 ? children.front() : 0;
+    }
+    std::vector<uint32_t> grab(xcb_window_t window, const Area& a, double zoom = 1.0)
+    {
+        const int left = int(std::floor(a.left * zoom)), top = int(std::floor(a.top * zoom));
+        const int right = int(std::ceil(a.right * zoom)), bottom = int(std::ceil(a.bottom * zoom));
+        return x.image(window, left, top, right - left, bottom - top);
+    }
+    // The window is drawn once its Decay label shows its light box and dark text.
+    bool drawn(xcb_window_t parent, double zoom = 1.0)
+    {
+        const xcb_window_t window = windowIn(parent);
+        if (!window)
+            return false;
+        const std::vector<uint32_t> pixels = grab(window, kDecayLabel, zoom);
+        const bool light =
+            std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) > 660; });
+        const bool dark =
+            std::any_of(pixels.begin(), pixels.end(), [&](uint32_t p) { return brightness(p) < 150; });
+        return light && dark;
+    }
+    // Turns the loop until the area of the window looks like `expected` (true), or 5 s passed.
+    bool shows(xcb_window_t window, const Area& area, const std::vector<uint32_t>& expected)
+    {
+        return loop->runUntil([&] { return looksAlike(grab(window, area), expected); }, 5000);
+    }
+    bool showsWhole(xcb_window_t window, int width, int height, const std::vector<uint32_t>& expected)
+    {
+        return loop->runUntil([&] { return looksAlike(x.image(window, 0, 0, width, height), expected); },
+                              5000);
+    }
+
+    // --- the user ---
+    void moveTo(xcb_window_t window, int wx, int wy)
+    {
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(x.rootPosition(window, wx, wy, rx, ry));
+        x.moveTo(rx, ry);
+        loop->runFor(20);
+    }
+    void click(xcb_window_t window, int wx, int wy)
+    {
+        moveTo(window, wx, wy);
+        x.click();
+        loop->runFor(50);
+        pointerAway();
+    }
+    // Press on the window point, move up by `up` pixels in steps, release.
+    void drag(xcb_window_t window, int wx, int wy, int up)
+    {
+        moveTo(window, wx, wy);
+        x.button(1, true);
+        loop->runFor(20);
+        for (int step = 1; step <= 3; ++step)
+            moveTo(window, wx, wy - up * step / 3);
+        x.button(1, false);
+        loop->runFor(50);
+        pointerAway();
+    }
+    void pointerAway()
+    {
+        x.moveTo(x.screen->width_in_pixels - 1, x.screen->height_in_pixels - 1);
+        if (loop)
+            loop->runFor(20);
+    }
+
+    X11TestHost x;
+    IPtr<EditorRunLoop> loop;
+};
+
+TEST_F(VST3Editor, CreateViewGivesTheEditorForItsNameOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool view;
+    };
+    for (const Case c : {Case{"editor", true}, Case{"other", false}, Case{nullptr, false}, Case{"", false},
+                         Case{"Editor", false}}) {
+        IPtr<IPlugView> view = owned(plugin->controller()->createView(c.name));
+        EXPECT_EQ(view != nullptr, c.view) << (c.name ? c.name : "null");
+        if (!view)
+            continue;
+        EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+        ViewRect size;
+        EXPECT_EQ(view->getSize(&size), kResultTrue);
+        EXPECT_EQ(size.getWidth(), kWidth);
+        EXPECT_EQ(size.getHeight(), kHeight);
+    }
+}
+
+TEST_F(VST3Editor, OpensInTheHostsWindowShowingTheValuesAtOnceAsTheHeadlessRender)
+{
+    // The host's own controls set Decay before the view is opened.
+    ASSERT_EQ(plugin->controller()->setParamNormalized(kParamDecay, 0.6), kResultOk);
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); })) << "the window is drawn";
+    const xcb_window_t window = windowIn(v.parent);
+    // One X connection and one timer for the library, on the host's loop.
+    EXPECT_EQ(loop->getEventHandlerCount(), 1u);
+    EXPECT_EQ(loop->getTimerCount(), 1u);
+    EXPECT_GT(loop->getCallCount(), 0);
+    // The host was asked once for the window's size.
+    ASSERT_EQ(v.frame->getRequests().size(), 1u);
+    EXPECT_EQ(v.frame->getRequests()[0].getWidth(), kWidth);
+    EXPECT_EQ(v.frame->getRequests()[0].getHeight(), kHeight);
+
+    int width = 0, height = 0;
+    const std::vector<uint32_t> render = headlessRender({"--set", "Decay=0.6"}, width, height);
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    EXPECT_TRUE(showsWhole(window, kWidth, kHeight, render)) << "the window is the headless render";
+
+    // A second view of the same instance, opened later, shows the same at once.
+    View second = open(*plugin, kWidth + 10);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(second.parent); }));
+    EXPECT_TRUE(showsWhole(windowIn(second.parent), kWidth, kHeight, render));
+    EXPECT_EQ(loop->getEventHandlerCount(), 1u) << "registered once for both";
+    close(second);
+    EXPECT_EQ(loop->getEventHandlerCount(), 1u) << "until the last view goes";
+    close(v);
+}
+
+TEST_F(VST3Editor, AKnobDragSendsBeginPerformsEndAndEveryViewOfTheInstanceFollows)
+{
+    View first = open(*plugin);
+    View second = open(*plugin, kWidth + 10);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(first.parent) && drawn(second.parent); }));
+    const xcb_window_t one = windowIn(first.parent), two = windowIn(second.parent);
+    const std::vector<uint32_t> before = grab(two, kDecayLabel);
+    plugin->handler().clear();
+
+    drag(one, kDecayX, kDecayY, 30); // a tenth of the knob's range
+    const std::vector<ComponentHandler::Edit>& edits = plugin->handler().edits();
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front(), (ComponentHandler::Edit{'b', kParamDecay, 0}));
+    EXPECT_EQ(edits.back(), (ComponentHandler::Edit{'e', kParamDecay, 0}));
+    for (size_t i = 1; i + 1 < edits.size(); ++i) {
+        EXPECT_EQ(edits[i].kind, 'p') << i;
+        EXPECT_EQ(edits[i].id, Vst::ParamID(kParamDecay)) << i;
+        EXPECT_GE(edits[i].value, edits[i - 1].kind == 'p' ? edits[i - 1].value : 0.0) << i;
+    }
+    EXPECT_NEAR(edits[edits.size() - 2].value, 0.25 + 0.1, 1e-6);
+    EXPECT_NEAR(plugin->controller()->getParamNormalized(kParamDecay), 0.35, 1e-6);
+
+    // The other view shows the value the drag ended on.
+    EXPECT_FALSE(looksAlike(grab(two, kDecayLabel), before));
+    EXPECT_TRUE(shows(two, kDecayLabel, grab(one, kDecayLabel)));
+    close(second);
+    close(first);
+}
+
+TEST_F(VST3Editor, FlippingToTheRearTurnsEveryOpenViewOfTheInstance)
+{
+    std::unique_ptr<Vst3Plugin> other = newPlugin();
+    ASSERT_TRUE(other);
+    View a1 = open(*plugin), a2 = open(*plugin, kWidth + 10), b = open(*other, 2 * (kWidth + 10));
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(a1.parent) && drawn(a2.parent) && drawn(b.parent); }));
+    const xcb_window_t w1 = windowIn(a1.parent), w2 = windowIn(a2.parent), wb = windowIn(b.parent);
+    const std::vector<uint32_t> front = grab(w1, kDecayKnob);
+    plugin->handler().clear();
+
+    click(w1, kTopStripX, kTopStripY);
+    const std::vector<ComponentHandler::Edit>& edits = plugin->handler().edits();
+    EXPECT_NE(std::find(edits.begin(), edits.end(), ComponentHandler::Edit{'p', kIndexShowRearPanel, 1.0}),
+              edits.end())
+        << "the host hears the notice as an edit of an id it does not know";
+    const auto rear = [&](xcb_window_t w) { return !looksAlike(grab(w, kDecayKnob), front); };
+    EXPECT_TRUE(loop->runUntil([&] { return rear(w1) && rear(w2); })) << "both views of the instance";
+    EXPECT_TRUE(looksAlike(grab(w1, kDecayKnob), grab(w2, kDecayKnob)));
+    loop->runFor(100);
+    EXPECT_TRUE(looksAlike(grab(wb, kDecayKnob), front)) << "the other instance's view stays";
+
+    click(w2, kRearX, kRearY);
+    EXPECT_TRUE(shows(w1, kDecayKnob, front)) << "back to the front, both";
+    EXPECT_TRUE(shows(w2, kDecayKnob, front));
+    close(b);
+    close(a2);
+    close(a1);
+}
+
+TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeView)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    // One wheel notch up on the zoom percentage: 105 %.
+    moveTo(window, kZoomButtonX, kZoomButtonY);
+    x.button(4, true);
+    x.button(4, false);
+    loop->runFor(100);
+    pointerAway();
+    ASSERT_EQ(v.frame->getRequests().size(), 2u);
+    const int width = v.frame->getRequests()[1].getWidth(), height = v.frame->getRequests()[1].getHeight();
+    EXPECT_EQ(width, 456); // int(435 x 1.05)
+    EXPECT_EQ(height, 397);
+    ViewRect size;
+    v.view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), width) << "the host's onSize, taken inside resizeView";
+    x.sync();
+    EXPECT_TRUE(loop->runUntil([&] { return x.image(window, width - 1, height - 1, 1, 1).size() == 1; }))
+        << "the plug-in's window has the new size";
+
+    int renderWidth = 0, renderHeight = 0;
+    const std::vector<uint32_t> render = headlessRender({"--zoom", "105"}, renderWidth, renderHeight);
+    ASSERT_EQ(renderWidth, width);
+    ASSERT_EQ(renderHeight, height);
+    EXPECT_TRUE(showsWhole(window, width, height, render));
+
+    // Back to 100 % (the zoom is the user's setting, kept for the next window).
+    moveTo(window, kZoomButtonX, kZoomButtonY);
+    x.button(5, true);
+    x.button(5, false);
+    loop->runFor(100);
+    ASSERT_EQ(v.frame->getRequests().size(), 3u);
+    EXPECT_EQ(v.frame->getRequests()[2].getWidth(), kWidth);
+    close(v);
+}
+
+TEST_F(VST3Editor, ASecondAttachWithoutRemovalLeavesOneWindow)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t secondParent = x.makeParent(kWidth, kHeight, kWidth + 10, 0);
+    v.frame->setParent(secondParent);
+    ASSERT_EQ(
+        v.view->attached(reinterpret_cast<void*>(uintptr_t(secondParent)), kPlatformTypeX11EmbedWindowID),
+        kResultTrue);
+    EXPECT_TRUE(x.childrenGone(v.parent)) << "the first window went";
+    EXPECT_TRUE(loop->runUntil([&] { return drawn(secondParent); })) << "the view is in the new parent";
+    EXPECT_EQ(loop->getEventHandlerCount(), 1u);
+    EXPECT_EQ(loop->getTimerCount(), 1u);
+    x.destroy(v.parent);
+    v.parent = secondParent;
+    close(v);
+}
+
+TEST_F(VST3Editor, FiftyAttachAndRemoveCyclesLeaveNothingBehind)
+{
+    const xcb_window_t parent = x.makeParent(kWidth, kHeight);
+    auto cycle = [&] {
+        IPtr<IPlugView> view = owned(plugin->controller()->createView("editor"));
+        ASSERT_TRUE(view);
+        auto frame = owned(new EditorPlugFrame(loop, x.c, parent));
+        view->setFrame(frame);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+                  kResultTrue);
+        ASSERT_TRUE(loop->runUntil([&] { return drawn(parent); }));
+        view->removed();
+        view->setFrame(nullptr);
+        EXPECT_EQ(loop->getEventHandlerCount(), 0u);
+        EXPECT_EQ(loop->getTimerCount(), 0u);
+        ASSERT_TRUE(x.childrenGone(parent));
+    };
+    for (int i = 0; i < 2; ++i)
+        cycle(); // whatever a first window sets up for good
+    malloc_trim(0);
+    const int descriptors = openDescriptors();
+    const size_t heap = mallinfo2().uordblks;
+    for (int i = 0; i < 50 && !HasFatalFailure(); ++i)
+        cycle();
+    EXPECT_EQ(openDescriptors(), descriptors);
+#if !defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the allocator is its own (its leak check counts instead). A window's
+    // image alone is 0.6 MB: 500 kB over fifty cycles would be 10 kB lost at each.
+    EXPECT_LT(long(mallinfo2().uordblks) - long(heap), 500L * 1024) << heap << " bytes in use before";
+#else
+    (void)heap;
+#endif
+    x.destroy(parent);
+}
+
+TEST_F(VST3Editor, TheHostDestroyingTheParentFirstEndsNothing)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    // The pointer rests on a knob: the idle ticks ask the server about it while the window goes.
+    moveTo(windowIn(v.parent), kDecayX, kDecayY);
+    x.destroy(v.parent);
+    loop->runFor(300);
+    EXPECT_EQ(v.view->removed(), kResultOk);
+    v.view->setFrame(nullptr);
+    v.view = nullptr;
+    pointerAway();
+
+    // The library's windows still work.
+    View next = open(*plugin);
+    EXPECT_TRUE(loop->runUntil([&] { return drawn(next.parent); }));
+    close(next);
+}
+
+} // namespace
+} // namespace zubvst3test
