@@ -5,6 +5,8 @@
 #include "ZUBVST3EffectWrapper.h"
 #include "ZUBVST3Ids.h"
 
+#include "ZUBHarpenfoldEditor.h"
+#include "ZUBPluginVersion.h"
 #include "ZUBSettings.h"
 
 #include "Vst3ModuleEntry.h"
@@ -23,6 +25,10 @@ CPluginFactory* makeFactory()
     // The process-wide hints flag and zoom come from the user's settings before the first
     // instance: a preset manager starts from the zoom and writes both back when it goes.
     loadGlobalSettings();
+    // The editor library is shared by the three plug-ins: the configuration menu's version text
+    // and the rear panel's credit line name this one.
+    setPluginFormat(ZUBPluginFormat::vst3);
+    setPluginFormatCredit(kCreditVST);
     const PFactoryInfo info(Quendra::kVST3Vendor, kMakerHomePage, Quendra::kVST3VendorEmail,
                             PFactoryInfo::kUnicode);
     auto* factory = new CPluginFactory(info, &gFactory);
