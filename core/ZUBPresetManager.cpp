@@ -105,13 +105,56 @@ int32_t ZUBPresetManager::selectedFolderEntryCount() const
     return tree->folders[folder]->entryCount;
 }
 
-void ZUBPresetManager::restoreSelection(int32_t g, int32_t f)
+namespace {
+
+// The names of a selection's place in the tree as it is now (nothing known outside "My presets").
+void takeUserPresetPlace(int32_t group, int32_t folder, int32_t entry, UserPresetPlace& place)
+{
+    place = UserPresetPlace{};
+    place.generation = ZUBPresetLibrary::userTreeGeneration;
+    if (group != kPresetGroupUser)
+        return;
+    getPresetFolderName(group, folder, place.folderName);
+    const char* owner = getUserPresetOwnerFolder(folder, entry);
+    if (owner == nullptr)
+        return;
+    getPresetEntryName(group, folder, entry, place.entryName);
+    std::snprintf(place.ownerFolder, sizeof place.ownerFolder, "%s", owner);
+    place.entryKnown = true;
+}
+
+// Finds a "My presets" place again by its names when the tree was rescanned since they were
+// taken: a folder that is gone becomes "All" with no entry (false), an entry that is gone none.
+bool findUserPresetPlace(const UserPresetPlace& place, int32_t& folder, int32_t& entry)
+{
+    if (place.generation == ZUBPresetLibrary::userTreeGeneration)
+        return true;
+    const int32_t found = findUserPresetFolder(place.folderName, folder == 0);
+    if (found < 0) {
+        folder = 0;
+        entry = -1;
+        return false;
+    }
+    folder = found;
+    if (entry >= 0)
+        entry = place.entryKnown ? findUserPresetEntry(folder, place.entryName, place.ownerFolder) : -1;
+    return true;
+}
+
+} // namespace
+
+void ZUBPresetManager::restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place)
 {
     const bool rescan = g != group && g == kPresetGroupUser;
     group = g;
     folder = f;
     if (rescan)
         scanUserPresets();
+    // "My presets" may have been rescanned since the step was taken: its numbers may now name
+    // other presets, so they are found again by name.
+    if (g == kPresetGroupUser)
+        findUserPresetPlace(place, folder, e);
+    selectEntry(e);
 }
 
 void ZUBPresetManager::selectGroup(int32_t g)
@@ -168,41 +211,23 @@ void ZUBPresetManager::selectPreviousEntry()
 
 void ZUBPresetManager::rememberSelection()
 {
-    RememberedSelection& r = remembered;
-    r.generation = ZUBPresetLibrary::userTreeGeneration;
-    r.group = group;
-    r.folder = folder;
-    r.entry = entry;
-    r.folderName[0] = r.entryName[0] = r.ownerFolder[0] = 0;
-    r.entryKnown = false;
-    if (group != kPresetGroupUser)
-        return;
-    getPresetFolderName(group, folder, r.folderName);
-    const char* owner = getUserPresetOwnerFolder(folder, entry);
-    if (owner == nullptr)
-        return;
-    getPresetEntryName(group, folder, entry, r.entryName);
-    std::snprintf(r.ownerFolder, sizeof r.ownerFolder, "%s", owner);
-    r.entryKnown = true;
+    remembered.group = group;
+    remembered.folder = folder;
+    remembered.entry = entry;
+    takeUserPresetPlace(group, folder, entry, remembered.place);
 }
 
 void ZUBPresetManager::followUserPresetRescan()
 {
     const RememberedSelection& r = remembered;
-    if (r.generation == ZUBPresetLibrary::userTreeGeneration)
+    if (r.place.generation == ZUBPresetLibrary::userTreeGeneration)
         return;
     // Only numbers this manager set itself can be followed: one set from outside (a paste sets
     // entry -1) has no name here.
     if (group == kPresetGroupUser && r.group == group && folder == r.folder) {
-        const int32_t found = findUserPresetFolder(r.folderName, r.folder == 0);
-        if (found < 0) {
-            folder = 0;
-            entry = -1;
-        } else {
-            folder = found;
-            if (entry == r.entry && entry >= 0)
-                entry = r.entryKnown ? findUserPresetEntry(folder, r.entryName, r.ownerFolder) : -1;
-        }
+        int32_t followed = entry == r.entry ? entry : -1;
+        if (!findUserPresetPlace(r.place, folder, followed) || entry == r.entry)
+            entry = followed;
     }
     rememberSelection();
 }
@@ -231,6 +256,7 @@ void ZUBPresetManager::beginUndoStep()
     step.groupBefore = group;
     step.folderBefore = folder;
     step.entryBefore = entry;
+    takeUserPresetPlace(group, folder, entry, step.placeBefore);
     step.before = *currentRecord;
     step.groupAfter = step.folderAfter = step.entryAfter = -1;
     if (undoNewest == undoOldest)
@@ -245,6 +271,7 @@ void ZUBPresetManager::endUndoStep()
     step.groupAfter = group;
     step.folderAfter = folder;
     step.entryAfter = entry;
+    takeUserPresetPlace(group, folder, entry, step.placeAfter);
     if (step.groupAfter == step.groupBefore && step.folderAfter == step.folderBefore &&
         step.entryAfter == step.entryBefore)
         undoNewest = undoCursor = ringPrevious(undoNewest); // nothing changed: drop the step
@@ -289,8 +316,7 @@ void ZUBPresetManager::undo()
     if (undoCursor != undoOldest) {
         const UndoStep step = undoSteps[undoCursor];
         if (step.kind == kUndoKindSelection) {
-            restoreSelection(step.groupBefore, step.folderBefore);
-            selectEntry(step.entryBefore);
+            restoreSelection(step.groupBefore, step.folderBefore, step.entryBefore, step.placeBefore);
         }
         applyRecord(&step.before);
         // What is heard is what the manager holds: saving or copying now gives the same values.
@@ -308,8 +334,8 @@ void ZUBPresetManager::redo()
         undoCursor = ringNext(undoCursor);
         const UndoStep step = undoSteps[undoCursor];
         if (step.kind == kUndoKindSelection) {
-            restoreSelection(step.groupAfter, step.folderAfter);
-            selectEntry(step.entryAfter); // the fetched entry is applied and becomes current
+            // The fetched entry is applied and becomes current.
+            restoreSelection(step.groupAfter, step.folderAfter, step.entryAfter, step.placeAfter);
         } else {
             applyRecord(&step.after);
             *currentRecord = step.after;

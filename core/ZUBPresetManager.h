@@ -16,6 +16,17 @@ struct PresetSlot
     bool modified;
 };
 
+// A place in the "My presets" tree by name, so that its folder and entry numbers can be found
+// again after a rescan renumbered them (a file saved, deleted or renamed, another instance's scan).
+struct UserPresetPlace
+{
+    uint32_t generation = 0; // the tree's userTreeGeneration when the names were taken
+    char folderName[kPresetFolderNameBytes] = {};
+    char entryName[kPresetEntryNameBytes] = {};
+    char ownerFolder[kPresetFolderNameBytes] = {};
+    bool entryKnown = false;
+};
+
 // One step of the undo ring.
 struct UndoStep
 {
@@ -24,6 +35,7 @@ struct UndoStep
     uint8_t kind; // kUndoKindSelection or kUndoKindParameter
     int32_t groupBefore, folderBefore, entryBefore;
     int32_t groupAfter, folderAfter, entryAfter; // -1 while the step is open
+    UserPresetPlace placeBefore, placeAfter;     // selection steps in "My presets"
 };
 
 constexpr uint8_t kUndoKindParameter = 0;
@@ -128,7 +140,9 @@ public:
 
 private:
     void pointAtSetup(PresetSlot* slot);
-    void restoreSelection(int32_t g, int32_t f);
+    // Undo and redo: back to a step's group and folder, then selectEntry (numbers in "My presets"
+    // found again by name after a rescan).
+    void restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place);
     // Notes the selection by its names in the tree as it is now.
     void rememberSelection();
 
@@ -137,12 +151,8 @@ private:
     // The selection as last made here, by number and by name, and the tree it was made in.
     struct RememberedSelection
     {
-        uint32_t generation = 0;
         int32_t group = -1, folder = -1, entry = -1;
-        char folderName[kPresetFolderNameBytes] = {};
-        char entryName[kPresetEntryNameBytes] = {};
-        char ownerFolder[kPresetFolderNameBytes] = {};
-        bool entryKnown = false;
+        UserPresetPlace place;
     };
     RememberedSelection remembered;
 };

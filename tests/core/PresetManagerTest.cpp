@@ -459,4 +459,35 @@ TEST_F(PresetManager, TheSelectionFollowsARescanOfMyPresetsByName)
     EXPECT_EQ(manager->entry, -1);
 }
 
+TEST_F(PresetManager, UndoAndRedoFindMyPresetsByNameAfterARescan)
+{
+    writeUserPreset("b", 0.2f);
+    writeUserPreset("d", 0.4f);
+    scanUserPresets();
+    manager->selectPreset(kPresetGroupUser, 0, 0); // b
+    manager->selectEntry(1);                       // d
+    ASSERT_STREQ(manager->currentRecord->name, "d");
+
+    // A preset saved meanwhile sorts first and moves both numbers down.
+    writeUserPreset("a", 0.1f);
+    scanUserPresets();
+    manager->undo();
+    EXPECT_EQ(manager->entry, 1);
+    EXPECT_STREQ(manager->currentRecord->name, "b");
+    EXPECT_FLOAT_EQ(current(kParamDecay), 0.2f);
+    manager->redo();
+    EXPECT_EQ(manager->entry, 2);
+    EXPECT_STREQ(manager->currentRecord->name, "d");
+    EXPECT_FLOAT_EQ(current(kParamDecay), 0.4f); // not b's values under d's old number
+
+    // The redone preset's file is gone: no entry, and nothing else loaded in its place.
+    manager->undo();
+    unlink((std::string(ZUBPresetLibrary::userPresetFolder) + "/d.zub").c_str());
+    scanUserPresets();
+    manager->redo();
+    EXPECT_EQ(manager->entry, -1);
+    EXPECT_STRNE(manager->currentRecord->name, "a");
+    EXPECT_STRNE(manager->currentRecord->name, "b");
+}
+
 } // namespace
