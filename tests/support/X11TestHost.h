@@ -18,6 +18,25 @@
 
 namespace zubtest {
 
+// The same picture (pixels 0xRRGGBB) within rounding: windows drawn at a zoom that is not a whole
+// number differ by a level here and there where a part was drawn again.
+inline bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
+                return false;
+    return true;
+}
+
+// The sum of a pixel's red, green and blue levels.
+inline int brightness(uint32_t pixel)
+{
+    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+}
+
 struct X11TestHost
 {
     xcb_connection_t* c = nullptr;
@@ -187,12 +206,21 @@ struct X11TestHost
         }
         return found;
     }
-    void key(uint32_t keysym)
+    // Presses (down) or releases the key of keysym; false when the keyboard has none.
+    bool holdKey(uint32_t keysym, bool down)
     {
         const uint8_t code = keycodeOf(keysym);
-        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (!code)
+            return false;
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
         sync();
+        return true;
+    }
+    void key(uint32_t keysym)
+    {
+        holdKey(keysym, true);
+        holdKey(keysym, false);
     }
 };
 
