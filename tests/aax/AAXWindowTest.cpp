@@ -243,6 +243,59 @@ TEST_F(AAXWindow, OpensAndClosesFiftyTimesWithoutGrowth)
     host.destroy(parent);
 }
 
+TEST_F(AAXWindow, TwoInstancesShareTheHostsLoopAndOutliveEachOther)
+{
+    // One X connection for the library, registered once with the loop, whichever window goes.
+    Instance first(loadedBundle(), Component::Stereo);
+    Instance second(loadedBundle(), Component::Mono);
+    const xcb_window_t parents[2] = {host.makeParent(kWidth, kHeight),
+                                     host.makeParent(kWidth, kHeight, 500, 0)};
+    ViewContainer firstView = viewOver(parents[0], lent);
+    ViewContainer secondView = viewOver(parents[1], lent);
+    first.setView(&firstView);
+    second.setView(&secondView);
+    const xcb_window_t secondEditor = editorIn(parents[1]);
+    ASSERT_TRUE(turnUntil([&] { return labelDrawn(editorIn(parents[0])) && labelDrawn(secondEditor); }));
+    EXPECT_EQ(lent.eventHandlerCount(), 1u);
+    EXPECT_EQ(lent.timerCount(), 1u);
+
+    first.setView(nullptr);
+    EXPECT_TRUE(host.childrenGone(parents[0]));
+    EXPECT_EQ(lent.eventHandlerCount(), 1u) << "the second window's registration";
+    EXPECT_EQ(lent.timerCount(), 1u);
+    // The second window still hears the host: a new Decay shows in its label.
+    const std::vector<uint32_t> before =
+        host.image(secondEditor, kDecayLabel[0], kDecayLabel[1], kDecayLabel[2] - kDecayLabel[0],
+                   kDecayLabel[3] - kDecayLabel[1]);
+    second.automate("2: Decay", 0.9);
+    EXPECT_TRUE(turnUntil([&] {
+        return !zubtest::looksAlike(host.image(secondEditor, kDecayLabel[0], kDecayLabel[1],
+                                               kDecayLabel[2] - kDecayLabel[0],
+                                               kDecayLabel[3] - kDecayLabel[1]),
+                                    before);
+    }));
+    second.setView(nullptr);
+    EXPECT_EQ(lent.eventHandlerCount() + lent.timerCount(), 0u);
+    for (xcb_window_t parent : parents)
+        host.destroy(parent);
+}
+
+TEST_F(AAXWindow, AnX11ViewWithoutALoopOpensNothing)
+{
+    Instance instance(loadedBundle(), Component::Stereo);
+    const xcb_window_t parent = host.makeParent(kWidth, kHeight);
+    ViewContainer view = ViewContainer::x11(parent, nullptr);
+    EXPECT_EQ(instance.setView(&view), AAX_SUCCESS);
+    EXPECT_TRUE(host.children(parent).empty());
+    instance.setView(nullptr);
+    // The next view with a loop opens as usual.
+    ViewContainer withLoop = viewOver(parent, lent);
+    instance.setView(&withLoop);
+    EXPECT_NE(editorIn(parent), 0u);
+    instance.setView(nullptr);
+    host.destroy(parent);
+}
+
 TEST_F(AAXWindow, AParentTheHostDestroysFirstEndsCleanly)
 {
     Instance instance(loadedBundle(), Component::Stereo);
