@@ -72,21 +72,6 @@ size_t timesListed(ZUBMasterGraphicalEngine* window)
     return size_t(std::count(gOpenEditors.begin(), gOpenEditors.end(), window));
 }
 
-std::string describe(const std::vector<AutomationEvent>& log)
-{
-    std::string text;
-    for (const auto& e : log) {
-        text.append(e.kind == AutomationEvent::Touch ? "touch "
-                    : e.kind == AutomationEvent::Set ? "set "
-                                                     : "release ");
-        text.append(e.id);
-        if (e.kind == AutomationEvent::Set)
-            text.append("=").append(std::to_string(e.value));
-        text.append("; ");
-    }
-    return text;
-}
-
 // The keys GetKeyState reports as held, by virtual key.
 struct HeldKeys
 {

@@ -35,6 +35,8 @@ using aaxhost::Instance;
 using aaxhost::LentRunLoop;
 using aaxhost::ViewContainer;
 using zubtest::ChildProgram;
+using zubtest::Opened;
+using zubtest::parseOpen;
 using zubtest::X11TestHost;
 
 constexpr int kBand = 52;
@@ -140,6 +142,16 @@ protected:
         return std::any_of(pixels.begin(), pixels.end(), light) &&
                std::any_of(pixels.begin(), pixels.end(), dark);
     }
+    // Gives the instance the view over parent and turns the loop until the editor there is drawn;
+    // the editor's window.
+    xcb_window_t showIn(Instance& instance, ViewContainer& view, xcb_window_t parent)
+    {
+        EXPECT_EQ(instance.setView(&view), AAX_SUCCESS);
+        const xcb_window_t editor = editorIn(parent);
+        EXPECT_NE(editor, 0u) << "no window in the parent";
+        EXPECT_TRUE(editor && turnUntil([&] { return labelDrawn(editor); })) << "not drawn";
+        return editor;
+    }
     // A view over parent that resizes it as the plug-in asks.
     ViewContainer viewOver(xcb_window_t parent, LentRunLoop& lent)
     {
@@ -234,7 +246,8 @@ TEST_F(AAXWindow, OpensAndClosesFiftyTimesWithoutGrowth)
             kilobytes = zubtest::residentKilobytes(getpid());
         }
     }
-    EXPECT_EQ(zubtest::openDescriptors(getpid()), descriptors);
+    EXPECT_EQ(zubtest::openDescriptors(getpid()), descriptors)
+        << "resident " << kilobytes << " and " << zubtest::residentKilobytes(getpid()) << " kB";
 #if !defined(__SANITIZE_ADDRESS__)
     // A window's image alone is 0.6 MB; 2 MB over fifty openings are 40 kB each. Under
     // AddressSanitizer freed memory waits in quarantine; its leak check at the exit counts instead.
@@ -301,9 +314,7 @@ TEST_F(AAXWindow, AParentTheHostDestroysFirstEndsCleanly)
     Instance instance(loadedBundle(), Component::Stereo);
     xcb_window_t parent = host.makeParent(kWidth, kHeight);
     ViewContainer view = viewOver(parent, lent);
-    instance.setView(&view);
-    const xcb_window_t editor = editorIn(parent);
-    ASSERT_TRUE(turnUntil([&] { return labelDrawn(editor); }));
+    const xcb_window_t editor = showIn(instance, view, parent);
     // The pointer rests on a knob: the idle ticks ask the server about a window that goes.
     int rx = 0, ry = 0;
     ASSERT_TRUE(host.rootPosition(editor, int(kDecayX), int(kDecayY), rx, ry));
@@ -318,10 +329,7 @@ TEST_F(AAXWindow, AParentTheHostDestroysFirstEndsCleanly)
     // The library's connection still serves the next window.
     parent = host.makeParent(kWidth, kHeight);
     ViewContainer again = viewOver(parent, lent);
-    instance.setView(&again);
-    const xcb_window_t second = editorIn(parent);
-    ASSERT_NE(second, 0u);
-    EXPECT_TRUE(turnUntil([&] { return labelDrawn(second); }));
+    showIn(instance, again, parent);
     instance.setView(nullptr);
     host.destroy(parent);
 }
@@ -331,9 +339,8 @@ TEST_F(AAXWindow, APressWithControlAltAndTheWindowsKeyHeldReachesTheHostAs14)
     Instance instance(loadedBundle(), Component::Stereo);
     const xcb_window_t parent = host.makeParent(kWidth, kHeight);
     ViewContainer view = viewOver(parent, lent);
-    instance.setView(&view);
-    const xcb_window_t editor = editorIn(parent);
-    ASSERT_TRUE(turnUntil([&] { return labelDrawn(editor); }));
+    const xcb_window_t editor = showIn(instance, view, parent);
+    ASSERT_NE(editor, 0u);
 
     const struct
     {
@@ -401,8 +408,7 @@ TEST_F(AAXWindow, AGUIObjectDeletedWithItsWindowOpenTakesTheWindowAlong)
     Instance instance(loadedBundle(), Component::Stereo);
     const xcb_window_t parent = host.makeParent(kWidth, kHeight);
     ViewContainer view = viewOver(parent, lent);
-    instance.setView(&view);
-    ASSERT_TRUE(turnUntil([&] { return labelDrawn(editorIn(parent)); }));
+    showIn(instance, view, parent);
 
     instance.deleteGUIWithoutTakingTheView();
 
@@ -424,22 +430,6 @@ protected:
         return ChildProgram(AAX_HOST_PROGRAM, args, env);
     }
 };
-
-struct Opened
-{
-    xcb_window_t window = 0;
-    int width = 0, height = 0;
-};
-
-std::optional<Opened> parseOpen(const std::optional<std::string>& line)
-{
-    Opened o;
-    unsigned long id = 0;
-    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
-        return std::nullopt;
-    o.window = xcb_window_t(id);
-    return o;
-}
 
 TEST_F(AAXHostEditor, ShowsTheEditorAndPrintsItsRequestsUntilTheWindowCloses)
 {

@@ -32,6 +32,8 @@ using zubtest::brightness;
 using zubtest::linesOf;
 using zubtest::looksAlike;
 using zubtest::openDescriptors;
+using zubtest::Opened;
+using zubtest::parseOpen;
 using zubtest::readPng;
 using zubtest::residentKilobytes;
 using zubtest::waitUntil;
@@ -60,23 +62,6 @@ constexpr Point kTuneCentre{145, 178 + kBand};
 constexpr Area kNameField{128, 3, 366, 23};
 constexpr Point kPreviousArrow{77, 13};
 constexpr Point kNextArrow{107, 13};
-
-// "open WINDOW WIDTH HEIGHT"
-struct Opened
-{
-    xcb_window_t window = 0;
-    int width = 0, height = 0;
-};
-
-std::optional<Opened> parseOpen(const std::optional<std::string>& line)
-{
-    Opened o;
-    unsigned long id = 0;
-    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
-        return std::nullopt;
-    o.window = xcb_window_t(id);
-    return o;
-}
 
 // "edit INDEX VALUE": the index and the value, in the documented fixed format.
 bool parseEdit(const std::string& line, int& index, double& value)

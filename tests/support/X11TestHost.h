@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zubtest {
@@ -35,6 +37,23 @@ inline bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_
 inline int brightness(uint32_t pixel)
 {
     return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+}
+
+// "open WINDOW WIDTH HEIGHT", the line our window programs print when their window opens.
+struct Opened
+{
+    xcb_window_t window = 0;
+    int width = 0, height = 0;
+};
+
+inline std::optional<Opened> parseOpen(const std::optional<std::string>& line)
+{
+    Opened o;
+    unsigned long id = 0;
+    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
+        return std::nullopt;
+    o.window = xcb_window_t(id);
+    return o;
 }
 
 struct X11TestHost
