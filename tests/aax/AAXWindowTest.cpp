@@ -9,6 +9,7 @@
 
 #include "AAXTestHost.h"
 #include "ChildProgram.h"
+#include "Pictures.h"
 #include "X11TestHost.h"
 
 #include "vstgui/CFrame.h"

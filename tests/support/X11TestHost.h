@@ -20,25 +20,6 @@
 
 namespace zubtest {
 
-// The same picture (pixels 0xRRGGBB) within rounding: windows drawn at a zoom that is not a whole
-// number differ by a level here and there where a part was drawn again.
-inline bool looksAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 2)
-                return false;
-    return true;
-}
-
-// The sum of a pixel's red, green and blue levels.
-inline int brightness(uint32_t pixel)
-{
-    return int(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
-}
-
 // "open WINDOW WIDTH HEIGHT", the line our window programs print when their window opens.
 struct Opened
 {
