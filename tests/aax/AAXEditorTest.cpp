@@ -18,7 +18,9 @@
 #include "ZUBGuiTypes.h"
 #include "ZUBHarpenfoldEditor.h"
 #include "ZUBOnOffButton.h"
+#include "ZUBPluginVersion.h"
 #include "ZUBPresetManager.h"
+#include "ZUBTextLabel.h"
 #include "ZUBWin32.h"
 #include "ZUBWin32Hooks.h"
 
@@ -114,13 +116,67 @@ TEST(AAXEditor, ViewSizeIsTheEditorsWindowAtItsZoom)
     EXPECT_EQ(instance.viewSize().horz, 652.0f);
     EXPECT_EQ(instance.viewSize().vert, 568.0f);
 
-    // The bar's zoom: the host's view follows, and the size stays what it is once the view goes.
+    // A zoom of the window's own: the host's view follows.
     editorOf(instance).setZoom(2.0);
     EXPECT_EQ(view.sizes.back().horz, 870.0f);
     EXPECT_EQ(view.sizes.back().vert, 758.0f);
-    instance.setView(nullptr);
     EXPECT_EQ(instance.viewSize().horz, 870.0f);
-    EXPECT_EQ(instance.viewSize().vert, 758.0f);
+    // Once the view goes, the size is the one the next window opens at: the instance's stored
+    // zoom (the bar's zoom menu stores what it applies; this zoom was not stored).
+    instance.setView(nullptr);
+    EXPECT_EQ(instance.viewSize().horz, 652.0f);
+    EXPECT_EQ(instance.viewSize().vert, 568.0f);
+    instance.setView(&view);
+    EXPECT_EQ(windowOf(instance)->getWidth(), 652);
+    instance.setView(nullptr);
+
+    // A session restored while the view is away: the next window's size, before it opens.
+    ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, 70), AAX_SUCCESS);
+    EXPECT_EQ(instance.viewSize().horz, 304.0f);
+    EXPECT_EQ(instance.viewSize().vert, 265.0f);
+    instance.setView(&view);
+    EXPECT_EQ(windowOf(instance)->getWidth(), 304);
+    EXPECT_EQ(windowOf(instance)->getHeight(), 265);
+    instance.setView(nullptr);
+}
+
+TEST(AAXEditor, ViewSizeBeforeTheFirstViewIsAtTheRestoredZoom)
+{
+    // A host sizes its window from GetViewSize before it gives the view: a session saved at
+    // 150 % or 400 % gets the window the editor opens at.
+    for (const int zoom : {150, 400}) {
+        SCOPED_TRACE(zoom);
+        Instance instance(bundle(), Component::Stereo);
+        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, zoom), AAX_SUCCESS);
+        const AAX_Point asked = instance.viewSize();
+        ViewContainer view = headlessView();
+        instance.setView(&view);
+        EXPECT_EQ(asked.horz, float(windowOf(instance)->getWidth()));
+        EXPECT_EQ(asked.vert, float(windowOf(instance)->getHeight()));
+        EXPECT_EQ(asked.horz, float(435 * zoom / 100));
+        instance.setView(nullptr);
+    }
+}
+
+TEST(AAXEditor, TheLibraryNamesItsFormatForTheEditor)
+{
+    // Set while the library describes itself, before any window: the rear panel's credit line
+    // and the configuration menu's version text are the AAX ones.
+    ASSERT_EQ(bundle().description().result, AAX_SUCCESS);
+    EXPECT_EQ(getPluginFormat(), ZUBPluginFormat::aax);
+    EXPECT_STREQ(getPluginFormatCredit(), "AAX Native by Avid Technology");
+    char version[64];
+    composePluginVersionText(getPluginFormat(), version, sizeof version);
+    EXPECT_TRUE(std::string(version).ends_with("aax.x64")) << version;
+
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    editorOf(instance).editParameter(81, 1.0); // the rear panel
+    ASSERT_EQ(panelOf(instance).getPanelState(), ZUBHarpenfoldEditor::kRearShown);
+    ASSERT_NE(panelOf(instance).getCreditLabel(), nullptr);
+    EXPECT_STREQ(panelOf(instance).getCreditLabel()->getText(), "AAX Native by Avid Technology");
+    instance.setView(nullptr);
 }
 
 TEST(AAXEditor, OnlyX11AndHeadlessViewsOpenIt)
@@ -192,27 +248,37 @@ TEST(AAXEditor, AKnobEditGoesToTheHostAndTheKnobFollowsTheHostsAnswer)
     instance.answerPendingRequests();
     EXPECT_DOUBLE_EQ(damp->getValue(), 0.4);
 
-    // A drag on the Decay knob of the window: every step is a touch, a set and a release, and
-    // each is undoable as one movement.
+    // A drag on the Decay knob of the window: one gesture for the host, a touch, the sets, a
+    // release (a host writing automation in touch mode keeps the parameter until the end).
     instance.clearAutomationLog();
     VSTGUI::HeadlessWindow* window = windowOf(instance);
     window->mouseDown(kDecayCentre);
     for (int step = 1; step <= 3; ++step)
         window->mouseMoved(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 10 * step), VSTGUI::kLButton);
+    EXPECT_TRUE(instance.touched("2: Decay")) << "touched for the whole drag";
     window->mouseUp(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 30));
+    EXPECT_FALSE(instance.touched("2: Decay"));
     const std::vector<AutomationEvent> log = instance.automationLog();
-    ASSERT_GE(log.size(), 3u);
-    ASSERT_EQ(log.size() % 3, 0u);
-    for (size_t i = 0; i < log.size(); i += 3) {
-        EXPECT_EQ(log[i].kind, AutomationEvent::Touch);
-        EXPECT_EQ(log[i + 1].kind, AutomationEvent::Set);
-        EXPECT_EQ(log[i + 2].kind, AutomationEvent::Release);
-        for (size_t k = i; k < i + 3; ++k)
-            EXPECT_EQ(log[k].id, "2: Decay");
-    }
+    ASSERT_GE(log.size(), 4u) << describe(log);
+    EXPECT_EQ(log.front().kind, AutomationEvent::Touch);
+    EXPECT_EQ(log.back().kind, AutomationEvent::Release);
+    for (size_t i = 1; i + 1 < log.size(); ++i)
+        EXPECT_EQ(log[i].kind, AutomationEvent::Set) << describe(log);
+    for (const AutomationEvent& e : log)
+        EXPECT_EQ(e.id, "2: Decay");
     EXPECT_NEAR(log[log.size() - 2].value, 0.25 + 30.0 / 300.0, 1e-6);
     instance.answerPendingRequests();
     EXPECT_NEAR(panelOf(instance).getKnob(2)->getValue(), 0.35, 1e-6);
+
+    // The view taken back in the middle of a drag: the host's parameter is released all the same.
+    instance.clearAutomationLog();
+    window->mouseDown(kDecayCentre);
+    window->mouseMoved(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 10), VSTGUI::kLButton);
+    ASSERT_TRUE(instance.touched("2: Decay"));
+    instance.setView(nullptr);
+    EXPECT_FALSE(instance.touched("2: Decay"));
+    ASSERT_FALSE(instance.automationLog().empty());
+    EXPECT_EQ(instance.automationLog().back().kind, AutomationEvent::Release);
 }
 
 TEST(AAXEditor, NoticesReachTheProductSideAndTheWindowAndEngineValuesAreStored)
@@ -314,9 +380,11 @@ TEST(AAXEditor, TheHostsValuesShowButNotItsMasterBypass)
 {
     Instance instance(bundle(), Component::Stereo);
     ViewContainer view = headlessView();
-    instance.automate("1: Mix", 0.8); // before the view: shown when it opens
+    instance.automate("2: Decay", 0.6); // before the view: shown as it opens, knob and text
     instance.setView(&view);
-    EXPECT_DOUBLE_EQ(panelOf(instance).getKnob(1)->getValue(), 0.8);
+    EXPECT_DOUBLE_EQ(panelOf(instance).getKnob(2)->getValue(), 0.6);
+    ASSERT_NE(panelOf(instance).getValueLabel(2), nullptr);
+    EXPECT_STREQ(panelOf(instance).getValueLabel(2)->getText(), "60 %");
     ZUBOnOffButton* bypass = panelOf(instance).getBypassSwitch();
     ASSERT_NE(bypass, nullptr);
 

@@ -16,6 +16,7 @@
 #include "vstgui/Headless.h"
 #include "vstgui/RunLoops.h"
 
+#include "ZUBHarpenfoldEditor.h"
 #include "ZUB_AAX_EditorWrapper.h"
 #include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
 
@@ -73,14 +74,17 @@ const Bundle& linkedBundle()
     return *bundle;
 }
 
-// The headless editor of the linked plug-in at a zoom, as 0xRRGGBB pixels, drawn in full.
-std::vector<uint32_t> headlessReference(int zoomPercent, int& width, int& height)
+// The headless editor of the linked plug-in at a zoom (its rear face when rear), as 0xRRGGBB
+// pixels, drawn in full.
+std::vector<uint32_t> headlessReference(int zoomPercent, int& width, int& height, bool rear = false)
 {
     Instance instance(linkedBundle(), Component::Stereo);
     EXPECT_EQ(aaxhost::restoreProductStateAtZoom(instance, zoomPercent), AAX_SUCCESS);
     ViewContainer view(AAX_eViewContainer_Type_Headless);
     instance.setView(&view);
     auto* gui = dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI*>(instance.gui());
+    if (gui && rear)
+        gui->getEditor()->editParameter(81, 1.0);
     VSTGUI::HeadlessWindow* window = gui ? VSTGUI::Headless::windowOf(gui->getEditor()->getFrame()) : nullptr;
     std::vector<uint32_t> pixels;
     if (!window) {
@@ -190,9 +194,11 @@ TEST_F(AAXWindow, DrawsInTheHostsWindowAsTheEditorDoesHeadless)
         Instance instance(loadedBundle(), Component::Stereo);
         ASSERT_TRUE(instance.ok());
         ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, zoom), AAX_SUCCESS);
-        // The host makes its window as large as the view asks before it is given.
-        EXPECT_EQ(instance.viewSize().horz, float(kWidth));
-        const xcb_window_t parent = host.makeParent(kWidth, kHeight);
+        // The host makes its window as large as the view asks before it is given: the size at
+        // the restored zoom.
+        EXPECT_EQ(instance.viewSize().horz, float(width));
+        EXPECT_EQ(instance.viewSize().vert, float(height));
+        const xcb_window_t parent = host.makeParent(width, height);
         ViewContainer view = viewOver(parent, lent);
         ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
         const xcb_window_t editor = editorIn(parent);
@@ -220,6 +226,33 @@ TEST_F(AAXWindow, DrawsInTheHostsWindowAsTheEditorDoesHeadless)
         EXPECT_EQ(lent.eventHandlerCount() + lent.timerCount(), 0u);
         host.destroy(parent);
     }
+}
+
+TEST_F(AAXWindow, AClickOnTheTopStripShowsTheRearPanelWithTheAAXCredit)
+{
+    // The bundle names its format for its own copy of the editor library when it describes
+    // itself; the linked copy here does the same, so their rear panels must match.
+    ASSERT_EQ(linkedBundle().description().result, AAX_SUCCESS);
+    ASSERT_STREQ(getPluginFormatCredit(), "AAX Native by Avid Technology");
+    int width = 0, height = 0;
+    const std::vector<uint32_t> rear = headlessReference(100, width, height, true);
+    const std::vector<uint32_t> front = headlessReference(100, width, height);
+    ASSERT_FALSE(zubtest::looksAlike(rear, front));
+
+    Instance instance(loadedBundle(), Component::Stereo);
+    const xcb_window_t parent = host.makeParent(kWidth, kHeight);
+    ViewContainer view = viewOver(parent, lent);
+    const xcb_window_t editor = showIn(instance, view, parent);
+    ASSERT_NE(editor, 0u);
+    pressOn(editor, 200, 20 + kBand);
+    EXPECT_TRUE(turnUntil([&] { return zubtest::looksAlike(host.image(editor, 0, 0, width, height), rear); }))
+        << "the rear panel as the linked editor draws it, with the AAX credit line";
+    pressOn(editor, 200, 200 + kBand);
+    EXPECT_TRUE(turnUntil([&] {
+        return zubtest::looksAlike(host.image(editor, 0, 0, width, height), front);
+    })) << "and back";
+    instance.setView(nullptr);
+    host.destroy(parent);
 }
 
 TEST_F(AAXWindow, OpensAndClosesFiftyTimesWithoutGrowth)
@@ -455,23 +488,31 @@ TEST_F(AAXHostEditor, ShowsTheEditorAndPrintsItsRequestsUntilTheWindowCloses)
         host.moveTo(rx, ry - 15 * step);
     host.button(1, false);
     pointerAway();
-    // The press is handed to the host too, after the knob's own first edit.
+    // One gesture: a touch, the sets, a release; the press is handed to the host too.
     const double end = 0.25 + 45 / zoom / 300;
     double last = 0;
-    int pressesHanded = 0;
-    for (int edits = 0; std::abs(last - end) > 1e-6; ++edits) {
-        ASSERT_LT(edits, 50) << "no edit reached " << end;
-        std::optional<std::string> line = aaxHost.nextLine();
-        if (line == "mouse-down \"2: Decay\" 0") {
+    int pressesHanded = 0, touches = 0, sets = 0;
+    for (int lines = 0;; ++lines) {
+        ASSERT_LT(lines, 60) << "no release";
+        const std::optional<std::string> line = aaxHost.nextLine();
+        ASSERT_TRUE(line);
+        if (*line == "mouse-down \"2: Decay\" 0") {
             ++pressesHanded;
-            line = aaxHost.nextLine();
+        } else if (*line == "touch \"2: Decay\"") {
+            EXPECT_EQ(sets, 0) << "the touch comes first";
+            ++touches;
+        } else if (std::sscanf(line->c_str(), "set \"2: Decay\" %lf", &last) == 1) {
+            EXPECT_EQ(touches, 1) << "every set inside the touch";
+            ++sets;
+        } else {
+            ASSERT_EQ(*line, "release \"2: Decay\"");
+            break;
         }
-        ASSERT_EQ(line, "touch \"2: Decay\"");
-        const std::optional<std::string> set = aaxHost.nextLine();
-        ASSERT_TRUE(set && std::sscanf(set->c_str(), "set \"2: Decay\" %lf", &last) == 1) << set.value_or("");
-        ASSERT_EQ(aaxHost.nextLine(), "release \"2: Decay\"");
     }
     EXPECT_EQ(pressesHanded, 1);
+    EXPECT_EQ(touches, 1);
+    EXPECT_GE(sets, 3);
+    EXPECT_NEAR(last, end, 1e-6);
 
     host.askToClose(opened->window);
     EXPECT_EQ(aaxHost.lineStartingWith("close"), "close window");

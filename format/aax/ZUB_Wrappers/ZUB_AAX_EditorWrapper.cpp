@@ -8,9 +8,9 @@
 
 #include "ZUBDebugCheck.h"
 #include "ZUBGuiTypes.h"
-#include "ZUBHarpenfoldEditor.h"
 #include "ZUBWin32.h"
 
+#include "vstgui/CControl.h"
 #include "vstgui/Keyboard.h"
 
 #include <atomic>
@@ -24,15 +24,11 @@ bool toolkitKeyHeld(void*, uint32_t keysym)
     return VSTGUI::isKeyHeld(keysym);
 }
 
-// What the AAX library sets up for its editor while it loads: the rear panel's credit line, and
-// the keyboard that GetKeyState reads (the toolkit's display connection).
+// The keyboard that GetKeyState reads (the toolkit's display connection), set while the library
+// loads.
 struct EditorSetUpAtLoad
 {
-    EditorSetUpAtLoad()
-    {
-        setPluginFormatCredit(kCreditAAX);
-        zubwin32::setKeyboard(&toolkitKeyHeld, nullptr);
-    }
+    EditorSetUpAtLoad() { zubwin32::setKeyboard(&toolkitKeyHeld, nullptr); }
 };
 const EditorSetUpAtLoad gEditorSetUpAtLoad;
 
@@ -70,6 +66,13 @@ void ZUB_AAX_EditorWrapper::setHostRunLoop(AAX_IRunLoop* loop)
     setRunLoop(nullptr);
     hostRunLoop.reset(loop ? new ZUB_AAX_HostRunLoop(loop) : nullptr);
     setRunLoop(hostRunLoop.get());
+}
+
+void ZUB_AAX_EditorWrapper::cacheOpeningSize(double zoomFactor)
+{
+    int32_t width = 0, height = 0;
+    windowSizeAt(zoomFactor, width, height);
+    cachedRect = ZUBRect{0.0, 0.0, double(width), double(height)};
 }
 
 // --- ZUBMasterGraphicalEngine ---
@@ -123,6 +126,20 @@ void ZUB_AAX_EditorWrapper::onParameterMouseDown(int32_t index, uint32_t buttons
     view->HandleParameterMouseDown(kAAXParameterIDs[index], modifiers);
 }
 
+// --- the control listener ---
+
+void ZUB_AAX_EditorWrapper::controlBeginEdit(VSTGUI::CControl* control)
+{
+    if (controllerWrapper && control)
+        controllerWrapper->beginGesture(control->getTag());
+}
+
+void ZUB_AAX_EditorWrapper::controlEndEdit(VSTGUI::CControl* control)
+{
+    if (controllerWrapper && control)
+        controllerWrapper->endGesture(control->getTag());
+}
+
 // --- the window wrapper's operations ---
 
 void ZUB_AAX_EditorWrapper::updateParameter(int32_t index, double value)
@@ -145,4 +162,11 @@ bool PLUGIN_API ZUB_AAX_EditorWrapper::open(void* parent, const VSTGUI::Platform
     const VSTGUI::PlatformType type =
         platformType == VSTGUI::kPlatformHeadless ? VSTGUI::kPlatformHeadless : VSTGUI::kPlatformX11Window;
     return ZUBVSTGUIEditorWrapperV4_PresetBar::open(parent, type);
+}
+
+void PLUGIN_API ZUB_AAX_EditorWrapper::close()
+{
+    if (controllerWrapper)
+        controllerWrapper->endGestures();
+    ZUBVSTGUIEditorWrapperV4_PresetBar::close();
 }

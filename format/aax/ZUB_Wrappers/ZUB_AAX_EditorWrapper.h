@@ -45,6 +45,12 @@ public:
     // Alt and a Windows key are all held on the keyboard.
     void onParameterMouseDown(int32_t index, uint32_t buttons) override;
 
+    // --- the control listener ---
+    // A gesture on the control of parameter 0..7 (a knob drag): the host's parameter is touched at
+    // its begin and released at its end; the edits between are sets (editParameter).
+    void controlBeginEdit(VSTGUI::CControl* control) override;
+    void controlEndEdit(VSTGUI::CControl* control) override;
+
     // --- the window wrapper's operations (and the controller wrapper's link) ---
     void updateParameter(int32_t index, double value) override;
     // The product panel, as getEditor answers it.
@@ -55,6 +61,9 @@ public:
     // asked for; only kPlatformHeadless stays headless (a test's view). False without a panel or
     // when no window could be made.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
+    // A gesture still running (the window closes mid-drag) is released first: the host's
+    // parameter must not stay touched.
+    void PLUGIN_API close() override;
 
     // --- links, set by the GUI object ---
     void setControllerWrapper(ZUB_AAX_ControllerWrapper* wrapper) { controllerWrapper = wrapper; }
@@ -66,8 +75,10 @@ public:
 
     // The window's size as last told to the host; all -1 until the first resize.
     const ZUBRect& getCachedRect() const { return cachedRect; }
-    // Takes the window's size into the cache (GetViewSize before the window has a size).
+    // Takes the open window's size into the cache (GetViewSize before the window has a size).
     void cacheEditorRect() { cachedRect = getEditorRect(); }
+    // Takes the size the window opens at, at zoomFactor, into the cache (GetViewSize while closed).
+    void cacheOpeningSize(double zoomFactor);
 
     // Windows of this class alive in the library (each GUI object owns one).
     static int32_t liveCount();

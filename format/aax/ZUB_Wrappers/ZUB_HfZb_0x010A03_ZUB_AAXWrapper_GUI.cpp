@@ -7,6 +7,8 @@
 
 #include "AAX_IHost.h"
 
+#include "ZUBPresetManager.h"
+
 #include "ZUBDebugCheck.h"
 
 #include <algorithm>
@@ -56,8 +58,16 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::GetViewSize(AAX_Point* size) co
         return AAX_SUCCESS;
     }
     const ZUBRect& cached = editor->getCachedRect();
-    if (cached.right - cached.left <= 0 || cached.bottom - cached.top <= 0)
+    if (!editor->isOpen()) {
+        // Closed, also before the first view: the size the window will open at, at the
+        // instance's stored zoom (a session restored at 150 % must not get a window sized for
+        // 100 %), or at the last zoom applied while the parameters object is unknown.
+        ZUB_AAX_ControllerWrapper* wrapper = controllerWrapper();
+        ZUBPresetManager* manager = wrapper ? wrapper->getPresetManager() : nullptr;
+        editor->cacheOpeningSize(manager ? manager->getZoomFactor() : editor->getZoom());
+    } else if (cached.right - cached.left <= 0 || cached.bottom - cached.top <= 0) {
         editor->cacheEditorRect();
+    }
     const ZUBRect& rect = editor->getCachedRect();
     size->vert = static_cast<float>(rect.bottom - rect.top);
     size->horz = static_cast<float>(rect.right - rect.left);

@@ -27,7 +27,9 @@ public:
     // takes it out of the controller wrapper and lets it go.
     ~ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI() override;
 
-    // The editor's window size at its zoom, vertical first; 768 x 1024 only without an editor.
+    // The editor's window size at its zoom, vertical first: while it is closed (also before the
+    // first view) the size it opens at, at the instance's stored zoom. 768 x 1024 only without an
+    // editor.
     AAX_Result GetViewSize(AAX_Point* size) const override;
     // The custom meters the meter map names, to the editor (none in this product).
     AAX_Result TimerWakeup() override;
