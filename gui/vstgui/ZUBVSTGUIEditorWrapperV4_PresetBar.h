@@ -96,6 +96,9 @@ public:
     ZUBViewContainer* createContainerView(const ZUBRect& area) override;
 
     bool isZoomResizing() const { return zoomResize; }
+    // The window's size in pixels at factor (limited as setZoom limits it), and the zoom applied
+    // there: the height a whole number of pixels at exactly that zoom, the width at the zoom asked.
+    void windowSizeAt(double factor, int32_t& width, int32_t& height, double* applied = nullptr) const;
 
 protected:
     bool zoomResize = false; // setZoom is sizing the window
@@ -107,9 +110,6 @@ private:
     // The view rectangle, the frame and the editor rectangle become width x height window pixels;
     // an attached view asks its host to follow.
     void sizeWindow(int32_t width, int32_t height);
-    // The window's size in pixels at factor (limited as setZoom limits it), and the zoom applied
-    // there: the height a whole number of pixels at exactly that zoom, the width at the zoom asked.
-    void windowSizeAt(double factor, int32_t& width, int32_t& height, double* applied = nullptr) const;
     // The view rectangle with the window's size at its zoom, or the size it opens at while closed.
     Steinberg::ViewRect currentWindowRect() const;
     // The product panel's width and height, truncated.

@@ -104,6 +104,31 @@ enum AAX_EParameterType : int32_t
     AAX_eParameterType_Continuous = 1,
 };
 
+// What the native pointer of a view container (AAX_IViewContainer::GetPtr) is. The first four are
+// the platforms' own windows; the last two are this stand-in's for Linux.
+enum AAX_EViewContainerType : int32_t
+{
+    AAX_eViewContainer_Type_NULL = 0,
+    AAX_eViewContainer_Type_NSView = 1,
+    AAX_eViewContainer_Type_UIView = 2,
+    AAX_eViewContainer_Type_HWND = 3,
+    // An X11 window id (as uintptr_t); the container lends the host's run loop with it.
+    AAX_eViewContainer_Type_X11Window = 4,
+    // No native window: the view lives in memory (tests).
+    AAX_eViewContainer_Type_Headless = 5,
+};
+
+// Keys and buttons held during a click the plug-in hands to the host
+// (AAX_IViewContainer::HandleParameterMouseDown), as a PC keyboard names them.
+enum AAX_EModifiers : uint32_t
+{
+    AAX_eModifiers_None = 0,
+    AAX_eModifiers_WindowsKey = 2, // the Windows (Super) key
+    AAX_eModifiers_Alt = 4,
+    AAX_eModifiers_Control = 8,
+    AAX_eModifiers_SecondaryButton = 16, // the right mouse button
+};
+
 // Flags of an assertion report (AAX_IHostServices::HandleAssertFailure).
 enum AAX_EAssertFlags : int32_t
 {

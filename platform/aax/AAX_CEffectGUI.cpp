@@ -1,5 +1,6 @@
 #include "AAX_CEffectGUI.h"
 
+#include "AAX_IHost.h"
 #include "AAX_Library.h"
 
 AAX_CEffectGUI::AAX_CEffectGUI()
@@ -32,13 +33,15 @@ AAX_Result AAX_CEffectGUI::Uninitialize()
 
 AAX_Result AAX_CEffectGUI::SetViewContainer(AAX_IViewContainer* container)
 {
-    if (viewContainer) {
-        DeleteViewContainer();
+    if (!container) {
+        if (viewContainer)
+            DeleteViewContainer();
         viewContainer = nullptr;
-    }
-    if (!container)
+        nativeView = nullptr;
         return AAX_SUCCESS;
+    }
     viewContainer = container;
+    nativeView = container->GetPtr();
     CreateViewContainer();
     if (parameters) {
         int32_t count = 0;

@@ -67,9 +67,12 @@ public:
     virtual ~AAX_IEffectGUI() = default;
     virtual AAX_Result Initialize(AAX_IController* controller, AAX_IEffectParameters* parameters) = 0;
     virtual AAX_Result Uninitialize() = 0;
-    // A view to show the editor in, or null when the host takes the view away.
+    // A view to show the editor in (another may follow while one is held), or null when the host
+    // takes the view away.
     virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+    // The size the view wants, vertical first; asked before and after a view is given.
     virtual AAX_Result GetViewSize(AAX_Point* size) const = 0;
+    // The host's periodic GUI timer.
     virtual AAX_Result TimerWakeup() = 0;
     virtual AAX_Result ParameterUpdated(AAX_CParamID id) = 0;
 };

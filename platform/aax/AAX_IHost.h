@@ -77,13 +77,50 @@ public:
     virtual AAX_ITransport* GetTransport() = 0;
 };
 
+// The host's event loop on its GUI thread, lent with a view container whose native window is an
+// X11 window id: an X11 window is only drawn and hears its input while someone reads the display
+// connection and runs the GUI toolkit's timers, and on Linux the host's loop does it (as VST3 hosts
+// lend theirs). The loop calls the handlers back on the GUI thread; a handler may register and
+// unregister handlers (itself too) from its callback. A handler or descriptor registered twice
+// is refused. [GUI thread]
+class AAX_IRunLoop
+{
+public:
+    class IEventHandler
+    {
+    public:
+        virtual ~IEventHandler() = default;
+        // The descriptor fd is readable.
+        virtual void OnEvent(int fd) = 0;
+    };
+    class ITimerHandler
+    {
+    public:
+        virtual ~ITimerHandler() = default;
+        // About every interval of the registration.
+        virtual void OnTimer() = 0;
+    };
+
+    virtual ~AAX_IRunLoop() = default;
+    virtual AAX_Result RegisterEventHandler(int fd, IEventHandler* handler) = 0;
+    virtual AAX_Result UnregisterEventHandler(IEventHandler* handler) = 0;
+    virtual AAX_Result RegisterTimer(uint32_t intervalMs, ITimerHandler* handler) = 0;
+    virtual AAX_Result UnregisterTimer(ITimerHandler* handler) = 0;
+};
+
 // The host's view for a GUI object. [GUI thread]
 class AAX_IViewContainer
 {
 public:
     virtual ~AAX_IViewContainer() = default;
-    virtual int32_t GetType() = 0; // 1 or 3: a native window; others are not supported
+    virtual int32_t GetType() = 0; // AAX_EViewContainerType
     virtual void* GetPtr() = 0;    // the native window
+    // The loop that drives a window of an X11 window id (null for other types, or when the host
+    // has none). It stays valid until the host has taken the container back, or deleted the GUI
+    // object that holds it.
+    virtual AAX_IRunLoop* GetRunLoop() = 0;
+    // The plug-in's view asks for a new size (vertical first).
     virtual AAX_Result SetViewSize(const AAX_Point& size) = 0;
+    // A click on the control of a parameter, for the host's own handling of it (AAX_EModifiers).
     virtual AAX_Result HandleParameterMouseDown(AAX_CParamID id, uint32_t modifiers) = 0;
 };

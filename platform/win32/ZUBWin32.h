@@ -31,6 +31,7 @@ using LONG = int32_t;
 using LSTATUS = LONG;
 using BOOL = int32_t;
 using UINT = uint32_t;
+using SHORT = int16_t;
 using INT = int32_t;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
@@ -171,6 +172,33 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
                         BOOL* lpUsedDefaultChar);
 // Length of a NUL-terminated wide string, in units.
 size_t lstrlenW(LPCWSTR text);
+
+// --- Keyboard -----------------------------------------------------------------------------
+// Virtual keys GetKeyState knows here (the modifier keys; any other key reads as up).
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_CONTROL = 0x11;
+constexpr int VK_MENU = 0x12; // Alt
+constexpr int VK_LWIN = 0x5B; // the Windows keys: the Super keys of an X keyboard
+constexpr int VK_RWIN = 0x5C;
+constexpr int VK_LSHIFT = 0xA0;
+constexpr int VK_RSHIFT = 0xA1;
+constexpr int VK_LCONTROL = 0xA2;
+constexpr int VK_RCONTROL = 0xA3;
+constexpr int VK_LMENU = 0xA4;
+constexpr int VK_RMENU = 0xA5;
+// The high bit (the value is negative) while the key is held; the toggle bit is never set. The
+// keys are read from the keyboard that zubwin32::setKeyboard installs (the X server's, as the GUI
+// toolkit sees it); without one, or without a display connection, every key reads as up.
+// VK_SHIFT, VK_CONTROL and VK_MENU read either key of their pair.
+SHORT GetKeyState(int nVirtKey);
+
+namespace zubwin32 {
+// Whether the key that types an X keysym (Control_L is 0xffe3, ...) is held now.
+using KeysymHeld = bool (*)(void* context, uint32_t keysym);
+// Installed by the layer that holds the display connection (a plug-in's GUI binding, at load);
+// null removes it. GUI thread.
+void setKeyboard(KeysymHeld held, void* context);
+} // namespace zubwin32
 
 // --- Shell, messages, time ----------------------------------------------------------------
 // "open" starts xdg-open with the file as its one argument (an argument vector, never a shell

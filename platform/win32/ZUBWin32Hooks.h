@@ -1,7 +1,8 @@
 #pragma once
 
-// Test hooks of the Win32 stand-in: the clock, the shell, the message box and the debugger
-// output can be replaced. A null function restores the default. Texts are handed over as UTF-8.
+// Test hooks of the Win32 stand-in: the clock, the shell, the message box, the debugger output
+// and the keyboard can be replaced. A null function restores the default. Texts are handed over
+// as UTF-8.
 // Set them before the code under test runs (GUI thread); they are plain process-wide pointers.
 
 #include <cstddef>
@@ -19,6 +20,9 @@ void setTickSource(TickSource source, void* context);
 void setShellHandler(ShellHandler handler, void* context);
 void setMessageBoxHandler(MessageBoxHandler handler, void* context);
 void setDebugOutputHandler(DebugOutputHandler handler, void* context);
+// GetKeyState's answer for a virtual key (true: held), in place of the installed keyboard.
+using KeyStateSource = bool (*)(void* context, int virtualKey);
+void setKeyStateSource(KeyStateSource source, void* context);
 
 // Helper programs started and not yet reaped (collectFinishedHelpers).
 size_t runningHelperCount();

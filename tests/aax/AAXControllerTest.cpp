@@ -32,20 +32,6 @@ std::vector<double> pendingOf(ZUB_AAX_ControllerWrapper& wrapper, bool* changed)
     return out;
 }
 
-std::string describe(const std::vector<AutomationEvent>& log)
-{
-    std::string text;
-    for (const auto& e : log) {
-        text.append(e.kind == AutomationEvent::Touch ? "touch "
-                    : e.kind == AutomationEvent::Set ? "set "
-                                                     : "release ");
-        text.append(e.id);
-        if (e.kind == AutomationEvent::Set)
-            text.append("=").append(std::to_string(e.value));
-        text.append("; ");
-    }
-    return text;
-}
 } // namespace
 
 TEST(AAXController, SetParameterRoutesByIndex)

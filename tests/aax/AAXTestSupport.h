@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the AAX tests: the bundle (loaded once per binary), impulse rendering and
-// small helpers over the private data.
+// Shared pieces of the AAX tests: the bundle (loaded once per binary), impulse rendering, small
+// helpers over the private data, and the host's automation log as text.
 
 #include "AAXTestHost.h"
 
@@ -83,6 +83,23 @@ inline std::vector<uint8_t> bytesOf(const void* data, size_t size)
 {
     const auto* p = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(p, p + size);
+}
+
+// The host's automation log as one line: "touch ID; set ID=VALUE; release ID; ".
+inline std::string describe(const std::vector<aaxhost::AutomationEvent>& log)
+{
+    using aaxhost::AutomationEvent;
+    std::string text;
+    for (const auto& e : log) {
+        text.append(e.kind == AutomationEvent::Touch ? "touch "
+                    : e.kind == AutomationEvent::Set ? "set "
+                                                     : "release ");
+        text.append(e.id);
+        if (e.kind == AutomationEvent::Set)
+            text.append("=").append(std::to_string(e.value));
+        text.append("; ");
+    }
+    return text;
 }
 
 constexpr AAX_CTypeID kAll = AAX_FourCC("All ");

@@ -618,4 +618,40 @@ TEST(Hooks, ClockMessageBoxAndDebugOutputCanBeReplaced)
     zubwin32::setDebugOutputHandler([](void*, const char*) {}, nullptr);
 }
 
+TEST(KeyState, ModifierKeysReadTheKeysOfTheInstalledKeyboard)
+{
+    // Without a keyboard (no display connection) every key is up.
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+
+    // A keyboard holding Control_R, Alt_L and Super_L (X keysyms).
+    std::set<uint32_t> held = {0xffe4, 0xffe9, 0xffeb};
+    zubwin32::setKeyboard(
+        [](void* context, uint32_t keysym) {
+            return static_cast<std::set<uint32_t>*>(context)->count(keysym) > 0;
+        },
+        &held);
+    const struct
+    {
+        int key;
+        bool down;
+    } cases[] = {
+        {VK_CONTROL, true}, {VK_LCONTROL, false}, {VK_RCONTROL, true}, {VK_MENU, true},   {VK_LMENU, true},
+        {VK_RMENU, false},  {VK_LWIN, true},      {VK_RWIN, false},    {VK_SHIFT, false}, {'A', false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(GetKeyState(c.key) < 0, c.down); // the high bit
+        EXPECT_EQ(GetKeyState(c.key) & 1, 0);      // never toggled
+    }
+
+    // A test's own key states come first; null gives the keyboard back.
+    zubwin32::setKeyStateSource([](void*, int key) { return key == VK_LCONTROL; }, nullptr);
+    EXPECT_LT(GetKeyState(VK_LCONTROL), 0);
+    EXPECT_EQ(GetKeyState(VK_RCONTROL), 0);
+    zubwin32::setKeyStateSource(nullptr, nullptr);
+    EXPECT_LT(GetKeyState(VK_RCONTROL), 0);
+    zubwin32::setKeyboard(nullptr, nullptr);
+    EXPECT_EQ(GetKeyState(VK_RCONTROL), 0);
+}
+
 } // namespace

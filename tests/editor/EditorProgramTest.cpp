@@ -10,45 +10,35 @@
 // (--render-png) is the window on the screen; and every way of ending it, or of failing to start,
 // has its status and its line.
 
+#include "ChildProgram.h"
 #include "Pictures.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <set>
-#include <spawn.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using zubtest::brightness;
+using zubtest::linesOf;
 using zubtest::looksAlike;
+using zubtest::openDescriptors;
+using zubtest::Opened;
+using zubtest::parseOpen;
 using zubtest::readPng;
+using zubtest::residentKilobytes;
+using zubtest::waitUntil;
 using zubtest::X11TestHost;
 
-constexpr int kTimeoutMs = 10000; // generous: the sanitizer build starts slowly
 constexpr int kExitNoWindow = 1;
 constexpr int kExitUsage = 2;
 
@@ -73,181 +63,6 @@ constexpr Area kNameField{128, 3, 366, 23};
 constexpr Point kPreviousArrow{77, 13};
 constexpr Point kNextArrow{107, 13};
 
-// harpenfold-editor as a child process: standard input written by the test, standard output and
-// standard error read as they come.
-class EditorProcess
-{
-public:
-    EditorProcess(const std::vector<std::string>& args, const std::vector<std::string>* env = nullptr)
-    {
-        std::vector<std::string> all = {HARPENFOLD_EDITOR};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envCopy = env ? *env : std::vector<std::string>();
-        std::vector<char*> envp;
-        for (std::string& entry : envCopy)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        int in[2], out[2], err[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        input = in[1];
-        output = out[0];
-        errors = err[0];
-        fcntl(output, F_SETFL, O_NONBLOCK);
-        fcntl(errors, F_SETFL, O_NONBLOCK);
-    }
-    ~EditorProcess()
-    {
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        for (int fd : {input, output, errors})
-            if (fd >= 0)
-                close(fd);
-    }
-    EditorProcess(const EditorProcess&) = delete;
-    EditorProcess& operator=(const EditorProcess&) = delete;
-
-    bool started() const { return pid > 0; }
-    pid_t getPid() const { return pid; }
-
-    // The next line of standard output, waiting at most timeoutMs.
-    std::optional<std::string> nextLine(int timeoutMs = kTimeoutMs)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const size_t newline = outText.find('\n', outRead);
-            if (newline != std::string::npos) {
-                std::string line = outText.substr(outRead, newline - outRead);
-                outRead = newline + 1;
-                return line;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            if (left <= 0 || !readSome(int(left)))
-                return std::nullopt;
-        }
-    }
-    // Lines up to and including the first that starts with prefix; that line, or none.
-    std::optional<std::string> lineStartingWith(const std::string& prefix, int timeoutMs = kTimeoutMs)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-            std::optional<std::string> line = nextLine(int(std::max<int64_t>(left, 1)));
-            if (!line)
-                return std::nullopt;
-            if (line->rfind(prefix, 0) == 0)
-                return line;
-        }
-        return std::nullopt;
-    }
-
-    void send(const std::string& text)
-    {
-        ASSERT_EQ(write(input, text.data(), text.size()), ssize_t(text.size()));
-    }
-    void closeInput()
-    {
-        close(input);
-        input = -1;
-    }
-
-    // The exit status (128 + the signal after a signal), or -1 when it has not ended in time.
-    int waitForExit(int timeoutMs = kTimeoutMs)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!exited) {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                exited = true;
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (Clock::now() > end)
-                return -1;
-            readSome(10); // keeps its pipes from filling up meanwhile
-        }
-        while (readSome(0)) {
-        }
-        return exitStatus;
-    }
-    bool isRunning()
-    {
-        int status = 0;
-        return !exited && waitpid(pid, &status, WNOHANG) == 0;
-    }
-
-    // Everything read so far.
-    const std::string& out() const { return outText; }
-    const std::string& err() const { return errText; }
-
-private:
-    // Reads what standard output and standard error have, waiting at most timeoutMs for either;
-    // false when nothing came.
-    bool readSome(int timeoutMs)
-    {
-        pollfd fds[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) <= 0)
-            return false;
-        bool got = false;
-        char buffer[4096];
-        for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? outText : errText).append(buffer, size_t(n));
-                got = true;
-            }
-        }
-        return got;
-    }
-
-    pid_t pid = -1;
-    int input = -1, output = -1, errors = -1;
-    std::string outText, errText;
-    size_t outRead = 0;
-    bool exited = false;
-    int exitStatus = -1;
-};
-
-// "open WINDOW WIDTH HEIGHT"
-struct Opened
-{
-    xcb_window_t window = 0;
-    int width = 0, height = 0;
-};
-
-std::optional<Opened> parseOpen(const std::optional<std::string>& line)
-{
-    Opened o;
-    unsigned long id = 0;
-    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
-        return std::nullopt;
-    o.window = xcb_window_t(id);
-    return o;
-}
-
 // "edit INDEX VALUE": the index and the value, in the documented fixed format.
 bool parseEdit(const std::string& line, int& index, double& value)
 {
@@ -256,46 +71,16 @@ bool parseEdit(const std::string& line, int& index, double& value)
            line.find('.') != std::string::npos && line.size() - line.find('.') == 7;
 }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
+// harpenfold-editor as a child process.
+class EditorProcess : public zubtest::ChildProgram
 {
-    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        usleep(10000);
+public:
+    explicit EditorProcess(const std::vector<std::string>& args,
+                           const std::vector<std::string>* env = nullptr)
+        : ChildProgram(HARPENFOLD_EDITOR, args, env)
+    {
     }
-    return true;
-}
-
-int openDescriptors(pid_t pid)
-{
-    int count = 0;
-    if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str())) {
-        while (const dirent* entry = readdir(d))
-            count += entry->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
-}
-
-long residentKilobytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+};
 
 class EditorProgram : public ::testing::Test
 {

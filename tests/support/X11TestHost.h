@@ -14,9 +14,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zubtest {
+
+// "open WINDOW WIDTH HEIGHT", the line our window programs print when their window opens.
+struct Opened
+{
+    xcb_window_t window = 0;
+    int width = 0, height = 0;
+};
+
+inline std::optional<Opened> parseOpen(const std::optional<std::string>& line)
+{
+    Opened o;
+    unsigned long id = 0;
+    if (!line || std::sscanf(line->c_str(), "open %lu %d %d", &id, &o.width, &o.height) != 3)
+        return std::nullopt;
+    o.window = xcb_window_t(id);
+    return o;
+}
 
 struct X11TestHost
 {
@@ -187,12 +206,21 @@ struct X11TestHost
         }
         return found;
     }
-    void key(uint32_t keysym)
+    // Presses (down) or releases the key of keysym; false when the keyboard has none.
+    bool holdKey(uint32_t keysym, bool down)
     {
         const uint8_t code = keycodeOf(keysym);
-        xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(c, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (!code)
+            return false;
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
         sync();
+        return true;
+    }
+    void key(uint32_t keysym)
+    {
+        holdKey(keysym, true);
+        holdKey(keysym, false);
     }
 };
 

@@ -340,6 +340,81 @@ AAX_Result Bundle::HandleAssertFailure(const char* file, int32_t line, const cha
 
 // ---------------------------------------------------------------------------------------------
 
+LentRunLoop::~LentRunLoop()
+{
+    // A plug-in that left something registered: the host's loop must not call into it later.
+    for (auto& e : events)
+        loop.unregisterEventHandler(e.get());
+    for (auto& t : timers)
+        loop.unregisterTimer(t.get());
+}
+
+AAX_Result LentRunLoop::RegisterEventHandler(int fd, IEventHandler* handler)
+{
+    if (!handler || std::any_of(events.begin(), events.end(),
+                                [&](const auto& e) { return e->handler == handler || e->fd == fd; }))
+        return AAX_ERROR_DUPLICATE_ID;
+    auto event = std::make_unique<Event>();
+    event->fd = fd;
+    event->handler = handler;
+    if (!loop.registerEventHandler(fd, event.get()))
+        return AAX_ERROR_INVALID_ARGUMENT;
+    events.push_back(std::move(event));
+    return AAX_SUCCESS;
+}
+
+AAX_Result LentRunLoop::UnregisterEventHandler(IEventHandler* handler)
+{
+    const auto it =
+        std::find_if(events.begin(), events.end(), [&](const auto& e) { return e->handler == handler; });
+    if (it == events.end())
+        return AAX_ERROR_INVALID_ARGUMENT;
+    loop.unregisterEventHandler(it->get());
+    events.erase(it);
+    return AAX_SUCCESS;
+}
+
+AAX_Result LentRunLoop::RegisterTimer(uint32_t intervalMs, ITimerHandler* handler)
+{
+    if (!handler ||
+        std::any_of(timers.begin(), timers.end(), [&](const auto& t) { return t->handler == handler; }))
+        return AAX_ERROR_DUPLICATE_ID;
+    auto timer = std::make_unique<Timer>();
+    timer->handler = handler;
+    if (!loop.registerTimer(intervalMs, timer.get()))
+        return AAX_ERROR_INVALID_ARGUMENT;
+    timers.push_back(std::move(timer));
+    return AAX_SUCCESS;
+}
+
+AAX_Result LentRunLoop::UnregisterTimer(ITimerHandler* handler)
+{
+    const auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const auto& t) { return t->handler == handler; });
+    if (it == timers.end())
+        return AAX_ERROR_INVALID_ARGUMENT;
+    loop.unregisterTimer(it->get());
+    timers.erase(it);
+    return AAX_SUCCESS;
+}
+
+AAX_Result ViewContainer::SetViewSize(const AAX_Point& size)
+{
+    sizes.push_back(size);
+    if (onSize)
+        onSize(size);
+    return AAX_SUCCESS;
+}
+
+AAX_Result ViewContainer::HandleParameterMouseDown(AAX_CParamID id, uint32_t modifiers)
+{
+    MouseDown press{id ? id : "", modifiers};
+    mouseDowns.push_back(press);
+    if (onMouseDown)
+        onMouseDown(press);
+    return AAX_SUCCESS;
+}
+
 AAX_ITransport* Instance::Node::GetTransport()
 {
     return transport && owner->transportPresent ? owner : nullptr;
@@ -557,6 +632,30 @@ void Instance::pokePort(int32_t field, const void* data, uint32_t size)
         std::memcpy(found->second.data(), data, std::min<size_t>(size, found->second.size()));
 }
 
+AAX_Result Instance::setView(AAX_IViewContainer* view)
+{
+    return guiObject ? guiObject->SetViewContainer(view) : AAX_ERROR_NULL_OBJECT;
+}
+
+AAX_Point Instance::viewSize() const
+{
+    AAX_Point size;
+    if (guiObject)
+        guiObject->GetViewSize(&size);
+    return size;
+}
+
+AAX_Result Instance::guiTimer()
+{
+    return guiObject ? guiObject->TimerWakeup() : AAX_ERROR_NULL_OBJECT;
+}
+
+void Instance::deleteGUIWithoutTakingTheView()
+{
+    delete guiObject;
+    guiObject = nullptr;
+}
+
 AAX_Result Instance::timerTick()
 {
     return directData ? directData->TimerWakeup(this) : AAX_ERROR_NULL_OBJECT;
@@ -622,6 +721,22 @@ uint32_t Instance::privateDataSize(int32_t field) const
     return found == blocks.end() ? 0 : found->second.size;
 }
 
+AAX_Result restoreProductStateAtZoom(Instance& instance, int zoomPercent)
+{
+    // The bank image's header, after its 8-byte prefix, holds the zoom at offset 33 (little-endian).
+    constexpr size_t kZoomOffset = 8 + 33;
+    constexpr AAX_CTypeID kProductChunk = AAX_FourCC("All ");
+    AAX_Result result = AAX_SUCCESS;
+    std::vector<uint8_t> data = Instance::chunkData(instance.getChunk(kProductChunk, &result));
+    if (result != AAX_SUCCESS)
+        return result;
+    if (data.size() < kZoomOffset + 4)
+        return AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    for (size_t i = 0; i < 4; ++i)
+        data[kZoomOffset + i] = uint8_t(uint32_t(zoomPercent) >> (8 * i));
+    return instance.setChunk(kProductChunk, data);
+}
+
 AAX_Result Instance::GetSignalLatency(int32_t* samples) const
 {
     if (!samples)
@@ -638,6 +753,7 @@ AAX_Result Instance::SetSignalLatency(int32_t samples)
 
 AAX_Result Instance::GetCurrentMeterValue(AAX_CTypeID meterID, float* value) const
 {
+    meterQueries.fetch_add(1);
     if (!value || !record)
         return AAX_ERROR_NULL_OBJECT;
     for (size_t i = 0; i < record->meterIDs.size(); ++i)
@@ -663,13 +779,34 @@ AAX_Result Instance::RegisterParameter(AAX_CParamID)
     return AAX_SUCCESS;
 }
 
+void Instance::setAutomationObserver(std::function<void(const AutomationEvent&)> observer)
+{
+    std::lock_guard<std::mutex> guard(automationLock);
+    automationObserver = std::move(observer);
+}
+
+void Instance::observe(const AutomationEvent& event)
+{
+    std::function<void(const AutomationEvent&)> observer;
+    {
+        std::lock_guard<std::mutex> guard(automationLock);
+        observer = automationObserver;
+    }
+    if (observer)
+        observer(event);
+}
+
 AAX_Result Instance::PostTouchRequest(AAX_CParamID id)
 {
     if (!id)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    std::lock_guard<std::mutex> guard(automationLock);
-    log.push_back({AutomationEvent::Touch, id, 0});
-    ++touchCounts[id];
+    const AutomationEvent event{AutomationEvent::Touch, id, 0};
+    {
+        std::lock_guard<std::mutex> guard(automationLock);
+        log.push_back(event);
+        ++touchCounts[id];
+    }
+    observe(event);
     return AAX_SUCCESS;
 }
 
@@ -677,15 +814,19 @@ AAX_Result Instance::PostSetValueRequest(AAX_CParamID id, double value)
 {
     if (!id)
         return AAX_ERROR_INVALID_PARAMETER_ID;
+    const AutomationEvent event{AutomationEvent::Set, id, value};
+    bool held = false;
     {
         std::lock_guard<std::mutex> guard(automationLock);
-        log.push_back({AutomationEvent::Set, id, value});
+        log.push_back(event);
         if (!options.answerAtOnce) {
             heldRequests.emplace_back(id, value);
-            return AAX_SUCCESS;
+            held = true;
         }
     }
-    applyUpdate(id, value, AAX_eUpdateSource_Unspecified);
+    observe(event);
+    if (!held)
+        applyUpdate(id, value, AAX_eUpdateSource_Unspecified);
     return AAX_SUCCESS;
 }
 
@@ -693,10 +834,14 @@ AAX_Result Instance::PostReleaseRequest(AAX_CParamID id)
 {
     if (!id)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    std::lock_guard<std::mutex> guard(automationLock);
-    log.push_back({AutomationEvent::Release, id, 0});
-    auto& count = touchCounts[id];
-    count = std::max(count - 1, 0);
+    const AutomationEvent event{AutomationEvent::Release, id, 0};
+    {
+        std::lock_guard<std::mutex> guard(automationLock);
+        log.push_back(event);
+        auto& count = touchCounts[id];
+        count = std::max(count - 1, 0);
+    }
+    observe(event);
     return AAX_SUCCESS;
 }
 

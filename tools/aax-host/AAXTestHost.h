@@ -3,7 +3,8 @@
 // A small AAX host for tests and the aax-host driver: loads a plug-in bundle with dlopen, records
 // the whole effect description its registration gives (with optional fault injection), and runs
 // instances of its components: parameters object, direct data, GUI object, private data, packets,
-// automation, transport, meters and chunks.
+// automation, transport, meters, chunks, and the views it gives the GUI object (ViewContainer),
+// with the run loop it lends to an X11 view (LentRunLoop).
 //
 // Threads: one instance may be rendered on one thread while its direct-data timer runs on a
 // second and parameters change on a third; the host serialises each private-data access with the
@@ -15,8 +16,11 @@
 #include "AAX_IEffect.h"
 #include "AAX_IHost.h"
 
+#include "vstgui/RunLoop.h"
+
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -202,6 +206,83 @@ struct AutomationEvent
     double value = 0;
 };
 
+// A run loop of the host's (the toolkit's own loops serve here) lent to a plug-in's X11 view: each
+// registration of the plug-in becomes one with that loop. Refuses a handler or a descriptor
+// registered twice, as hosts do. It must outlive every view it was lent with. [GUI thread]
+class LentRunLoop final : public AAX_IRunLoop
+{
+public:
+    explicit LentRunLoop(VSTGUI::IRunLoop& loop) : loop(loop) {}
+    ~LentRunLoop() override;
+    LentRunLoop(const LentRunLoop&) = delete;
+    LentRunLoop& operator=(const LentRunLoop&) = delete;
+
+    AAX_Result RegisterEventHandler(int fd, IEventHandler* handler) override;
+    AAX_Result UnregisterEventHandler(IEventHandler* handler) override;
+    AAX_Result RegisterTimer(uint32_t intervalMs, ITimerHandler* handler) override;
+    AAX_Result UnregisterTimer(ITimerHandler* handler) override;
+
+    // What the plug-in has registered now.
+    size_t eventHandlerCount() const { return events.size(); }
+    size_t timerCount() const { return timers.size(); }
+
+private:
+    struct Event final : VSTGUI::IRunLoop::IEventHandler
+    {
+        int fd;
+        AAX_IRunLoop::IEventHandler* handler;
+        void onEvent() override { handler->OnEvent(fd); }
+    };
+    struct Timer final : VSTGUI::IRunLoop::ITimerHandler
+    {
+        AAX_IRunLoop::ITimerHandler* handler;
+        void onTimer() override { handler->OnTimer(); }
+    };
+
+    VSTGUI::IRunLoop& loop;
+    std::vector<std::unique_ptr<Event>> events;
+    std::vector<std::unique_ptr<Timer>> timers;
+};
+
+// A view the host gives a GUI object: its type, its native window and, for an X11 window, the
+// host's loop. What the plug-in asks of it is recorded and may be watched. [GUI thread]
+class ViewContainer final : public AAX_IViewContainer
+{
+public:
+    struct MouseDown
+    {
+        std::string id;
+        uint32_t modifiers = 0;
+    };
+
+    ViewContainer(int32_t type, void* native = nullptr, AAX_IRunLoop* runLoop = nullptr)
+        : type(type), native(native), runLoop(runLoop)
+    {
+    }
+    // An X11 view of the window id.
+    static ViewContainer x11(uint32_t window, AAX_IRunLoop* runLoop)
+    {
+        return ViewContainer(AAX_eViewContainer_Type_X11Window, reinterpret_cast<void*>(uintptr_t(window)),
+                             runLoop);
+    }
+
+    int32_t GetType() override { return type; }
+    void* GetPtr() override { return native; }
+    AAX_IRunLoop* GetRunLoop() override { return runLoop; }
+    AAX_Result SetViewSize(const AAX_Point& size) override;
+    AAX_Result HandleParameterMouseDown(AAX_CParamID id, uint32_t modifiers) override;
+
+    std::vector<AAX_Point> sizes;
+    std::vector<MouseDown> mouseDowns;
+    std::function<void(const AAX_Point&)> onSize;
+    std::function<void(const MouseDown&)> onMouseDown;
+
+private:
+    int32_t type;
+    void* native;
+    AAX_IRunLoop* runLoop;
+};
+
 struct InstanceOptions
 {
     bool answerAtOnce = true; // answer set requests inside PostSetValueRequest
@@ -209,7 +290,9 @@ struct InstanceOptions
     float sampleRate = 44100.0f;
 };
 
-// One instance of one component, with the host's controller, automation and private data.
+// One instance of one component, with the host's controller, automation and private data. A view
+// given to its GUI object (and the loop lent with it) must outlive the instance, or be taken back
+// first.
 class Instance final : public AAX_IController,
                        public AAX_IAutomationDelegate,
                        public AAX_IPrivateDataAccess,
@@ -243,6 +326,18 @@ public:
     int32_t maxUpdateDepth() const { return deepestUpdate; }
     std::vector<std::string> guiUpdates; // identifiers the GUI object was told of
 
+    // Called with every touch, set and release request as it comes (the log keeps them too).
+    void setAutomationObserver(std::function<void(const AutomationEvent&)> observer);
+
+    // --- the GUI object's view [GUI thread]
+    // Gives the GUI object a view (null takes it back), as SetViewContainer.
+    AAX_Result setView(AAX_IViewContainer* view);
+    AAX_Point viewSize() const;
+    // The host's periodic GUI timer.
+    AAX_Result guiTimer();
+    // Deletes the GUI object as a host that neither takes its view back nor uninitialises it.
+    void deleteGUIWithoutTakingTheView();
+
     // --- processing [audio thread]
     void setSampleRate(float rate) { sampleRate = rate; }
     void setTransport(bool present, double tempo = 120.0, int64_t samplePos = 0, int64_t ticks = 0,
@@ -268,6 +363,8 @@ public:
     void* privateData(int32_t field) const;
     uint32_t privateDataSize(int32_t field) const;
     int32_t latency() const { return signalLatency.load(); }
+    // How often the plug-in asked for a meter's value.
+    int32_t meterValueQueries() const { return meterQueries.load(); }
 
     // AAX_IController
     AAX_Result GetSignalLatency(int32_t* samples) const override;
@@ -304,6 +401,7 @@ private:
     };
 
     void applyUpdate(const char* id, double value, AAX_EUpdateSource source);
+    void observe(const AutomationEvent& event);
 
     const ComponentRecord* record = nullptr;
     AAX_IEffectParameters* parameters = nullptr;
@@ -338,12 +436,18 @@ private:
     std::map<int32_t, std::vector<uint8_t>> postedPackets;
     mutable std::mutex automationLock;
     std::vector<AutomationEvent> log;
+    std::function<void(const AutomationEvent&)> automationObserver;
     std::map<std::string, int32_t> touchCounts;
     std::vector<std::pair<std::string, double>> heldRequests;
     int32_t updateDepth = 0;
     int32_t deepestUpdate = 0;
     std::atomic<int32_t> signalLatency{0};
     std::atomic<int32_t> failReadField{-1};
+    mutable std::atomic<int32_t> meterQueries{0};
 };
+
+// Restores the instance's own 'All ' chunk (this product's) with another zoom percent, as a
+// session saved at that zoom restores it; the editor opens at it.
+AAX_Result restoreProductStateAtZoom(Instance& instance, int zoomPercent);
 
 } // namespace aaxhost

@@ -1,7 +1,10 @@
 // aax-host: loads an AAX plug-in bundle, prints its description and drives each component through
-// the test host: instance, private data, packets, blocks, direct-data timer and chunks.
+// the test host: instance, private data, packets, blocks, direct-data timer and chunks. With
+// --editor it shows the instance's editor in a window of its own instead (EditorHost.h).
 
 #include "AAXTestHost.h"
+#include "CommandLine.h"
+#include "EditorHost.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,9 +24,17 @@ void usage()
                  "usage: aax-host BUNDLE [--describe-only] [--component mono|stereo|mono-to-stereo]\n"
                  "                [--frames N] [--sample-rate HZ] [--param \"ID=VALUE\"]...\n"
                  "                [--load-chunk FILE] [--save-chunk FILE]\n"
+                 "       aax-host BUNDLE --editor [--zoom PERCENT] [--component ...] [--param ...]\n"
+                 "                [--load-chunk FILE]\n"
                  "Prints the description, then for each component (or the one named) renders an\n"
                  "impulse, runs the direct-data timer after every block, reports the outputs, meters\n"
-                 "and chunks, and restores the 'All ' chunk into a second instance.\n");
+                 "and chunks, and restores the 'All ' chunk into a second instance.\n"
+                 "--editor shows one instance's editor (stereo unless --component says otherwise) in\n"
+                 "a window of the host's own until the window is closed, printing a line for each\n"
+                 "request the editor makes: open WINDOW WIDTH HEIGHT, size WIDTH HEIGHT,\n"
+                 "touch \"ID\", set \"ID\" VALUE, release \"ID\", mouse-down \"ID\" MODIFIERS, and\n"
+                 "close window|signal|gone at the end. --zoom (70 to 400) restores the instance at\n"
+                 "that zoom first, as a session saved at it would. It needs an X display.\n");
 }
 
 void printProperties(const std::vector<Property>& properties)
@@ -88,6 +99,8 @@ struct Options
     std::vector<std::pair<std::string, double>> params;
     std::string loadChunk;
     std::string saveChunk;
+    bool editor = false;
+    int zoomPercent = 0;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -97,7 +110,15 @@ bool parse(int argc, char** argv, Options& o)
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--describe-only")
             o.describeOnly = true;
-        else if (arg == "--component") {
+        else if (arg == "--editor")
+            o.editor = true;
+        else if (arg == "--zoom") {
+            const char* v = next();
+            double percent = 0;
+            if (!v || !parseWholeNumber(v, 70, 400, percent))
+                return false;
+            o.zoomPercent = int(percent);
+        } else if (arg == "--component") {
             const char* v = next();
             if (!v)
                 return false;
@@ -129,6 +150,11 @@ bool parse(int argc, char** argv, Options& o)
         else
             return false;
     }
+    // The editor shows one instance; the zoom is the editor's.
+    if (o.editor && (o.describeOnly || !o.saveChunk.empty()))
+        return false;
+    if (o.zoomPercent != 0 && !o.editor)
+        return false;
     return !o.bundle.empty();
 }
 
@@ -232,6 +258,19 @@ int main(int argc, char** argv)
     if (!bundle) {
         std::fprintf(stderr, "aax-host: %s\n", error.c_str());
         return 1;
+    }
+    if (o.editor) {
+        EditorHostOptions editor;
+        editor.component = o.component >= 0 ? Component(o.component) : Component::Stereo;
+        editor.sampleRate = o.sampleRate;
+        editor.zoomPercent = o.zoomPercent;
+        editor.loadChunk = o.loadChunk;
+        editor.params = o.params;
+        if (bundle->description().result != AAX_SUCCESS) {
+            std::fprintf(stderr, "aax-host: the registration failed: %d\n", bundle->description().result);
+            return 1;
+        }
+        return runEditorHost(*bundle, editor, stdout);
     }
     printDescription(bundle->description());
     if (bundle->description().result != AAX_SUCCESS)

@@ -69,12 +69,39 @@ void ZUB_AAX_ControllerWrapper::automateParameter(int32_t index, double value)
     const std::optional<double> hostValue = dropNaNAndClamp(value);
     if (owner && hostUpdateDepth == 0 && hostValue) {
         const char* id = kAAXParameterIDs[index];
-        owner->TouchParameter(id);
-        owner->SetParameterNormalizedValue(id, *hostValue);
-        owner->ReleaseParameter(id);
+        if (inGesture[index]) {
+            owner->SetParameterNormalizedValue(id, *hostValue);
+        } else {
+            owner->TouchParameter(id);
+            owner->SetParameterNormalizedValue(id, *hostValue);
+            owner->ReleaseParameter(id);
+        }
     }
     if (presetManager && (getParameterFlags(index) & kParamFlagInPreset))
         presetManager->trackParameterChange(index, value);
+}
+
+void ZUB_AAX_ControllerWrapper::beginGesture(int32_t index)
+{
+    if (index < 0 || index >= kNumParameters || inGesture[index] || !owner)
+        return;
+    inGesture[index] = true;
+    owner->TouchParameter(kAAXParameterIDs[index]);
+}
+
+void ZUB_AAX_ControllerWrapper::endGesture(int32_t index)
+{
+    if (index < 0 || index >= kNumParameters || !inGesture[index])
+        return;
+    inGesture[index] = false;
+    if (owner)
+        owner->ReleaseParameter(kAAXParameterIDs[index]);
+}
+
+void ZUB_AAX_ControllerWrapper::endGestures()
+{
+    for (int32_t index = 0; index < kNumParameters; ++index)
+        endGesture(index);
 }
 
 void ZUB_AAX_ControllerWrapper::applyHostUpdate(int32_t index, double value)

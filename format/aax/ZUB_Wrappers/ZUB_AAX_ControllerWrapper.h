@@ -42,10 +42,17 @@ public:
     ZUBBaseParametersController* getParametersController() override;
     ZUBBaseEditor* getEditor() override;
 
-    // [GUI thread] Host automation of parameters 0..7 (touch, set clamped to 0..1, release) and
-    // undo tracking of those stored in presets. While the host's own update of a parameter is
-    // being applied nothing is sent back to the host.
+    // [GUI thread] Host automation of parameters 0..7 (touch, set clamped to 0..1, release; only
+    // the set inside a gesture) and undo tracking of those stored in presets. While the host's
+    // own update of a parameter is being applied nothing is sent back to the host.
     void automateParameter(int32_t index, double value);
+    // [GUI thread] The user's gesture on the control of parameter 0..7 (a knob drag): the host's
+    // parameter is touched at the begin and released at the end, and every edit between is a set,
+    // so the host records one gesture. A second begin or an end without a begin does nothing.
+    void beginGesture(int32_t index);
+    void endGesture(int32_t index);
+    // [GUI thread] Releases every parameter still in a gesture (its window closes mid-drag).
+    void endGestures();
 
     // [GUI thread] Runs setParameter for a value the host reports, without echoing it to the host.
     void applyHostUpdate(int32_t index, double value);
@@ -96,5 +103,6 @@ private:
     std::atomic<int32_t> mailbox{kMailboxEmpty};
     uint64_t outgoingSize = 0;
     unsigned char outgoingMessage[kAAXMessageBytes] = {};
-    int32_t hostUpdateDepth = 0; // > 0 while a host update is being applied
+    int32_t hostUpdateDepth = 0;         // > 0 while a host update is being applied
+    bool inGesture[kNumParameters] = {}; // touched by the editor until the gesture ends
 };

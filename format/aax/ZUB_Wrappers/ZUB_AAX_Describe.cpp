@@ -9,7 +9,9 @@
 #include "AAX_IDescription.h"
 #include "AAX_Library.h"
 
+#include "ZUBHarpenfoldEditor.h"
 #include "ZUBParameters.h"
+#include "ZUBPluginVersion.h"
 
 #include <cstdio>
 #include <cstring>
@@ -236,6 +238,12 @@ AAX_Result describeEffect(AAX_IEffectDescriptor* effect)
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
 {
+    // The editor library is shared by the three plug-ins: it learns here, once and before any
+    // instance can open a window, that it is the AAX one (the configuration menu's version text,
+    // the rear panel's credit line).
+    static const bool formatNamed =
+        (setPluginFormat(ZUBPluginFormat::aax), setPluginFormatCredit(kCreditAAX), true);
+    (void)formatNamed;
     AAX_Result result = AAX_ERROR_NULL_OBJECT;
     if (AAX_IEffectDescriptor* effect = collection->NewDescriptor()) {
         result = describeEffect(effect);

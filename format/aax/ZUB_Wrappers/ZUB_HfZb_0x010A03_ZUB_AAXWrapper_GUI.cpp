@@ -1,10 +1,15 @@
 #include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
 
+#include "ZUB_AAX_ControllerWrapper.h"
 #include "ZUB_AAX_Describe.h"
-#include "ZUB_AAX_EditorLink.h"
+#include "ZUB_AAX_EditorWrapper.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 
 #include "AAX_IHost.h"
+
+#include "ZUBPresetManager.h"
+
+#include "ZUBDebugCheck.h"
 
 #include <algorithm>
 #include <new>
@@ -17,14 +22,55 @@ AAX_IEffectGUI* ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::create()
 ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI()
 {
     std::fill(std::begin(meterMap), std::end(meterMap), -1);
+    editor = new (std::nothrow) ZUB_AAX_EditorWrapper();
+}
+
+ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::~ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI()
+{
+    if (!editor)
+        return;
+    // The product side must not reach a window that is going.
+    ZUB_AAX_ControllerWrapper* wrapper = editor->getControllerWrapper();
+    if (wrapper && wrapper->getEditorLink() == editor)
+        wrapper->setEditor(nullptr);
+    if (editor->isOpen())
+        editor->close(); // out of the open-editors list and off the screen, while the loop lives
+    editor->setGUIObject(nullptr);
+    editor->setControllerWrapper(nullptr);
+    editor->setHostRunLoop(nullptr);
+    editor->release();
+    editor = nullptr;
+}
+
+ZUB_AAX_ControllerWrapper* ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::controllerWrapper() const
+{
+    auto* parameters = dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(GetEffectParameters());
+    return parameters ? &parameters->getControllerWrapper() : nullptr;
 }
 
 AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::GetViewSize(AAX_Point* size) const
 {
     if (!size)
         return AAX_ERROR_NULL_OBJECT;
-    size->vert = kDefaultViewHeight;
-    size->horz = kDefaultViewWidth;
+    if (!editor) {
+        size->vert = kDefaultViewHeight;
+        size->horz = kDefaultViewWidth;
+        return AAX_SUCCESS;
+    }
+    const ZUBRect& cached = editor->getCachedRect();
+    if (!editor->isOpen()) {
+        // Closed, also before the first view: the size the window will open at, at the
+        // instance's stored zoom (a session restored at 150 % must not get a window sized for
+        // 100 %), or at the last zoom applied while the parameters object is unknown.
+        ZUB_AAX_ControllerWrapper* wrapper = controllerWrapper();
+        ZUBPresetManager* manager = wrapper ? wrapper->getPresetManager() : nullptr;
+        editor->cacheOpeningSize(manager ? manager->getZoomFactor() : editor->getZoom());
+    } else if (cached.right - cached.left <= 0 || cached.bottom - cached.top <= 0) {
+        editor->cacheEditorRect();
+    }
+    const ZUBRect& rect = editor->getCachedRect();
+    size->vert = static_cast<float>(rect.bottom - rect.top);
+    size->horz = static_cast<float>(rect.right - rect.left);
     return AAX_SUCCESS;
 }
 
@@ -52,4 +98,47 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::ParameterUpdated(AAX_CParamID i
     if (parameters->GetParameterNormalizedValue(id, &value) == AAX_SUCCESS)
         editor->updateParameter(index, value);
     return AAX_SUCCESS;
+}
+
+void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::CreateViewContainer()
+{
+    AAX_IViewContainer* view = GetViewContainer();
+    ZUB_REFUSE_IF(!view);
+    // A view given while the editor is open in another (which the host no longer holds): the
+    // window there goes first, with the registrations it made in that view's loop.
+    if (editor && editor->isOpen()) {
+        editor->close();
+        editor->setHostRunLoop(nullptr);
+    }
+    const int32_t type = view->GetType();
+    if (type != AAX_eViewContainer_Type_X11Window && type != AAX_eViewContainer_Type_Headless)
+        return; // a window of another platform: nothing to open here
+    if (!editor)
+        editor = new (std::nothrow) ZUB_AAX_EditorWrapper();
+    ZUB_AAX_ControllerWrapper* wrapper = controllerWrapper();
+    ZUB_REFUSE_IF(!editor || !wrapper);
+    editor->setControllerWrapper(wrapper);
+    editor->setHostData(wrapper->getParametersController());
+    editor->setFrameworkController(wrapper->getPresetManager());
+    wrapper->setEditor(editor);
+    editor->setGUIObject(this);
+    const bool headless = type == AAX_eViewContainer_Type_Headless;
+    editor->setHostRunLoop(headless ? nullptr : view->GetRunLoop());
+    if (!editor->open(GetNativeView(), headless ? VSTGUI::kPlatformHeadless : VSTGUI::kPlatformX11Window))
+        return;
+    for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index) {
+        const double value = wrapper->getValue(index);
+        if (value != -1.0)
+            editor->updateParameter(index, value);
+    }
+}
+
+void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::DeleteViewContainer()
+{
+    if (!editor)
+        return;
+    if (editor->isOpen())
+        editor->close();
+    // The host may end its loop once it has the view back.
+    editor->setHostRunLoop(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CVSTGUITimer.h"
+#include "vstgui/Keyboard.h"
 
 #include <cairo.h>
 
@@ -182,6 +183,25 @@ uint32_t Display::keysymFor(uint8_t keycode, uint16_t state) const
     if (at + size_t(keysymsPerKeycode) > keymap.size())
         return 0;
     return X11::keysymFor(keymap.data() + at, keysymsPerKeycode, state, masks);
+}
+
+bool Display::isKeyHeld(uint32_t keysym)
+{
+    if (!connection || broken || keysymsPerKeycode == 0)
+        return false;
+    xcb_query_keymap_reply_t* reply =
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
+    afterRoundTrip();
+    if (!reply)
+        return false;
+    bool held = false;
+    for (int code = minKeycode; code <= maxKeycode && !held; ++code) {
+        const size_t at = size_t(code - minKeycode) * size_t(keysymsPerKeycode);
+        if (at < keymap.size() && keymap[at] == keysym)
+            held = (reply->keys[code / 8] & (1u << (code % 8))) != 0;
+    }
+    std::free(reply);
+    return held;
 }
 
 bool Display::registerWith(IRunLoop* loop)
@@ -464,3 +484,12 @@ uint64_t Display::nextDueMs() const
 }
 
 } // namespace VSTGUI::X11
+
+namespace VSTGUI {
+
+bool isKeyHeld(uint32_t keysym)
+{
+    return X11::Display::get().isKeyHeld(keysym);
+}
+
+} // namespace VSTGUI

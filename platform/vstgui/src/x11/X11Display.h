@@ -85,6 +85,9 @@ public:
     xcb_atom_t atom(Atom a) const { return atoms[int(a)]; }
     const ModifierMasks& getModifierMasks() const { return masks; }
     uint32_t keysymFor(uint8_t keycode, uint16_t state) const;
+    // Whether a key whose unshifted keysym is keysym is held now (a round trip); false while
+    // not connected.
+    bool isKeyHeld(uint32_t keysym);
     // Time stamp of the last input event (for focus and grabs).
     xcb_timestamp_t getLastEventTime() const { return lastEventTime; }
 

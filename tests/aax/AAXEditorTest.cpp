@@ -1,0 +1,466 @@
+// The GUI object and its editor window, driven through the test host as a host drives them
+// (SetViewContainer, GetViewSize, ParameterUpdated, TimerWakeup) with headless views: which
+// views open the editor, its size at a zoom, edits and notices on their way to the host and the
+// product side, clicks handed to the host with their modifiers, the host's values on the panel,
+// the shared idle as the window's only tick, and the object's end with a view still held.
+
+#include "AAXTestSupport.h"
+
+#include "ZUB_AAX_ControllerWrapper.h"
+#include "ZUB_AAX_Describe.h"
+#include "ZUB_AAX_EditorWrapper.h"
+#include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
+#include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
+
+#include "ZUBAnimKnob.h"
+#include "ZUBFrame.h"
+#include "ZUBGuiGlobals.h"
+#include "ZUBGuiTypes.h"
+#include "ZUBHarpenfoldEditor.h"
+#include "ZUBOnOffButton.h"
+#include "ZUBPluginVersion.h"
+#include "ZUBPresetManager.h"
+#include "ZUBTextLabel.h"
+#include "ZUBWin32.h"
+#include "ZUBWin32Hooks.h"
+
+#include "vstgui/Headless.h"
+
+#include <algorithm>
+#include <set>
+
+using namespace aaxtest;
+using aaxhost::AutomationEvent;
+using aaxhost::InstanceOptions;
+using aaxhost::ViewContainer;
+
+namespace {
+
+constexpr int32_t kBand = 52;
+// The Decay knob's centre in the window at 100 % (the panel lies below the preset bar's band).
+const VSTGUI::CPoint kDecayCentre(73, 104 + kBand);
+
+ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI& guiOf(Instance& instance)
+{
+    auto* gui = dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI*>(instance.gui());
+    EXPECT_NE(gui, nullptr);
+    return *gui;
+}
+
+ZUB_AAX_ControllerWrapper& wrapperOf(Instance& instance)
+{
+    return dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper&>(*instance.params()).getControllerWrapper();
+}
+
+ZUB_AAX_EditorWrapper& editorOf(Instance& instance)
+{
+    ZUB_AAX_EditorWrapper* editor = guiOf(instance).getEditor();
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+}
+
+ZUBHarpenfoldEditor& panelOf(Instance& instance)
+{
+    return static_cast<ZUBHarpenfoldEditor&>(*editorOf(instance).getEditor());
+}
+
+VSTGUI::HeadlessWindow* windowOf(Instance& instance)
+{
+    return VSTGUI::Headless::windowOf(editorOf(instance).getFrame());
+}
+
+size_t timesListed(ZUBMasterGraphicalEngine* window)
+{
+    return size_t(std::count(gOpenEditors.begin(), gOpenEditors.end(), window));
+}
+
+// The keys GetKeyState reports as held, by virtual key.
+struct HeldKeys
+{
+    explicit HeldKeys(std::set<int> keys) : keys(std::move(keys))
+    {
+        zubwin32::setKeyStateSource(
+            [](void* context, int key) { return static_cast<HeldKeys*>(context)->keys.count(key) > 0; },
+            this);
+    }
+    ~HeldKeys() { zubwin32::setKeyStateSource(nullptr, nullptr); }
+    std::set<int> keys;
+};
+
+ViewContainer headlessView()
+{
+    return ViewContainer(AAX_eViewContainer_Type_Headless);
+}
+
+} // namespace
+
+TEST(AAXEditor, ViewSizeIsTheEditorsWindowAtItsZoom)
+{
+    // Before any view: the window the editor will open (the panel and the bar), not the size for
+    // a GUI object without an editor.
+    Instance instance(bundle(), Component::Stereo);
+    ASSERT_TRUE(instance.ok());
+    EXPECT_EQ(instance.viewSize().horz, 435.0f);
+    EXPECT_EQ(instance.viewSize().vert, 379.0f);
+
+    // An instance at 150 % opens its window at that zoom and tells the host's view.
+    wrapperOf(instance).getPresetManager()->zoomPercent = 150;
+    ViewContainer view = headlessView();
+    ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
+    ASSERT_TRUE(editorOf(instance).isOpen());
+    EXPECT_EQ(windowOf(instance)->getWidth(), 652);
+    EXPECT_EQ(windowOf(instance)->getHeight(), 568);
+    ASSERT_FALSE(view.sizes.empty());
+    EXPECT_EQ(view.sizes.back().horz, 652.0f);
+    EXPECT_EQ(view.sizes.back().vert, 568.0f);
+    EXPECT_EQ(instance.viewSize().horz, 652.0f);
+    EXPECT_EQ(instance.viewSize().vert, 568.0f);
+
+    // A zoom of the window's own: the host's view follows.
+    editorOf(instance).setZoom(2.0);
+    EXPECT_EQ(view.sizes.back().horz, 870.0f);
+    EXPECT_EQ(view.sizes.back().vert, 758.0f);
+    EXPECT_EQ(instance.viewSize().horz, 870.0f);
+    // Once the view goes, the size is the one the next window opens at: the instance's stored
+    // zoom (the bar's zoom menu stores what it applies; this zoom was not stored).
+    instance.setView(nullptr);
+    EXPECT_EQ(instance.viewSize().horz, 652.0f);
+    EXPECT_EQ(instance.viewSize().vert, 568.0f);
+    instance.setView(&view);
+    EXPECT_EQ(windowOf(instance)->getWidth(), 652);
+    instance.setView(nullptr);
+
+    // A session restored while the view is away: the next window's size, before it opens.
+    ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, 70), AAX_SUCCESS);
+    EXPECT_EQ(instance.viewSize().horz, 304.0f);
+    EXPECT_EQ(instance.viewSize().vert, 265.0f);
+    instance.setView(&view);
+    EXPECT_EQ(windowOf(instance)->getWidth(), 304);
+    EXPECT_EQ(windowOf(instance)->getHeight(), 265);
+    instance.setView(nullptr);
+}
+
+TEST(AAXEditor, ViewSizeBeforeTheFirstViewIsAtTheRestoredZoom)
+{
+    // A host sizes its window from GetViewSize before it gives the view: a session saved at
+    // 150 % or 400 % gets the window the editor opens at.
+    for (const int zoom : {150, 400}) {
+        SCOPED_TRACE(zoom);
+        Instance instance(bundle(), Component::Stereo);
+        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, zoom), AAX_SUCCESS);
+        const AAX_Point asked = instance.viewSize();
+        ViewContainer view = headlessView();
+        instance.setView(&view);
+        EXPECT_EQ(asked.horz, float(windowOf(instance)->getWidth()));
+        EXPECT_EQ(asked.vert, float(windowOf(instance)->getHeight()));
+        EXPECT_EQ(asked.horz, float(435 * zoom / 100));
+        instance.setView(nullptr);
+    }
+}
+
+TEST(AAXEditor, TheLibraryNamesItsFormatForTheEditor)
+{
+    // Set while the library describes itself, before any window: the rear panel's credit line
+    // and the configuration menu's version text are the AAX ones.
+    ASSERT_EQ(bundle().description().result, AAX_SUCCESS);
+    EXPECT_EQ(getPluginFormat(), ZUBPluginFormat::aax);
+    EXPECT_STREQ(getPluginFormatCredit(), "AAX Native by Avid Technology");
+    char version[64];
+    composePluginVersionText(getPluginFormat(), version, sizeof version);
+    EXPECT_TRUE(std::string(version).ends_with("aax.x64")) << version;
+
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    editorOf(instance).editParameter(81, 1.0); // the rear panel
+    ASSERT_EQ(panelOf(instance).getPanelState(), ZUBHarpenfoldEditor::kRearShown);
+    ASSERT_NE(panelOf(instance).getCreditLabel(), nullptr);
+    EXPECT_STREQ(panelOf(instance).getCreditLabel()->getText(), "AAX Native by Avid Technology");
+    instance.setView(nullptr);
+}
+
+TEST(AAXEditor, OnlyX11AndHeadlessViewsOpenIt)
+{
+    // The platforms' own windows cannot be shown in here; an X11 window is (the window tests).
+    for (const int32_t type :
+         {int32_t(AAX_eViewContainer_Type_NULL), int32_t(AAX_eViewContainer_Type_NSView),
+          int32_t(AAX_eViewContainer_Type_UIView), int32_t(AAX_eViewContainer_Type_HWND), 99}) {
+        SCOPED_TRACE(type);
+        Instance instance(bundle(), Component::Stereo);
+        ViewContainer view(type, reinterpret_cast<void*>(uintptr_t(0x1234)));
+        EXPECT_EQ(instance.setView(&view), AAX_SUCCESS);
+        EXPECT_FALSE(editorOf(instance).isOpen());
+        EXPECT_EQ(timesListed(&editorOf(instance)), 0u);
+        EXPECT_TRUE(view.sizes.empty());
+        EXPECT_EQ(wrapperOf(instance).getEditor(), nullptr) << "nothing linked either";
+        instance.setView(nullptr);
+    }
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    EXPECT_TRUE(editorOf(instance).isOpen());
+    EXPECT_EQ(wrapperOf(instance).getEditor(), &panelOf(instance));
+}
+
+TEST(AAXEditor, AViewTakenBackAndGivenAgainReopensTheSameEditor)
+{
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    ZUB_AAX_EditorWrapper* editor = &editorOf(instance);
+    ZUBPresetManager* manager = wrapperOf(instance).getPresetManager();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        instance.setView(&view);
+        ASSERT_EQ(guiOf(instance).getEditor(), editor);
+        EXPECT_TRUE(editor->isOpen());
+        EXPECT_EQ(timesListed(editor), 1u);
+        EXPECT_EQ(editor->manager, manager) << "the bar has the instance's presets again";
+        EXPECT_EQ(editor->getHostData(), wrapperOf(instance).getParametersController());
+        EXPECT_EQ(wrapperOf(instance).getEditorLink(), editor);
+        instance.setView(nullptr);
+        EXPECT_FALSE(editor->isOpen());
+        EXPECT_EQ(timesListed(editor), 0u);
+        // The product side still reaches the closed window.
+        EXPECT_EQ(wrapperOf(instance).getEditorLink(), editor);
+        wrapperOf(instance).setParameter(81, 1.0);
+    }
+}
+
+TEST(AAXEditor, AKnobEditGoesToTheHostAndTheKnobFollowsTheHostsAnswer)
+{
+    InstanceOptions options;
+    options.answerAtOnce = false; // the host answers when the test says so
+    Instance instance(bundle(), Component::Stereo, options);
+    ViewContainer view = headlessView();
+
+    // Before any view the editor is not linked: its edits go nowhere.
+    editorOf(instance).editParameter(3, 0.4);
+    EXPECT_TRUE(instance.automationLog().empty());
+
+    instance.setView(&view);
+    ZUBAnimKnob* damp = panelOf(instance).getKnob(3);
+    ASSERT_NE(damp, nullptr);
+    EXPECT_DOUBLE_EQ(damp->getValue(), 0.25);
+    instance.clearAutomationLog();
+    editorOf(instance).editParameter(3, 0.4);
+    EXPECT_EQ(describe(instance.automationLog()), "touch 3: Damp; set 3: Damp=0.400000; release 3: Damp; ");
+    EXPECT_DOUBLE_EQ(damp->getValue(), 0.25) << "not before the host reports it";
+    instance.answerPendingRequests();
+    EXPECT_DOUBLE_EQ(damp->getValue(), 0.4);
+
+    // A drag on the Decay knob of the window: one gesture for the host, a touch, the sets, a
+    // release (a host writing automation in touch mode keeps the parameter until the end).
+    instance.clearAutomationLog();
+    VSTGUI::HeadlessWindow* window = windowOf(instance);
+    window->mouseDown(kDecayCentre);
+    for (int step = 1; step <= 3; ++step)
+        window->mouseMoved(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 10 * step), VSTGUI::kLButton);
+    EXPECT_TRUE(instance.touched("2: Decay")) << "touched for the whole drag";
+    window->mouseUp(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 30));
+    EXPECT_FALSE(instance.touched("2: Decay"));
+    const std::vector<AutomationEvent> log = instance.automationLog();
+    ASSERT_GE(log.size(), 4u) << describe(log);
+    EXPECT_EQ(log.front().kind, AutomationEvent::Touch);
+    EXPECT_EQ(log.back().kind, AutomationEvent::Release);
+    for (size_t i = 1; i + 1 < log.size(); ++i)
+        EXPECT_EQ(log[i].kind, AutomationEvent::Set) << describe(log);
+    for (const AutomationEvent& e : log)
+        EXPECT_EQ(e.id, "2: Decay");
+    EXPECT_NEAR(log[log.size() - 2].value, 0.25 + 30.0 / 300.0, 1e-6);
+    instance.answerPendingRequests();
+    EXPECT_NEAR(panelOf(instance).getKnob(2)->getValue(), 0.35, 1e-6);
+
+    // The view taken back in the middle of a drag: the host's parameter is released all the same.
+    instance.clearAutomationLog();
+    window->mouseDown(kDecayCentre);
+    window->mouseMoved(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 10), VSTGUI::kLButton);
+    ASSERT_TRUE(instance.touched("2: Decay"));
+    instance.setView(nullptr);
+    EXPECT_FALSE(instance.touched("2: Decay"));
+    ASSERT_FALSE(instance.automationLog().empty());
+    EXPECT_EQ(instance.automationLog().back().kind, AutomationEvent::Release);
+}
+
+TEST(AAXEditor, NoticesReachTheProductSideAndTheWindowAndEngineValuesAreStored)
+{
+    const struct
+    {
+        int32_t index;
+        double value;
+        bool stored;
+    } cases[] = {
+        {81, 1.0, false}, // show the rear panel: nothing is stored
+        {12, 0.3, true},  // an engine value: stored and on its way to the algorithm
+        {16, 0.7, true},  {17, 1.0, false}, {-2, 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Instance instance(bundle(), Component::Stereo);
+        ViewContainer view = headlessView();
+        instance.setView(&view);
+        ZUB_AAX_ControllerWrapper& wrapper = wrapperOf(instance);
+        double pending[kNumParameterSlots];
+        wrapper.takePending(pending); // what the view's opening left
+        const double before = wrapper.getValue(c.index);
+        instance.clearAutomationLog();
+
+        editorOf(instance).editParameter(c.index, c.value);
+
+        EXPECT_TRUE(instance.automationLog().empty());
+        EXPECT_EQ(panelOf(instance).getPanelState(),
+                  c.index == 81 ? ZUBHarpenfoldEditor::kRearShown : ZUBHarpenfoldEditor::kFrontShown);
+        std::fill(std::begin(pending), std::end(pending), -2.0);
+        EXPECT_EQ(wrapper.takePending(pending), c.stored);
+        if (c.stored) {
+            EXPECT_DOUBLE_EQ(pending[c.index], c.value);
+            EXPECT_DOUBLE_EQ(wrapper.getValue(c.index), c.value);
+        } else {
+            EXPECT_DOUBLE_EQ(wrapper.getValue(c.index), before);
+        }
+    }
+}
+
+TEST(AAXEditor, PressesOnParametersGoToTheHostWithTheirModifiers)
+{
+    const struct
+    {
+        int32_t index;
+        uint32_t buttons;
+        std::set<int> keys;
+        int32_t modifiers; // -1: nothing is sent
+    } cases[] = {
+        {2, kZUBLeftButton, {}, 0},
+        {2, kZUBLeftButton | kZUBControl, {}, 8},
+        {0, kZUBLeftButton | kZUBApple, {}, 2},
+        {7, kZUBLeftButton | kZUBAlt, {}, 4},
+        {2, kZUBRightButton, {}, 16},
+        {2, kZUBRightButton | kZUBShift | kZUBControl | kZUBAlt | kZUBApple, {}, 30},
+        {2, kZUBLeftButton | kZUBDoubleClick | kZUBMiddleButton, {}, 0},
+        // Control, Alt and a Windows key held on the keyboard, left or right: 14, whatever the
+        // press says.
+        {2, kZUBLeftButton, {VK_LCONTROL, VK_LMENU, VK_LWIN}, 14},
+        {2, kZUBRightButton | kZUBShift, {VK_RCONTROL, VK_RMENU, VK_RWIN}, 14},
+        {2, kZUBLeftButton | kZUBControl, {VK_LCONTROL, VK_LMENU}, 8},
+        {9, kZUBLeftButton, {}, -1},
+        {-1, kZUBLeftButton, {}, -1},
+        {8, kZUBLeftButton | kZUBControl, {VK_LCONTROL, VK_LMENU, VK_LWIN}, -1},
+    };
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.index << " " << c.buttons << " " << c.keys.size());
+        HeldKeys keys(c.keys);
+        view.mouseDowns.clear();
+        editorOf(instance).onParameterMouseDown(c.index, c.buttons);
+        if (c.modifiers < 0) {
+            EXPECT_TRUE(view.mouseDowns.empty());
+            continue;
+        }
+        ASSERT_EQ(view.mouseDowns.size(), 1u);
+        EXPECT_EQ(view.mouseDowns[0].id, kAAXParameterIDs[c.index]);
+        EXPECT_EQ(view.mouseDowns[0].modifiers, uint32_t(c.modifiers));
+    }
+
+    // A real press on a knob of the window, with Control: the host hears it.
+    view.mouseDowns.clear();
+    windowOf(instance)->click(kDecayCentre, VSTGUI::kLButton | VSTGUI::kControl);
+    ASSERT_EQ(view.mouseDowns.size(), 1u);
+    EXPECT_EQ(view.mouseDowns[0].id, "2: Decay");
+    EXPECT_EQ(view.mouseDowns[0].modifiers, uint32_t(AAX_eModifiers_Control));
+
+    // Without a view nothing goes anywhere.
+    instance.setView(nullptr);
+    view.mouseDowns.clear();
+    editorOf(instance).onParameterMouseDown(2, kZUBLeftButton);
+    EXPECT_TRUE(view.mouseDowns.empty());
+}
+
+TEST(AAXEditor, TheHostsValuesShowButNotItsMasterBypass)
+{
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.automate("2: Decay", 0.6); // before the view: shown as it opens, knob and text
+    instance.setView(&view);
+    EXPECT_DOUBLE_EQ(panelOf(instance).getKnob(2)->getValue(), 0.6);
+    ASSERT_NE(panelOf(instance).getValueLabel(2), nullptr);
+    EXPECT_STREQ(panelOf(instance).getValueLabel(2)->getText(), "60 %");
+    ZUBOnOffButton* bypass = panelOf(instance).getBypassSwitch();
+    ASSERT_NE(bypass, nullptr);
+
+    instance.automate("MasterBypassID", 1.0);
+    EXPECT_DOUBLE_EQ(bypass->getValue(), 0.0) << "the host's bypass is not the panel's switch";
+    instance.automate("7: Bypass", 1.0);
+    EXPECT_DOUBLE_EQ(bypass->getValue(), 1.0);
+    instance.automate("5: Tune", 0.125);
+    EXPECT_DOUBLE_EQ(panelOf(instance).getKnob(5)->getValue(), 0.125);
+
+    // This product's meter map is empty: the GUI timer asks the host for nothing.
+    EXPECT_EQ(instance.guiTimer(), AAX_SUCCESS);
+    EXPECT_EQ(instance.meterValueQueries(), 0);
+}
+
+TEST(AAXEditor, TheSharedIdleIsTheWindowsOnlyTick)
+{
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    ZUB_AAX_EditorWrapper& editor = editorOf(instance);
+    EXPECT_FALSE(editor.getIdleTimer()->isRunning()) << "no host attaches the view: no timer of its own";
+    const int32_t countdown = editor.getRefreshCountdown();
+    VSTGUI::Headless::advanceTime(3 * 33);
+    EXPECT_EQ(editor.getRefreshCountdown(), countdown - 3);
+    instance.setView(nullptr);
+    VSTGUI::Headless::advanceTime(3 * 33);
+    EXPECT_EQ(editor.getRefreshCountdown(), countdown - 3);
+}
+
+TEST(AAXEditorFaults, ASecondViewWithoutTheFirstTakenBackClosesTheFirstWindow)
+{
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer first = headlessView();
+    ViewContainer second = headlessView();
+    instance.setView(&first);
+    Quendra::ZUBFrame* firstFrame = editorOf(instance).getZUBFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    firstFrame->remember();
+
+    instance.setView(&second); // no DeleteViewContainer for the first
+
+    EXPECT_FALSE(firstFrame->isOpen()) << "the first window left the screen";
+    EXPECT_NE(editorOf(instance).getZUBFrame(), firstFrame);
+    EXPECT_TRUE(editorOf(instance).isOpen());
+    EXPECT_EQ(timesListed(&editorOf(instance)), 1u);
+    EXPECT_EQ(editorOf(instance).manager, wrapperOf(instance).getPresetManager());
+    firstFrame->forget();
+
+    // A view of another platform given meanwhile: the window in the earlier view goes too.
+    ViewContainer foreign(AAX_eViewContainer_Type_HWND);
+    instance.setView(&foreign);
+    EXPECT_FALSE(editorOf(instance).isOpen());
+    EXPECT_EQ(timesListed(&editorOf(instance)), 0u);
+    instance.setView(nullptr);
+}
+
+TEST(AAXEditorFaults, AGUIObjectDeletedWithItsViewHeldTakesItsEditorAlong)
+{
+    const int32_t editorsBefore = ZUB_AAX_EditorWrapper::liveCount();
+    Instance instance(bundle(), Component::Stereo);
+    EXPECT_EQ(ZUB_AAX_EditorWrapper::liveCount(), editorsBefore + 1);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    ZUBMasterGraphicalEngine* editor = &editorOf(instance);
+    ASSERT_EQ(timesListed(editor), 1u);
+
+    instance.deleteGUIWithoutTakingTheView();
+
+    EXPECT_EQ(ZUB_AAX_EditorWrapper::liveCount(), editorsBefore);
+    EXPECT_EQ(timesListed(editor), 0u);
+    ZUB_AAX_ControllerWrapper& wrapper = wrapperOf(instance);
+    EXPECT_EQ(wrapper.getEditorLink(), nullptr);
+    EXPECT_EQ(wrapper.getEditor(), nullptr);
+    // The product side and the shared idle go on without it (the sanitizers watch).
+    wrapper.setParameter(81, 1.0);
+    wrapper.setParameter(12, 0.3);
+    VSTGUI::Headless::advanceTime(100);
+}
