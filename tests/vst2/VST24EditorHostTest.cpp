@@ -195,10 +195,10 @@ protected:
             x.destroy(parent);
     }
 
-    // A new instance, opened and started as a host does it, with its editor thread.
+    // A new instance (effect), opened and started as a host does it, with its editor thread.
     AEffect* open()
     {
-        AEffect* effect = pluginMain(&RecordingHost::callback);
+        effect = pluginMain(&RecordingHost::callback);
         if (effect == nullptr)
             return nullptr;
         opened.push_back(effect);
@@ -220,6 +220,17 @@ protected:
         x.sync();
         const std::vector<xcb_window_t> children = x.children(parent);
         return children.size() == 1 ? children[0] : 0;
+    }
+
+    // A new instance with its editor open in a parent window and idled twice; the editor's window.
+    xcb_window_t openWithEditor()
+    {
+        if (open() == nullptr)
+            return 0;
+        const xcb_window_t window = openEditor();
+        if (window != 0)
+            editor->waitForIdles(2);
+        return window;
     }
 
     std::vector<uint32_t> grab(xcb_window_t window, const Area& a)
@@ -262,6 +273,7 @@ protected:
     X11TestHost x;
     RecordingHost host;
     std::unique_ptr<EditorThread> editor;
+    AEffect* effect = nullptr; // the last opened
     std::vector<AEffect*> opened;
     std::vector<xcb_window_t> parents;
 
@@ -271,8 +283,7 @@ protected:
 
 TEST_F(VST24EditorHost, OpensInTheHostsWindowAndShowsWhatTheHeadlessEditorShows)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(open(), nullptr);
     EXPECT_NE(effect->flags & effFlagsHasEditor, 0);
     effect->setParameter(effect, kParamDecay, 0.6f);
     EXPECT_EQ(rectOf(*editor), std::make_pair(435, 379)) << "before opening";
@@ -295,9 +306,7 @@ TEST_F(VST24EditorHost, OpensInTheHostsWindowAndShowsWhatTheHeadlessEditorShows)
 // as the headless editor shows that state.
 TEST_F(VST24EditorHost, TheGuiThreadSetsStateWhileTheEditorThreadIdles)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
-    const xcb_window_t window = openEditor();
+    const xcb_window_t window = openWithEditor();
     ASSERT_NE(window, 0u);
     std::vector<uint8_t> chunks[2] = {
         chunkOf([](ZUBVST24EffectWrapper* e) { e->getPresetManager()->selectEntry(3); }), // "Low & Dark"
@@ -343,11 +352,8 @@ TEST_F(VST24EditorHost, TheGuiThreadSetsStateWhileTheEditorThreadIdles)
 // of an edit, on its editor thread, and the effect takes the value.
 TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
-    const xcb_window_t window = openEditor();
+    const xcb_window_t window = openWithEditor();
     ASSERT_NE(window, 0u);
-    editor->waitForIdles(2);
     host.clear();
     const auto [kx, ky] = onScreen(window, kDecayCentre);
     x.moveTo(kx, ky);
@@ -381,8 +387,7 @@ TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
 // Fifty openings and closings leave no descriptors and no memory behind.
 TEST_F(VST24EditorHost, OpensAndClosesFiftyTimesWithoutGrowth)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(open(), nullptr);
     const xcb_window_t parent = x.makeParent(435, 379);
     parents.push_back(parent);
     const auto cycle = [&] {
@@ -412,11 +417,8 @@ TEST_F(VST24EditorHost, OpensAndClosesFiftyTimesWithoutGrowth)
 // clean, and the editor opens again in a new window.
 TEST_F(VST24EditorHost, TheHostDestroysItsWindowFirst)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
-    const xcb_window_t window = openEditor();
+    const xcb_window_t window = openWithEditor();
     ASSERT_NE(window, 0u);
-    editor->waitForIdles(2);
     const auto [kx, ky] = onScreen(window, kDecayCentre);
     x.moveTo(kx, ky); // the idles ask the server about the pointer while the window goes
     x.destroy(parents.back());
@@ -436,11 +438,8 @@ TEST_F(VST24EditorHost, TheHostDestroysItsWindowFirst)
 // before the next opening. Keys reach the editor (nothing in it takes them without a focus).
 TEST_F(VST24EditorHost, TheWheelZoomsAndTheHostFollows)
 {
-    AEffect* effect = open();
-    ASSERT_NE(effect, nullptr);
-    const xcb_window_t window = openEditor();
+    const xcb_window_t window = openWithEditor();
     ASSERT_NE(window, 0u);
-    editor->waitForIdles(2);
     host.clear();
     const auto [zx, zy] = onScreen(window, kZoomPercentage);
     x.moveTo(zx, zy);
