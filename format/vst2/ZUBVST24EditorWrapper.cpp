@@ -62,12 +62,13 @@ void ZUBVST24EditorWrapper::createViewWrapper()
     viewWrapper = made;
     view = made; // the reference made with it
     view->setFrame(this);
-    if (viewWidth <= 0 || viewHeight <= 0) {
-        ViewRect size;
-        if (view->getSize(&size) == kResultOk) {
-            viewWidth = size.getWidth();
-            viewHeight = size.getHeight();
-        }
+    // A new view is not in a window yet: it answers the size it will open at, at the instance's
+    // stored zoom. That is the last size applied, unless the host restored a state with another
+    // zoom since, which the host must size its window for.
+    ViewRect size;
+    if (view->getSize(&size) == kResultOk && size.getWidth() > 0 && size.getHeight() > 0) {
+        viewWidth = size.getWidth();
+        viewHeight = size.getHeight();
     }
 }
 

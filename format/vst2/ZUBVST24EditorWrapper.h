@@ -35,8 +35,9 @@ public:
     ZUBVST24EditorWrapper& operator=(const ZUBVST24EditorWrapper&) = delete;
 
     // --- AEffEditor ---
-    // The window's size: the size last applied, else the view's (made here when there is none,
-    // not attached). False, with no rectangle, when there is no view or its size is empty.
+    // The window's size: the size last applied; for a view not yet in a window (made here when
+    // there is none, not attached), the size it opens at, at the instance's stored zoom. False,
+    // with no rectangle, when there is no view or its size is empty.
     bool getRect(ERect** rect) override;
     // Attaches the view to window (an X11 window id) and shows it the host's values; an editor
     // still open is closed first. The attach's result; false for a null window.
@@ -77,7 +78,7 @@ public:
     const VSTGUI::IdleRunLoop& getRunLoop() const { return runLoop; }
 
 private:
-    // Makes the view when there is none.
+    // Makes the view when there is none; the size known becomes the one it opens at.
     void createViewWrapper();
     void releaseView();
     // The key as the view takes it.

@@ -5,10 +5,12 @@
 // the same editor rendered headless (linked into this test, in the same state).
 
 #include "EditorThread.h"
+#include "Pictures.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 #include "X11TestHost.h"
 #include "ZUBIndexSpace.h"
+#include "ZUBPluginVersion.h"
 #include "ZUBPresetManager.h"
 #include "ZUBVST24EditorLink.h"
 #include "ZUBVST24EditorWrapper.h"
@@ -38,6 +40,7 @@
 using vst2test::EditorThread;
 using vst2test::HostCall;
 using vst2test::RecordingHost;
+using zubtest::looksAlike;
 using zubtest::X11TestHost;
 
 namespace {
@@ -67,6 +70,8 @@ struct Point
 };
 constexpr Point kDecayCentre{73, 104 + 52};
 constexpr Point kZoomPercentage{30, 13};
+constexpr Point kConfigButton{420, 13};
+constexpr Area kVersionRow{150, 203, 435, 223}; // of the configuration menu
 
 intptr_t call(AEffect* effect, int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
               float opt = 0.0f)
@@ -93,21 +98,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
     return true;
 }
 
-// Pixels of two pictures of the same area that differ by more than a level in a channel.
-int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return -1;
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 1) {
-                ++count;
-                break;
-            }
-    return count;
-}
-
 int openDescriptors()
 {
     int count = 0;
@@ -126,8 +116,10 @@ size_t heapInUse()
 }
 
 // The editor linked into this test, opened on the headless backend in the state that setUp gives
-// its effect, drawn whole: the pixels 0xRRGGBB of an area (100 %).
-std::vector<uint32_t> headlessRender(const std::function<void(ZUBVST24EffectWrapper*)>& setUp, const Area& a)
+// its effect, after what act does in its window, drawn whole: the pixels 0xRRGGBB of an area
+// (100 %).
+std::vector<uint32_t> headlessRender(const std::function<void(ZUBVST24EffectWrapper*)>& setUp, const Area& a,
+                                     const std::function<void(VSTGUI::HeadlessWindow*)>& act = {})
 {
     std::vector<uint32_t> pixels;
     VSTGUI::Headless::setForced(true);
@@ -139,6 +131,8 @@ std::vector<uint32_t> headlessRender(const std::function<void(ZUBVST24EffectWrap
         auto* editor = static_cast<ZUBVST24EditorWrapper*>(effect->getEditorLink());
         VSTGUI::CFrame* frame = editor->getView()->getFrame();
         VSTGUI::HeadlessWindow* window = VSTGUI::Headless::windowOf(frame);
+        if (act)
+            act(window);
         frame->invalid();
         window->redraw();
         for (int y = a.top; y < a.bottom; ++y)
@@ -237,20 +231,19 @@ protected:
     {
         return x.image(window, a.left, a.top, a.width(), a.height());
     }
-    // Waits until the window shows the picture (within a level); the pixels that differ last.
-    int waitForPicture(xcb_window_t window, const Area& a, const std::vector<uint32_t>& picture)
+    // Waits until the window shows the picture (within rounding).
+    bool showsPicture(xcb_window_t window, const Area& a, const std::vector<uint32_t>& picture)
     {
-        int count = -1;
-        waitUntil([&] { return (count = differing(grab(window, a), picture)) == 0; });
-        return count;
+        return waitUntil([&] { return looksAlike(grab(window, a), picture); });
     }
     // The headless render of a state, made on the editor thread: the plug-in's toolkit and this
     // test's own copy share cairo's process-wide caches, which the plug-in only ever uses on that
     // thread (cairo's own locks are invisible to the thread sanitizer).
-    std::vector<uint32_t> reference(const std::function<void(ZUBVST24EffectWrapper*)>& setUp, const Area& a)
+    std::vector<uint32_t> reference(const std::function<void(ZUBVST24EffectWrapper*)>& setUp, const Area& a,
+                                    const std::function<void(VSTGUI::HeadlessWindow*)>& act = {})
     {
         std::vector<uint32_t> pixels;
-        editor->run([&] { pixels = headlessRender(setUp, a); });
+        editor->run([&] { pixels = headlessRender(setUp, a, act); });
         return pixels;
     }
     std::pair<int, int> sizeOf(xcb_window_t window)
@@ -295,7 +288,7 @@ TEST_F(VST24EditorHost, OpensInTheHostsWindowAndShowsWhatTheHeadlessEditorShows)
     const std::vector<uint32_t> picture =
         reference([](ZUBVST24EffectWrapper* e) { e->setParameter(kParamDecay, 0.6f); }, kWholeWindow);
     ASSERT_EQ(picture.size(), size_t(435 * 379));
-    EXPECT_EQ(waitForPicture(window, kWholeWindow, picture), 0);
+    EXPECT_TRUE(showsPicture(window, kWholeWindow, picture));
 
     editor->call(effEditClose);
     EXPECT_TRUE(x.childrenGone(parents.back())) << "our window left the host's";
@@ -343,8 +336,8 @@ TEST_F(VST24EditorHost, TheGuiThreadSetsStateWhileTheEditorThreadIdles)
         call(record, effSetChunk, 0, intptr_t(chunks[0].size()), chunks[0].data());
         e->setParameter(kParamTune, 1.0f);
     };
-    EXPECT_EQ(waitForPicture(window, kPanel, reference(finalState, kPanel)), 0);
-    EXPECT_EQ(waitForPicture(window, kNameField, reference(finalState, kNameField)), 0);
+    EXPECT_TRUE(showsPicture(window, kPanel, reference(finalState, kPanel)));
+    EXPECT_TRUE(showsPicture(window, kNameField, reference(finalState, kNameField)));
     editor->call(effEditClose);
 }
 
@@ -381,6 +374,38 @@ TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
         }
     }
     EXPECT_NEAR(calls[calls.size() - 2].opt, expected, 1e-5);
+    editor->call(effEditClose);
+}
+
+// The library names its format for the editor library it shares with the other plug-ins: the
+// configuration menu's version row shows the VST 2.4 build ("...build:01201249vst.x64"), as the
+// editor linked into this test draws it for that format and not as for VST3.
+TEST_F(VST24EditorHost, TheConfigurationMenuShowsTheVst2Version)
+{
+    const xcb_window_t window = openWithEditor();
+    ASSERT_NE(window, 0u);
+    const auto [cx, cy] = onScreen(window, kConfigButton);
+    x.moveTo(cx, cy);
+    x.click(1);
+    pointerAway();
+
+    const auto openMenu = [](VSTGUI::HeadlessWindow* w) {
+        const VSTGUI::CPoint at(kConfigButton.x, kConfigButton.y);
+        w->mouseDown(at);
+        w->mouseUp(at);
+    };
+    std::vector<uint32_t> rows[2];
+    for (const ZUBPluginFormat format : {ZUBPluginFormat::vst2, ZUBPluginFormat::vst3}) {
+        setPluginFormat(format); // this test's copy of the editor library
+        rows[format == ZUBPluginFormat::vst3] =
+            reference([](ZUBVST24EffectWrapper*) {}, kVersionRow, openMenu);
+    }
+    char text[64];
+    composePluginVersionText(ZUBPluginFormat::vst2, text, sizeof text);
+    EXPECT_STREQ(text, "v.1.10.3 (sh.7.2.0) build:01201249vst.x64");
+    ASSERT_FALSE(looksAlike(rows[0], rows[1])) << "the two formats' rows differ";
+    EXPECT_TRUE(showsPicture(window, kVersionRow, rows[0]));
+    EXPECT_FALSE(looksAlike(grab(window, kVersionRow), rows[1]));
     editor->call(effEditClose);
 }
 
@@ -429,7 +454,7 @@ TEST_F(VST24EditorHost, TheHostDestroysItsWindowFirst)
 
     const xcb_window_t again = openEditor();
     ASSERT_NE(again, 0u);
-    EXPECT_EQ(waitForPicture(again, kPanel, reference([](ZUBVST24EffectWrapper*) {}, kPanel)), 0);
+    EXPECT_TRUE(showsPicture(again, kPanel, reference([](ZUBVST24EffectWrapper*) {}, kPanel)));
     editor->call(effEditClose);
 }
 

@@ -129,23 +129,20 @@ using Sizes = std::vector<std::pair<int, int>>;
 
 // ---- rectangle and size ---------------------------------------------------------------------
 
-TEST_F(VST24Editor, TheRectangleBeforeOpeningIsThePanelWithTheBarAndAfterItTheWindowAtItsZoom)
+// The rectangle is the window at the instance's stored zoom before the view is in a window (the host
+// sizes its window from it), and the same once it is: the host is not asked to resize.
+TEST_F(VST24Editor, TheRectangleBeforeAndAfterOpeningIsTheWindowAtTheStoredZoom)
 {
-    struct Case
+    const struct
     {
         double zoom;
-        std::pair<int, int> opened;
-        Sizes asked; // of the host, once the view is in its window
-    } cases[] = {
-        {1.0, {435, 379}, {}},
-        {1.5, {652, 568}, {{652, 568}}},
-        {2.0, {870, 758}, {{870, 758}}},
-    };
-    for (const Case& c : cases) {
+        std::pair<int, int> window;
+    } cases[] = {{1.0, {435, 379}}, {1.5, {652, 568}}, {2.0, {870, 758}}};
+    for (const auto& c : cases) {
         ZUBVST24EffectWrapper* target = make(c.zoom);
         ASSERT_NE(target, nullptr);
         EXPECT_NE(target->getAeffect()->flags & effFlagsHasEditor, 0);
-        EXPECT_EQ(rectOf(target), std::make_pair(435, 379)) << c.zoom;
+        EXPECT_EQ(rectOf(target), c.window) << c.zoom;
         ZUBViewWrapper* made = editorOf(target)->getView();
         ASSERT_NE(made, nullptr) << "the rectangle makes the view";
         EXPECT_FALSE(made->isOpen()) << "without putting it in a window";
@@ -153,21 +150,42 @@ TEST_F(VST24Editor, TheRectangleBeforeOpeningIsThePanelWithTheBarAndAfterItTheWi
         ASSERT_EQ(dispatch(target, effEditOpen, 0, 0, parentWindow(0x4001)), 1);
         EXPECT_EQ(editorOf(target)->getView(), made);
         EXPECT_EQ(editorOf(target)->getHostWindow(), parentWindow(0x4001));
-        EXPECT_EQ(rectOf(target), c.opened) << c.zoom;
-        EXPECT_EQ(sizeRequests(), c.asked) << c.zoom;
+        EXPECT_EQ(rectOf(target), c.window) << c.zoom;
+        EXPECT_EQ(sizeRequests(), Sizes{}) << c.zoom;
         HeadlessWindow* w = Headless::windowOf(made->getFrame());
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(std::make_pair(int(w->getWidth()), int(w->getHeight())), c.opened);
+        EXPECT_EQ(std::make_pair(int(w->getWidth()), int(w->getHeight())), c.window);
 
-        // Closed: the view goes; the next one reports the size last applied without asking again.
+        // Closed: the view goes; the next one reports the same size without asking the host.
         dispatch(target, effEditClose);
         EXPECT_EQ(editorOf(target)->getView(), nullptr);
         EXPECT_EQ(editorOf(target)->getHostWindow(), nullptr);
-        EXPECT_EQ(rectOf(target), c.opened);
+        EXPECT_EQ(rectOf(target), c.window);
         ASSERT_NE(editorOf(target)->getView(), nullptr);
-        EXPECT_EQ(sizeRequests(), c.asked);
+        EXPECT_EQ(sizeRequests(), Sizes{});
         EXPECT_EQ(dispatch(target, effEditGetRect, 0, 0, nullptr), 0) << "nowhere to put it";
     }
+}
+
+// A state restored while the editor is closed brings its zoom: the next rectangle is the window
+// at that zoom, so the host makes its window the size the editor opens at.
+TEST_F(VST24Editor, AStateRestoredWhileClosedSizesTheNextWindow)
+{
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4001)), 1);
+    dispatch(effEditClose);
+    ZUBVST24EffectWrapper* zoomed = make(1.5);
+    ASSERT_NE(zoomed, nullptr);
+    void* data = nullptr;
+    const intptr_t size = dispatch(zoomed, effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    const std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    ASSERT_EQ(dispatch(effSetChunk, 0, intptr_t(chunk.size()), const_cast<uint8_t*>(chunk.data())), 0);
+
+    EXPECT_EQ(rectOf(effect), std::make_pair(652, 568));
+    host.clear();
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4002)), 1);
+    EXPECT_EQ(rectOf(effect), std::make_pair(652, 568));
+    EXPECT_EQ(sizeRequests(), Sizes{}) << "the host's window has the size already";
 }
 
 // The view's frame asks to resize (a zoom, the host's first sizing): our window takes the size,
@@ -301,6 +319,33 @@ TEST_F(VST24Editor, AKnobDragReachesTheHostAsAutomatedEdits)
     EXPECT_FLOAT_EQ(effect->getParameter(kParamDecay), previous);
     EXPECT_FLOAT_EQ(effect->getPresetManager()->currentRecord->values[kParamDecay], previous);
     EXPECT_EQ(shownPresetName(), "Default *");
+}
+
+// A click on the panel's top strip turns it to its rear: the notice reaches the instance's view
+// through the effect (not the host: it is no host parameter); another instance's view stays.
+TEST_F(VST24Editor, TheFlipTurnsTheInstancesViewOnly)
+{
+    ZUBVST24EffectWrapper* other = make();
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(dispatch(other, effEditOpen, 0, 0, parentWindow(0x4011)), 1);
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4010)), 1);
+    host.clear();
+    const CPoint topStrip(200, 20 + 52);
+    window()->mouseDown(topStrip);
+    window()->mouseUp(topStrip);
+    dispatch(effEditIdle);
+    EXPECT_EQ(panel()->getPanelState(), ZUBHarpenfoldEditor::kRearShown);
+    auto* otherPanel = dynamic_cast<ZUBHarpenfoldEditor*>(editorOf(other)->getView()->getEditor());
+    ASSERT_NE(otherPanel, nullptr);
+    EXPECT_EQ(otherPanel->getPanelState(), ZUBHarpenfoldEditor::kFrontShown);
+    for (const HostCall& call : host.callsOf({audioMasterAutomate, audioMasterBeginEdit}))
+        EXPECT_LT(call.index, kIndexShowRearPanel) << "only host parameters reach the host";
+
+    // Back to the front from the rear's strip.
+    window()->mouseDown(topStrip);
+    window()->mouseUp(topStrip);
+    dispatch(effEditIdle);
+    EXPECT_EQ(panel()->getPanelState(), ZUBHarpenfoldEditor::kFrontShown);
 }
 
 // ---- keys and wheel -------------------------------------------------------------------------
