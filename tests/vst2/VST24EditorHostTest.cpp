@@ -6,6 +6,7 @@
 
 #include "EditorThread.h"
 #include "Pictures.h"
+#include "ProcessFigures.h"
 #include "RecordingHost.h"
 #include "VstInterface.h"
 #include "X11TestHost.h"
@@ -22,9 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <dlfcn.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +39,9 @@
 using vst2test::EditorThread;
 using vst2test::HostCall;
 using vst2test::RecordingHost;
+using zubtest::heapInUse;
 using zubtest::looksAlike;
+using zubtest::openDescriptors;
 using zubtest::X11TestHost;
 
 namespace {
@@ -96,23 +97,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
-}
-
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* entry = readdir(d))
-            count += entry->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
-}
-
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
 }
 
 // The editor linked into this test, opened on the headless backend in the state that setUp gives
