@@ -1,7 +1,9 @@
 #include "ZUBVST24EditorLink.h"
+#include "ZUBVST24EditorWrapper.h"
 
-// This build of the plug-in has no editor window yet.
-ZUBVST24EditorLink* createVST24Editor(ZUBVST24EffectWrapper*)
+#include <new>
+
+ZUBVST24EditorLink* createVST24Editor(ZUBVST24EffectWrapper* effect)
 {
-    return nullptr;
+    return new (std::nothrow) ZUBVST24EditorWrapper(effect);
 }

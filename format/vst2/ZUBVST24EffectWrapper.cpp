@@ -9,6 +9,7 @@
 #include "ZUBVST24MasterAudioEffect.h"
 #include "ZUBVST24MasterController.h"
 #include "ZUBVST24ProductInfo.h"
+#include "ZUBVST24ProductLock.h"
 #include "ZUBValueRules.h"
 
 #include <algorithm>
@@ -27,11 +28,46 @@ bool isTableIndex(int32_t index)
 // Parameter step count 0 means a continuous parameter, shown to the host in 1000 steps.
 constexpr int32_t kContinuousSteps = 1000;
 
+// The dispatcher's calls that reach the product side (product controller, preset manager,
+// editor, toolkit): they hold the product lock on whatever thread they come. Hosts make them on
+// their GUI or editor threads, never on a real-time thread.
+bool reachesProductSide(int32_t opcode, int32_t index, intptr_t value)
+{
+    switch (opcode) {
+    case effOpen:
+    case effClose:
+    case effSetProgram:
+    case effSetProgramName:
+    case effGetProgramName:
+    case effGetProgramNameIndexed:
+    case effBeginSetProgram:
+    case effEndSetProgram:
+    case effGetChunk:
+    case effSetChunk:
+    case effEditGetRect:
+    case effEditOpen:
+    case effEditClose:
+    case effEditIdle:
+    case effEditKeyDown:
+    case effEditKeyUp:
+    case effSetEditKnobMode:
+    case effIdle:
+        return true;
+    case effVendorSpecific: // only the wheel over the editor
+        return index == kVstWheelIndex && value == kVstWheelValue;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ZUBVST24EffectWrapper* ZUBVST24EffectWrapper::create(audioMasterCallback audioMaster,
                                                      EditorFactory editorFactory)
 {
+    // The preset library and the toolkit are the library's: another instance's editor may be
+    // using them on another thread.
+    ZUBVST24ProductLock::Scope productSide;
     auto* effect = new (std::nothrow) ZUBVST24EffectWrapper(audioMaster, editorFactory);
     if (effect == nullptr)
         return nullptr;
@@ -105,6 +141,7 @@ bool ZUBVST24EffectWrapper::build()
 
 ZUBVST24EffectWrapper::~ZUBVST24EffectWrapper()
 {
+    ZUBVST24ProductLock::Scope productSide;
     // The editor goes first: closing its view may still reach the preset manager and the
     // controllers. Clearing the base's pointer keeps AudioEffect from deleting it a second time.
     if (masterController != nullptr)
@@ -150,8 +187,10 @@ intptr_t ZUBVST24EffectWrapper::dispatcher(int32_t opcode, int32_t index, intptr
 {
     if (opcode == effOpen || opcode == effEditOpen)
         rememberGuiThread();
-    if (isGuiThread())
-        runGuiThreadWork();
+    if (!reachesProductSide(opcode, index, value) && !isGuiThread())
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    ZUBVST24ProductLock::Scope productSide;
+    runGuiThreadWork();
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -271,7 +310,10 @@ void ZUBVST24EffectWrapper::setParameter(int32_t index, float value)
         refreshPending.store(true, std::memory_order_release);
     }
 
-    if (isGuiThread()) {
+    if (ZUBVST24ProductLock::isHeldByThisThread()) {
+        notifyProductSide(index, double(value)); // from the product side itself, or a host call
+    } else if (isGuiThread()) {
+        ZUBVST24ProductLock::Scope productSide;
         notifyProductSide(index, double(value));
     } else if (index >= 0 && index < kHostIndexLimit) {
         productSideValues[index].store(value, std::memory_order_release);

@@ -24,10 +24,18 @@ class ZUBVST24MasterController;
 // value before it sets the mark (release), a reader clears the mark before it reads the value
 // (acquire), so a value that arrives during a read is seen at the next block or idle.
 //
-// The GUI thread is the thread that created the effect, opened it (effOpen) or last opened its
-// editor (effEditOpen). A parameter change that the host makes on another thread reaches the
-// product controller and the preset manager's change tracking at the next dispatcher call on the
-// GUI thread (the editor's idle among them), never on the host's thread.
+// The product side (product controller, preset manager, editor) is reached only while the
+// library's product lock is held (ZUBVST24ProductLock.h): by the dispatcher's calls that reach it,
+// on whatever thread they come (Ardour idles the editor on a thread of its own and sets chunks on
+// its GUI thread), and by every call on the GUI thread. The GUI thread is the thread that created
+// the effect, opened it (effOpen) or last opened its editor (effEditOpen); its setParameter
+// reaches the product side at once. A parameter change that the host makes on another thread
+// only stores atomics (the audio thread never waits for the lock) and reaches the product
+// controller and the preset manager's change tracking at the next call that takes the lock (the
+// editor's idle, a chunk request), before that call's own work.
+//
+// Below, [GUI thread] means a host thread that holds the product lock (the dispatcher takes it for
+// those calls); [host thread] a call that takes no lock and reads only atomics and constants.
 //
 // Values handed to the engine are limited to 0..1 and a NaN is not handed on (the engine keeps
 // its previous value); the tables still report what the host sent.
@@ -41,36 +49,40 @@ public:
     static constexpr uint32_t kMessageQueueSlots = 8;
     static constexpr uint32_t kMaxMessageBytes = 1024;
 
-    // [GUI thread] A new effect on the host's callback, with the editor from editorFactory (none
-    // when it or its result is null). Null when a part cannot be created.
+    // [host thread; takes the product lock] A new effect on the host's callback, with the editor
+    // from editorFactory (none when it or its result is null). Null when a part cannot be created.
     static ZUBVST24EffectWrapper* create(audioMasterCallback audioMaster, EditorFactory editorFactory);
 
-    // [GUI thread] Deletes the editor first (its view may still reach the rest), then the engine,
-    // the product controller, the master controller with the preset manager and the master audio
-    // effect, clearing every link to them on the way.
+    // [host thread; takes the product lock] Deletes the editor first (its view may still reach the
+    // rest), then the engine, the product controller, the master controller with the preset
+    // manager and the master audio effect, clearing every link to them on the way.
     ~ZUBVST24EffectWrapper() override;
 
-    // [GUI thread] Runs the GUI-thread work that other threads left (see above) before the call.
+    // [any thread] The calls that reach the product side, and every call on the GUI thread, hold
+    // the product lock and first run the work that other threads left (see above); the others
+    // take no lock.
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // AudioEffect
-    void suspend() override;                 // [GUI thread, not processing] engine reset
-    void resume() override;                  // [GUI thread, not processing] engine reset
-    void setSampleRate(float rate) override; // [GUI thread, not processing]
+    void suspend() override;                 // [host thread, not processing] engine reset
+    void resume() override;                  // [host thread, not processing] engine reset
+    void setSampleRate(float rate) override; // [host thread, not processing]
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override; // [audio thread]
     void processDoubleReplacing(double** inputs, double** outputs,
-                                int32_t sampleFrames) override;             // [audio thread]
-    void setParameter(int32_t index, float value) override;                 // [any thread]
+                                int32_t sampleFrames) override; // [audio thread]
+    // [any thread] Stores into the value tables; the product side hears of it at once on the GUI
+    // thread (with the product lock) or on a thread that holds the lock, later otherwise.
+    void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;                             // [any thread]
     void setProgramName(char* name) override;                               // [GUI thread]
     void getProgramName(char* name) override;                               // [GUI thread]
-    void getParameterLabel(int32_t index, char* label) override;            // [GUI thread]
-    void getParameterDisplay(int32_t index, char* text) override;           // [GUI thread]
-    void getParameterName(int32_t index, char* text) override;              // [GUI thread]
+    void getParameterLabel(int32_t index, char* label) override;            // [host thread]
+    void getParameterDisplay(int32_t index, char* text) override;           // [host thread]
+    void getParameterName(int32_t index, char* text) override;              // [host thread]
     int32_t getChunk(void** data, bool isPreset) override;                  // [GUI thread]
     int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override; // [GUI thread]
 
-    // AudioEffectX, all [GUI thread]
+    // AudioEffectX, all [host thread] but getProgramNameIndexed [GUI thread]
     bool canParameterBeAutomated(int32_t index) override;
     bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
@@ -84,8 +96,9 @@ public:
     // The binding's own operations.
     // Whether the calling thread is the GUI thread.
     bool isGuiThread() const;
-    // [GUI thread] Host changes from other threads reach the product controller and the preset
-    // manager; messages of the engine reach the product controller. Not re-entered.
+    // [holder of the product lock] Host changes from other threads reach the product controller
+    // and the preset manager; messages of the engine reach the product controller. Not
+    // re-entered.
     void runGuiThreadWork();
     // [GUI thread] A change made by the product controller while it is being notified: for
     // indexes 0..16 the value for the engine and the editor (the host's table stays), for 17..57

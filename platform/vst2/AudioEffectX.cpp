@@ -40,8 +40,7 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return getVendorVersion();
     case effVendorSpecific:
         // The mouse wheel over the editor arrives as a vendor-specific call.
-        if (index == vstFourCC('s', 't', 'C', 'A') && value == vstFourCC('W', 'h', 'e', 'e') &&
-            editor != nullptr)
+        if (index == kVstWheelIndex && value == kVstWheelValue && editor != nullptr)
             return editor->onWheel(opt) ? 1 : 0;
         return vendorSpecific(index, value, ptr, opt);
     case effCanDo:

@@ -183,6 +183,11 @@ enum AEffectOpcodes : int32_t
     effGetNumMidiOutputChannels = 79,
 };
 
+// effVendorSpecific with these in index and value is the mouse wheel over the editor (opt: the
+// distance, positive away from the user).
+constexpr int32_t kVstWheelIndex = vstFourCC('s', 't', 'C', 'A');
+constexpr int32_t kVstWheelValue = vstFourCC('W', 'h', 'e', 'e');
+
 // Effect to host, through the audioMasterCallback.
 enum AudioMasterOpcodes : int32_t
 {

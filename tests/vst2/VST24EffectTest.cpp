@@ -2,6 +2,7 @@
 
 #include "ParameterChangeMessage.h"
 #include "RecordingHost.h"
+#include "TaskThread.h"
 #include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBPresetManager.h"
@@ -9,21 +10,22 @@
 #include "ZUBVST24EffectWrapper.h"
 #include "ZUBVST24MasterAudioEffect.h"
 #include "ZUBVST24MasterController.h"
+#include "ZUBVST24ProductLock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 using vst2test::HostCall;
 using vst2test::RecordingHost;
+using vst2test::TaskThread;
 
 namespace {
 
@@ -69,51 +71,6 @@ struct FakeEditor final : ZUBVST24EditorLink
     static inline FakeEditor* last = nullptr;
     static inline int destroyed = 0;
     static inline bool presetManagerAliveAtClose = false;
-};
-
-// Runs tasks one after another on a thread of its own, for a GUI thread that is not the test's.
-class TaskThread
-{
-public:
-    TaskThread() : worker([this] { loop(); }) {}
-    ~TaskThread()
-    {
-        run(nullptr);
-        worker.join();
-    }
-
-    // Runs task on the thread and waits for it; null ends the thread.
-    void run(std::function<void()> task)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        pending = std::move(task);
-        hasTask = true;
-        wake.notify_all();
-        wake.wait(lock, [this] { return !hasTask; });
-    }
-
-private:
-    void loop()
-    {
-        for (;;) {
-            std::unique_lock<std::mutex> lock(mutex);
-            wake.wait(lock, [this] { return hasTask; });
-            std::function<void()> task = std::move(pending);
-            bool stop = !task;
-            if (task)
-                task();
-            hasTask = false;
-            wake.notify_all();
-            if (stop)
-                return;
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::function<void()> pending;
-    bool hasTask = false;
-    std::thread worker;
 };
 
 class VST24Effect : public ::testing::Test
@@ -203,7 +160,9 @@ TEST_F(VST24Effect, DescribesItselfToTheHost)
 TEST_F(VST24Effect, WithoutAnEditorTheFlagIsClearAndEditorCodesAnswerZero)
 {
     dispatch(effClose);
-    effect = ZUBVST24EffectWrapper::create(&RecordingHost::callback, &createVST24Editor);
+    // A factory that cannot make the editor.
+    effect = ZUBVST24EffectWrapper::create(
+        &RecordingHost::callback, [](ZUBVST24EffectWrapper*) -> ZUBVST24EditorLink* { return nullptr; });
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getAeffect()->flags & effFlagsHasEditor, 0);
     ERect* rect = reinterpret_cast<ERect*>(0x1);
@@ -925,6 +884,79 @@ TEST_F(VST24Effect, ParametersFromAnotherThreadWhileProcessing)
     processSilence();
     EXPECT_FLOAT_EQ(float(engine()->getRawValue(kParamDecay)), 0.42f);
     EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDecay], 0.42f);
+}
+
+// Ardour idles and closes the editor on a thread of its own, which thereby became the GUI thread,
+// and asks for the state on its GUI thread: a change the host made meanwhile on a third thread
+// is in the state it saves, although the editor thread never calls again.
+TEST_F(VST24Effect, AProductSideCallOnAnyThreadTakesInTheWaitingChanges)
+{
+    TaskThread editorThread;
+    editorThread.run([this] {
+        dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(0x1234));
+        dispatch(effEditClose);
+    });
+    std::thread automation([this] { effect->setParameter(kParamDecay, 0.8f); });
+    automation.join();
+    dispatch(effGetParamDisplay, kParamDecay, 0, std::vector<char>(kVstMaxParamStrLen).data());
+    EXPECT_EQ(presets()->currentRecord->values[kParamDecay], 0.25f) << "a text is no product-side call";
+
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDecay], 0.8f);
+    ASSERT_FALSE(editor->updates.empty());
+    EXPECT_EQ(editor->updates.back().thread, std::this_thread::get_id());
+
+    const std::vector<uint8_t> saved(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    ZUBVST24EffectWrapper* copy = ZUBVST24EffectWrapper::create(&RecordingHost::callback, nullptr);
+    ASSERT_NE(copy, nullptr);
+    AEffect* record = copy->getAeffect();
+    record->dispatcher(record, effSetChunk, 0, intptr_t(saved.size()), const_cast<uint8_t*>(saved.data()), 0);
+    EXPECT_FLOAT_EQ(copy->getParameter(kParamDecay), 0.8f);
+    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+}
+
+// The audio thread's entry points (and the dispatcher's real-time calls) complete while another
+// thread holds the product lock for as long as it likes: they never take it, since taking it
+// would mean waiting here.
+TEST_F(VST24Effect, TheAudioThreadNeverTakesTheProductLock)
+{
+    ZUBVST24ProductLock::lock(); // a GUI thread busy on the product side the whole time
+    std::atomic<bool> done{false};
+    std::thread audio([this, &done] {
+        AEffect* record = effect->getAeffect();
+        std::vector<float> in(64, 0.1f), out(64);
+        std::vector<double> in64(64, 0.1), out64(64);
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {out.data(), out.data()};
+        double* ins64[2] = {in64.data(), in64.data()};
+        double* outs64[2] = {out64.data(), out64.data()};
+        for (int32_t step = 0; step < 50; ++step) {
+            record->setParameter(record, step % kNumParameters, float(step % 11) / 10.0f);
+            record->setParameter(record, kIndexHostBypass, 1.0f);
+            record->getParameter(record, step % kNumParameters);
+            record->dispatcher(record, effStartProcess, 0, 0, nullptr, 0.0f);
+            record->dispatcher(record, effProcessEvents, 0, 0, nullptr, 0.0f);
+            record->processReplacing(record, ins, outs, 64);
+            record->processDoubleReplacing(record, ins64, outs64, 64);
+            record->dispatcher(record, effGetTailSize, 0, 0, nullptr, 0.0f);
+            record->dispatcher(record, effStopProcess, 0, 0, nullptr, 0.0f);
+        }
+        record->setParameter(record, kParamDamp, 0.9f);
+        done.store(true);
+    });
+    // Generous: a stuck audio thread never finishes at all.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done.load() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool finished = done.load();
+    ZUBVST24ProductLock::unlock();
+    audio.join();
+    EXPECT_TRUE(finished) << "the audio thread waited for the lock";
+
+    dispatch(effIdle); // the GUI thread takes in what the audio thread set
+    EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDamp], 0.9f);
 }
 
 } // namespace

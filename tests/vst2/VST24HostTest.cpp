@@ -61,11 +61,20 @@ std::vector<std::vector<Sample>> run(AEffect* effect, const std::vector<Sample>&
     return out;
 }
 
+// A host keeps the system libraries under the editor loaded while plug-ins come and go (its own
+// GUI uses them); their process-wide caches, which the plug-in leaves to them, stay theirs.
+void keepSystemLibrariesLoaded()
+{
+    for (const char* name : {"libcairo.so.2", "libfontconfig.so.1", "libfreetype.so.6"})
+        ASSERT_NE(dlopen(name, RTLD_NOW | RTLD_GLOBAL), nullptr) << name;
+}
+
 class VST24Host : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
+        keepSystemLibrariesLoaded();
         library = dlopen(kPluginPath, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         pluginMain = reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain"));
@@ -150,7 +159,8 @@ TEST_F(VST24Host, EffectRecordHasTheAnnouncedFields)
     EXPECT_EQ(effect->numParams, 8);
     EXPECT_EQ(effect->numInputs, 2);
     EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(effect->flags,
+              effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks);
     EXPECT_EQ(effect->initialDelay, 0);
     EXPECT_EQ(effect->ioRatio, 1.0f);
     EXPECT_EQ(effect->uniqueID, 1365788282);
@@ -364,6 +374,7 @@ TEST(VST24Settings, AnInstanceLeavesTheUsersSettingsAsItFoundThem)
 {
     ASSERT_EQ(writeRegistrySetting(kSettingHints, 0.0), 0);
     ASSERT_EQ(writeRegistrySetting(kSettingZoom, 0.25), 0); // 250 %
+    keepSystemLibrariesLoaded();
     RecordingHost host;
     void* library = dlopen(kPluginPath, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();

@@ -5,6 +5,7 @@
 // drawn without a display by harpenfold-editor --render-png at the same zoom and values.
 
 #include "Pictures.h"
+#include "ProcessFigures.h"
 #include "VST3PluginFixture.h"
 #include "Vst3EditorHost.h"
 #include "X11TestHost.h"
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -32,6 +32,7 @@ namespace {
 
 using zubtest::brightness;
 using zubtest::looksAlike;
+using zubtest::openDescriptors;
 using zubtest::readPng;
 using zubtest::X11TestHost;
 
@@ -71,17 +72,6 @@ std::vector<uint32_t> headlessRender(const std::vector<std::string>& options, in
         return {};
     }
     return readPng(png, &width, &height);
-}
-
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* entry = readdir(d))
-            count += entry->d_name[0] != '.';
-        closedir(d);
-    }
-    return count;
 }
 
 // One editor view of an instance, attached to a parent window of the test's.

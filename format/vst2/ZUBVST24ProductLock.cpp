@@ -1,0 +1,52 @@
+#include "ZUBVST24ProductLock.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// No thread_local here: the library is loaded and unloaded by hosts, and each thread would keep
+// a block of it.
+struct ProductLockState
+{
+    std::mutex mutex;
+    // The thread that holds the mutex; compared with the calling thread only, so relaxed: a
+    // thread reads its own id there only after it stored it itself.
+    std::atomic<std::thread::id> owner{};
+    uint32_t depth = 0; // the owner's nesting, touched by the owner only
+};
+
+ProductLockState& state()
+{
+    static ProductLockState s;
+    return s;
+}
+
+} // namespace
+
+void ZUBVST24ProductLock::lock()
+{
+    ProductLockState& s = state();
+    if (isHeldByThisThread()) {
+        ++s.depth;
+        return;
+    }
+    s.mutex.lock();
+    s.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    s.depth = 1;
+}
+
+void ZUBVST24ProductLock::unlock()
+{
+    ProductLockState& s = state();
+    if (--s.depth > 0)
+        return;
+    s.owner.store(std::thread::id(), std::memory_order_relaxed);
+    s.mutex.unlock();
+}
+
+bool ZUBVST24ProductLock::isHeldByThisThread()
+{
+    return state().owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
