@@ -21,3 +21,9 @@ for p in "build/release/plugins/ZUB Harpenfold.vst3" \
          "build/release/plugins/ZUB Harpenfold.aaxplugin"; do
   if [ -e "$p" ]; then echo "  $root/$p"; fi
 done
+
+echo
+echo "The editor as a host shows it (drawn without a display):"
+build/release/bin/harpenfold-editor --render-png "$root/out/harpenfold-editor.png" --zoom 100
+echo "  $root/out/harpenfold-editor.png"
+echo "To play with it in a window: build/release/bin/harpenfold-editor (needs an X display)"
