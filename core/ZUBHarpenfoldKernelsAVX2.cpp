@@ -767,7 +767,9 @@ ZUB_AVX2 int32_t renderGlidingAvx2(GlideState& state, double rate, double ratio,
     ahead.chainTo(2 * kPair);
     ahead.describePair(steps, 0);
     for (int32_t pair = 0; kPair * pair < ahead.limit; ++pair) {
-        ahead.chainTo(kPair * (pair + 3));
+        // The glides' chain of dependent operations a step at a time between the sound's steps,
+        // so that it overlaps their arithmetic.
+        ahead.chainTo(kPair * (pair + 3) - 4);
         if (kPair * (pair + 1) < ahead.limit)
             ahead.describePair(steps + 2 * ((pair + 1) & 1), pair + 1);
         const StepTaps* two = steps + 2 * (pair & 1);
@@ -782,6 +784,7 @@ ZUB_AVX2 int32_t renderGlidingAvx2(GlideState& state, double rate, double ratio,
             runFilters(SteadyTaps{two[0].first, 4}, p, c, states[1]);
             finishStep<Sample, Mono>(SteadyTaps{two[0].first, 0}, states[0], c, lines + w, in0 + at, in1 + at,
                                      out0 + at, out1 + at);
+            ahead.chainTo(kPair * (pair + 3));
             finishStep<Sample, Mono>(SteadyTaps{two[0].first, 4}, states[1], c, lines + w + 4, in0 + at + 4,
                                      in1 + at + 4, out0 + at + 4, out1 + at + 4);
             inLanes += kPair;
@@ -791,6 +794,8 @@ ZUB_AVX2 int32_t renderGlidingAvx2(GlideState& state, double rate, double ratio,
             const int32_t at = kPair * pair + 4 * j;
             if (at >= ahead.limit)
                 break;
+            if (j == 1)
+                ahead.chainTo(kPair * (pair + 3));
             const StepTaps& step = two[j];
             const int32_t w = (state.writeIndex + at) & kMask;
             // The writes reach cache lines last touched a whole line length ago, and a store that
