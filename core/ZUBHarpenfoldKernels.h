@@ -10,9 +10,11 @@
 //
 // Every kernel performs, for every sample, the very operations of the scalar form in the same
 // order (lanes across strings for the filters, lanes across samples for the writes and the sums),
-// so every output bit is the same. They are compiled for the AVX2 level with contraction of
-// multiply and add into FMA turned off for the engine; call them only when cpuRunsAvx2Kernels(),
-// on the audio thread (they allocate nothing and take no lock).
+// so every output bit is the same. The one shortcut: while gliding, a string's taps advance by
+// one per sample without the tap formula where bounds on the formula prove it gives just that.
+// They are compiled for the AVX2 level with contraction of multiply and add into FMA turned off
+// for the engine; call them only when cpuRunsAvx2Kernels(), on the audio thread (they allocate
+// nothing and take no lock).
 
 namespace harpenfold {
 
@@ -167,13 +169,15 @@ struct GlideState
     int64_t vectorFrames; // frames rendered in lanes, counted up
 };
 
-// Renders while the taps glide: every sample moves the glides on and evaluates the tap formula
-// for the sample after it, exactly as the scalar form does, but a chunk ahead of the sound and
-// interleaved with it, so the divisions and the glides' chain overlap the strings' arithmetic.
-// Four samples at a time where that gives the per-sample order (the step's writes do not wrap,
-// no read falls among them), single samples elsewhere; outputs must not partly overlap inputs
-// or each other. Stops after `frames` samples, or after the sample at which both glides have
-// stopped when `stopWhenSettled` (then `settled` is set); returns the samples rendered.
+// Renders while the taps glide: every sample moves the glides on and gets the taps the tap
+// formula gives for the sample after it, as the scalar form does, but ahead of the sound, so the
+// divisions and the glides' chain overlap the strings' arithmetic. Over eight samples at a time,
+// the formula's bounds at the glides' ends show which strings' taps simply advance by one; the
+// formula runs only for the others (four samples per division). Four samples at a time where
+// that gives the per-sample order (the step's writes do not wrap, no read falls among them),
+// single samples elsewhere; outputs must not partly overlap inputs or each other. Stops after
+// `frames` samples, or after the sample at which both glides have stopped when `stopWhenSettled`
+// (then `settled` is set); returns the samples rendered.
 template <typename Sample, bool Mono>
 [[gnu::target("avx2,fma")]] int32_t renderGlidingAvx2(GlideState& state, double rate, double ratio,
                                                       bool stopWhenSettled, bool& settled, int32_t frames,

@@ -558,4 +558,89 @@ TEST(EngineReference, VectorAndScalarFormsFollowTheModelThroughLongRandomisedRun
                 static_cast<long long>(frame), 100.0 * double(vectorForm->getVectorFrames()) / double(frame));
 }
 
+// Glides that carry one string's delay slowly across the edges of what the lanes can do: three,
+// four, seven and eight samples (where a step's reads would fall among its writes, or a second
+// step's reads run ahead of the first step's writes) and within a few samples of a whole line,
+// in both directions, through Tune (a capped step per sample) and through Detune (a share of the
+// gap per sample, slowing to a crawl at the end; near a whole line Tune would jump at once). While the taps
+// glide the vector form works out where they may simply advance instead of dividing for each sample; here
+// every such decision lies near an edge. The strings' whole-sample delays change under way, so every string's
+// taps jump now and then as well.
+TEST(EngineReference, GlidesAcrossTheEdgesOfTheLanesFollowTheModel)
+{
+    struct Glide
+    {
+        double rate;
+        int32_t string; // the string whose delay is set
+        double from;    // its delay in samples at the start and at the end of the glide
+        double to;
+        bool viaDetune;
+    };
+    const Glide glides[] = {
+        {48000.0, 11, 2.6, 4.4, false},        {192000.0, 11, 4.4, 2.6, false},
+        {48000.0, 11, 6.6, 8.4, false},        {192000.0, 11, 8.4, 6.6, false},
+        {48000.0, 4, 8.6, 2.7, true},          {96000.0, 4, 2.7, 8.6, true},
+        {48000.0, 0, 16377.6, 16382.4, true},  {44100.0, 0, 16382.4, 16377.6, true},
+        {192000.0, 0, 16376.6, 16381.8, true},
+    };
+    const Layout stereo{true, true, false, Buffers::Apart};
+    for (const Glide& glide : glides) {
+        SCOPED_TRACE(testing::Message()
+                     << "string " << glide.string << " from " << glide.from << " to " << glide.to << " at "
+                     << glide.rate << (glide.viaDetune ? " by Detune" : ""));
+        const EnginePtr vectorForm = makeEngine();
+        const EnginePtr scalarForm = makeEngine();
+        scalarForm->forceScalarForm(true);
+        ModelReverb model;
+        auto all = [&](uint32_t index, double x) {
+            vectorForm->setParameter(index, x);
+            scalarForm->setParameter(index, x);
+            model.setParameter(index, x);
+        };
+        ASSERT_EQ(vectorForm->setSampleRate(glide.rate), model.setSampleRate(glide.rate));
+        scalarForm->setSampleRate(glide.rate);
+        all(kParamDecay, 0.9);
+        all(kParamMix, 0.7);
+
+        // Transpose and Tune give the chosen string its starting delay (a Detune glide starts
+        // from 0 and reaches the delay through that string's spread).
+        const int32_t i = glide.string;
+        const double base = glide.viaDetune ? (glide.from + glide.to) * 0.5 : glide.from;
+        const double r = glide.rate / (base * kStringFrequencies[i]);
+        const auto step = int32_t(std::lround(12.0 * std::log2(r / 0.25)));
+        all(kParamTranspose, double(step < 0 ? step - 1 : step) / 48.0);
+        auto tuneFor = [&](double delay) {
+            return std::log(glide.rate / (delay * kStringFrequencies[i]) / model.ratio * 1.05946) /
+                   std::log(1.12246);
+        };
+        auto detuneFor = [&](double delay) { return (delay / base - 1.0) / (0.015 * kStringSpreads[i]); };
+        all(kParamTune, tuneFor(base));
+        all(kParamDetune, glide.viaDetune ? detuneFor(glide.from) : 0.0);
+        vectorForm->reset();
+        scalarForm->reset();
+        model.reset();
+        if (glide.viaDetune)
+            all(kParamDetune, detuneFor(glide.to));
+        else
+            all(kParamTune, tuneFor(glide.to));
+
+        BlockBuffers buffers;
+        int32_t frame = 0;
+        for (int32_t block = 0; frame < 45000; ++block) {
+            const int32_t frames = 1 + int32_t((uint32_t(block) * 2654435761u >> 16) % 1024u);
+            const std::vector<double> left = noise(size_t(frames), uint32_t(block) + 1, 0.4);
+            const std::vector<double> right = noise(size_t(frames), uint32_t(block) + 7, 0.4);
+            const bool floats = block % 3 == 0;
+            runBlock(floats, model, left, right, stereo, buffers, buffers.want);
+            runBlock(floats, *vectorForm, left, right, stereo, buffers, buffers.got);
+            runBlock(floats, *scalarForm, left, right, stereo, buffers, buffers.other);
+            ASSERT_TRUE(sameBits(buffers.got, buffers.want)) << "vector form: block at frame " << frame;
+            ASSERT_TRUE(sameBits(buffers.other, buffers.want)) << "scalar form: block at frame " << frame;
+            frame += frames;
+        }
+        expectSameState(*vectorForm, model);
+        expectSameState(*scalarForm, model);
+    }
+}
+
 } // namespace
