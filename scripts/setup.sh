@@ -17,9 +17,10 @@ packages=(
   fonts-liberation2 fonts-comic-neue fontconfig
   # file dialogs and message boxes of the editor
   zenity
-  # window tests (input injected through XTest); Ardour's GUI driven under Xvfb (xdotool,
-  # xwininfo, ImageMagick's import, convert and compare for screenshots)
-  xvfb xauth libxcb-xtest0-dev xdotool x11-utils imagemagick
+  # window tests (input injected through XTest, the pointer's shape read through XFixes);
+  # Ardour's GUI driven under Xvfb (xdotool, xwininfo, ImageMagick's import, convert and compare
+  # for screenshots)
+  xvfb xauth libxcb-xtest0-dev libxcb-xfixes0-dev xdotool x11-utils imagemagick
   # real hosts for integration tests
   ardour
 )

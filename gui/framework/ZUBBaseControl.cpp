@@ -40,6 +40,12 @@ void ZUBBaseControl::redraw()
         peer->invalidate();
 }
 
+void ZUBBaseControl::setCursor(int32_t cursor)
+{
+    if (peer)
+        peer->setCursor(cursor);
+}
+
 void ZUBBaseControl::setValue(double v)
 {
     if (editing || std::isnan(v))

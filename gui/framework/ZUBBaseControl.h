@@ -92,6 +92,8 @@ public:
 
     // Asks the peer to redraw the control; skipped without a peer.
     void redraw();
+    // Asks the peer for a pointer shape over the window (ZUBCursor); skipped without a peer.
+    void setCursor(int32_t cursor);
 
 protected:
     // value := v clamped to 0..1; NaN leaves the value as it was.

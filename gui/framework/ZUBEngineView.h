@@ -47,6 +47,9 @@ public:
     virtual int32_t getTag() = 0;
     // The part of the view that takes mouse events.
     virtual void setMouseableArea(const ZUBRect& rect) = 0;
+    // The pointer's shape over the whole window (ZUBCursor) until asked again; views whose
+    // window cannot change it ignore it.
+    virtual void setCursor(int32_t cursor) { (void)cursor; }
 
     ZUBBaseControl* getEngineControl() const { return engineControl; }
 

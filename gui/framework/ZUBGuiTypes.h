@@ -107,6 +107,14 @@ enum ZUBDrawMode : int32_t
     kZUBDrawAntiAliased = 1,
 };
 
+// Pointer shapes a control can ask its window for (ZUBEngineView::setCursor); any other value
+// is the default.
+enum ZUBCursor : int32_t
+{
+    kZUBCursorDefault = 0,    // the host's pointer
+    kZUBCursorSizeCorner = 1, // diagonal resize, for a drag corner at the bottom right
+};
+
 // Answers of the engine controls' mouse operations.
 enum ZUBMouseResult : int32_t
 {

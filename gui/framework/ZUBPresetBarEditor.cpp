@@ -664,6 +664,8 @@ void ZUBPresetBarEditor::runZoomCorner()
         if (!cornerAttached) {
             engine->addViewContainer(cornerOverlay);
             cornerAttached = true;
+            // The size pointer stays through a drag, however far the pointer goes.
+            zoomCorner->setCursor(kZUBCursorSizeCorner);
         }
         if (mouseButtons & kZUBLeftButton) {
             dragStartZoom = z;
@@ -671,6 +673,7 @@ void ZUBPresetBarEditor::runZoomCorner()
             dragging = true;
         }
     } else if (cornerAttached) {
+        zoomCorner->setCursor(kZUBCursorDefault);
         engine->removeViewContainer(cornerOverlay);
         cornerAttached = false;
     }

@@ -98,16 +98,19 @@ bool CZUBBaseControlWrapper::onWheel(const CPoint& where, const CMouseWheelAxis&
     return control->onWheel(toZUBPoint(where), distance, buttons.getButtonState() & kZUBButtonMask);
 }
 
-ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width, double height)
+CFrame* CZUBBaseControlWrapper::windowFrame() const
 {
-    auto* wrapper = new CZUBOffscreenContextWrapper();
-    // The window's frame, through the editor that owns the listener; else the frame this view
-    // is attached to.
+    // Through the editor that owns the listener; else the frame this view is attached to.
     CFrame* frame = nullptr;
     if (auto* editor = dynamic_cast<VSTGUIEditorInterface*>(getListener()))
         frame = editor->getFrame();
-    if (!frame)
-        frame = getFrame();
+    return frame ? frame : getFrame();
+}
+
+ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width, double height)
+{
+    auto* wrapper = new CZUBOffscreenContextWrapper();
+    CFrame* frame = windowFrame();
     if (frame && width >= 1.0 && height >= 1.0 && frame->getPlatformFrame()) {
         SharedPointer<COffscreenContext> surface =
             frame->getPlatformFrame()->createOffscreenContext(width, height, 1.0);
@@ -117,6 +120,14 @@ ZUBOffscreenContext* CZUBBaseControlWrapper::createOffscreenContext(double width
         }
     }
     return wrapper;
+}
+
+void CZUBBaseControlWrapper::setCursor(int32_t cursor)
+{
+    CFrame* frame = windowFrame();
+    if (!frame)
+        return;
+    frame->setCursor(cursor == kZUBCursorSizeCorner ? kCursorNWSESize : kCursorDefault);
 }
 
 void CZUBBaseControlWrapper::ViewFace::invalidate()

@@ -42,6 +42,8 @@ public:
 
     // A new offscreen surface for the engine control (see ZUBEngineView::createOffscreenContext).
     ZUBOffscreenContext* createOffscreenContext(double width, double height);
+    // The window's pointer shape (see ZUBEngineView::setCursor).
+    void setCursor(int32_t cursor);
 
 private:
     class ViewFace final : public ZUBEngineView, public CZUBViewFace
@@ -64,6 +66,7 @@ private:
         void setTag(int32_t tag) override;
         int32_t getTag() override;
         void setMouseableArea(const ZUBRect& rect) override;
+        void setCursor(int32_t cursor) override { owner.setCursor(cursor); }
         VSTGUI::CView* getToolkitView() override { return &owner; }
 
     private:
@@ -74,6 +77,10 @@ private:
     template <class Handler>
     VSTGUI::CMouseEventResult forwardMouse(const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons,
                                            Handler handler);
+
+    // The frame of the window the view belongs to, attached or not (its container may be an
+    // overlay that is off the window for now); null when there is none.
+    VSTGUI::CFrame* windowFrame() const;
 
     VSTGUI::CDrawContext* current = nullptr;
     ZUBMasterGraphicalEngine* engine;

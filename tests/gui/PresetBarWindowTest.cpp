@@ -184,6 +184,63 @@ TEST_F(PresetBarWindow, TheCornerDragZoomsTheWindowWithTheRealPointer)
     EXPECT_NEAR(window.zoomFactor, 1.102, 1e-9);
 }
 
+TEST_F(PresetBarWindow, TheZoomCornerShowsTheSizePointerWhileThePointerIsOverItOrDragsIt)
+{
+    using VSTGUI::kCursorDefault;
+    using VSTGUI::kCursorNWSESize;
+    ASSERT_TRUE(open());
+    VSTGUI::HeadlessWindow* screen = window.window();
+    // The corner is (415, 307)-(435, 327) of the panel, edges included; the panel is 52 lower.
+    const CPoint corner(425, 317 + 52), cornerEdge(415, 307 + 52), besideCorner(414, 317 + 52);
+    EXPECT_EQ(screen->getCursor(), kCursorDefault);
+
+    // Over the corner and off it again; a still pointer asks the window nothing more.
+    struct Step
+    {
+        CPoint at;
+        VSTGUI::CCursorType shown;
+    };
+    for (const Step step : {Step{corner, kCursorNWSESize}, Step{besideCorner, kCursorDefault},
+                            Step{cornerEdge, kCursorNWSESize}, Step{CPoint(100, 100), kCursorDefault}}) {
+        pointAt(step.at);
+        EXPECT_EQ(screen->getCursor(), step.shown) << step.at.x << ", " << step.at.y;
+    }
+    pointAt(corner);
+    const uint32_t changes = screen->getCursorChangeCount();
+    for (int tick = 0; tick < 5; ++tick)
+        window.onIdle();
+    EXPECT_EQ(screen->getCursorChangeCount(), changes);
+
+    // A drag that shrinks the window: the pointer leaves the corner far behind and the size
+    // pointer stays until the button is released; the tick after the drag ends gives the
+    // host's pointer back.
+    screen->mouseDown(corner);
+    window.onIdle();
+    ASSERT_TRUE(window.isDragging());
+    const CPoint away(200, 150);
+    screen->mouseMoved(away, VSTGUI::kLButton);
+    window.onIdle();
+    window.onIdle();
+    EXPECT_LT(window.zoomFactor, 1.0);
+    EXPECT_EQ(screen->getCursor(), kCursorNWSESize) << "dragging";
+    screen->mouseUp(away);
+    window.onIdle();
+    EXPECT_FALSE(window.isDragging());
+    window.onIdle();
+    EXPECT_EQ(screen->getCursor(), kCursorDefault) << "after a drag that ended outside the corner";
+
+    // An overlay opened over the corner takes the corner away, and its pointer with it.
+    manager->setZoomFactor(1.0); // back to 100 % at the next tick
+    window.onIdle();
+    ASSERT_EQ(window.windowWidth(), 435);
+    pointAt(corner);
+    ASSERT_EQ(screen->getCursor(), kCursorNWSESize);
+    window.bar().valueChanged(kTagConfigMenu, 1.0);
+    ASSERT_TRUE(window.isConfigMenuOpen());
+    window.onIdle();
+    EXPECT_EQ(screen->getCursor(), kCursorDefault) << "configuration overlay open";
+}
+
 TEST_F(PresetBarWindow, TheHostIsAskedToFollowTheZoomAndTheWindowOpensAtIt)
 {
     Headless::setForced(true); // an attached view opens headless

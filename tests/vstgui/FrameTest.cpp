@@ -217,6 +217,28 @@ TEST(FrameTest, PlatformSideReportsButtonsAndShowsTooltips)
     EXPECT_EQ(f.frame->getCurrentMouseButtons().state, 0u);
 }
 
+TEST(FrameTest, ThePointerShapeReachesTheWindowOnlyWhenItChangesAndOutlivesAReopening)
+{
+    OpenFrame f(100, 100);
+    EXPECT_EQ(f.window->getCursor(), kCursorDefault);
+    EXPECT_EQ(f.window->getCursorChangeCount(), 0u) << "a new window keeps the parent's pointer";
+    f.frame->setCursor(kCursorNWSESize);
+    f.frame->setCursor(kCursorNWSESize); // asked again on every tick: the window hears it once
+    EXPECT_EQ(f.window->getCursor(), kCursorNWSESize);
+    EXPECT_EQ(f.window->getCursorChangeCount(), 1u);
+    f.frame->setCursor(kCursorDefault);
+    EXPECT_EQ(f.window->getCursor(), kCursorDefault);
+    EXPECT_EQ(f.window->getCursorChangeCount(), 2u);
+
+    // Asked for before the window opens: the window takes it as it opens.
+    auto* frame = new CFrame(CRect(0, 0, 50, 50), nullptr);
+    frame->setCursor(kCursorNWSESize);
+    ASSERT_TRUE(frame->open(nullptr, kPlatformHeadless));
+    EXPECT_EQ(frame->getCursor(), kCursorNWSESize);
+    EXPECT_EQ(Headless::windowOf(frame)->getCursor(), kCursorNWSESize);
+    frame->close();
+}
+
 TEST(FrameTest, ResizingTheWindowRedrawsItWhole)
 {
     OpenFrame f(100, 50);

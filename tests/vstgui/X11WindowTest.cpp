@@ -1,13 +1,16 @@
 // The X11 backend with real windows, under Xvfb (xvfb-run): a frame opened as a child of a parent
 // window the test makes, drawn and read back from the server, driven by input injected through
-// XTest, with pop-up menus, tooltips, the file dialog (a fake zenity on PATH), open and close
-// cycles, two run loops, and a host that destroys the parent window first.
+// XTest, with pointer shapes (read back through XFixes), pop-up menus, tooltips, the file dialog
+// (a fake zenity on PATH), open and close cycles, two run loops, and a host that destroys the parent
+// window first.
 
 #include "ToolkitTestSupport.h"
 #include "vstgui/RunLoops.h"
 
 #include "TempHome.h"
 #include "X11TestHost.h"
+
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <csignal>
@@ -16,6 +19,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +80,36 @@ void* idOf(xcb_window_t w)
 xcb_window_t windowOf(CFrame* frame)
 {
     return xcb_window_t(reinterpret_cast<uintptr_t>(frame->getPlatformFrame()->getPlatformRepresentation()));
+}
+
+// The pointer the server shows now: its size, hot spot and pixels.
+struct PointerImage
+{
+    int width = 0, height = 0, xhot = 0, yhot = 0;
+    std::vector<uint32_t> pixels;
+    bool operator==(const PointerImage&) const = default;
+};
+
+// Null when the server cannot say (call xfixesReady first).
+std::optional<PointerImage> shownPointer(xcb_connection_t* c)
+{
+    auto* r = xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    if (!r)
+        return std::nullopt;
+    PointerImage p{r->width, r->height, r->xhot, r->yhot, {}};
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(r);
+    p.pixels.assign(pixels, pixels + xcb_xfixes_get_cursor_image_cursor_image_length(r));
+    std::free(r);
+    return p;
+}
+
+// XFixes answers a client only after it said which version it speaks.
+bool xfixesReady(xcb_connection_t* c)
+{
+    auto* r = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr);
+    const bool ok = r && r->major_version >= 1;
+    std::free(r);
+    return ok;
 }
 
 bool sameColour(const CColor& a, const CColor& b)
@@ -511,6 +545,44 @@ TEST_F(X11WindowTest, TopLevelWindowAsksItsOwnerToClose)
               "ZUB Harpenfold");
     std::free(name);
     frame->close();
+}
+
+TEST_F(X11WindowTest, ThePointerShapeShowsOverTheWindowAndTheDefaultGivesTheParentsBack)
+{
+    ASSERT_TRUE(xfixesReady(host.c)) << "the server has no XFixes";
+    const xcb_window_t parent = host.makeParent(300, 200);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(windowOf(frame), 100, 50, rx, ry));
+    host.moveTo(rx, ry);
+    pumpFor(loop, 20);
+    const std::optional<PointerImage> parents = shownPointer(host.c);
+    ASSERT_TRUE(parents);
+
+    frame->setCursor(kCursorNWSESize);
+    std::optional<PointerImage> size;
+    ASSERT_TRUE(pumpUntil(loop, [&] {
+        size = shownPointer(host.c);
+        return size && *size != *parents;
+    })) << "the size pointer shows over the window";
+    EXPECT_GT(size->xhot, size->width / 2) << "its arrow points into the bottom right corner";
+    EXPECT_GT(size->yhot, size->height / 2);
+
+    frame->setCursor(kCursorDefault);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return shownPointer(host.c) == parents; })) << "the parent's again";
+
+    // The last window closed with the connection; a shape asked for before the next window opens
+    // is made again on the new connection and shows as the window appears under the pointer.
+    frame->close();
+    ASSERT_TRUE(host.childrenGone(parent));
+    ASSERT_TRUE(pumpUntil(loop, [&] { return shownPointer(host.c) == parents; }));
+    frame = new CFrame(CRect(0, 0, 200, 100), nullptr);
+    frame->setCursor(kCursorNWSESize);
+    ASSERT_TRUE(frame->open(idOf(parent), kPlatformX11Window, &loop));
+    EXPECT_TRUE(pumpUntil(loop, [&] { return shownPointer(host.c) == size; }));
+    frame->close();
+    host.destroy(parent);
 }
 
 // A fake zenity: records its arguments and environment, then acts as FAKE_ZENITY says.

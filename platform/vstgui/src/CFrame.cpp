@@ -73,6 +73,8 @@ bool CFrame::open(void* parent, PlatformType type, IRunLoop* runLoop)
     platformFrame = Backend::createFrame(this, size, parent, type, runLoop);
     if (!platformFrame)
         return false;
+    if (cursor != kCursorDefault)
+        platformFrame->setCursor(cursor);
     attached(nullptr);
     invalid();
     return true;
@@ -228,6 +230,16 @@ void CFrame::setTitle(const char* title)
 {
     if (platformFrame)
         platformFrame->setTitle(title ? title : "");
+}
+
+void CFrame::setCursor(CCursorType type)
+{
+    // Only changes reach the window: a caller may ask on every tick.
+    if (type == cursor)
+        return;
+    cursor = type;
+    if (platformFrame)
+        platformFrame->setCursor(type);
 }
 
 void CFrame::platformOnFocusLost()

@@ -50,6 +50,10 @@ public:
     }
     // Title of a top-level window (UTF-8).
     void setTitle(const char* title);
+    // The pointer's shape over the window, kept while the frame lives (a window opened later
+    // takes it too); kCursorDefault gives the window the parent's pointer again.
+    void setCursor(CCursorType type);
+    CCursorType getCursor() const { return cursor; }
     bool isOpen() const { return platformFrame != nullptr; }
     IPlatformFrame* getPlatformFrame() const { return platformFrame; }
     VSTGUIEditorInterface* getEditor() const { return editor; }
@@ -135,6 +139,7 @@ private:
     CGraphicsTransform transform;
     CView* mouseOverView = nullptr;
     CView* focusView = nullptr;
+    CCursorType cursor = kCursorDefault;
     bool drawing = false;
     bool autosizing = true;
 };

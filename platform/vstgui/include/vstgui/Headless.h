@@ -68,6 +68,11 @@ public:
     const CRect& getTooltipRect() const { return tooltipRect; }
     uint32_t getTooltipShowCount() const { return tooltipShowCount; }
 
+    // --- pointer shape ---
+    // The last shape the frame asked for, and how many times it asked.
+    CCursorType getCursor() const { return cursor; }
+    uint32_t getCursorChangeCount() const { return cursorChangeCount; }
+
     // --- IPlatformFrame ---
     PlatformType getPlatformType() const override { return kPlatformHeadless; }
     void* getPlatformRepresentation() const override { return const_cast<HeadlessWindow*>(this); }
@@ -78,6 +83,11 @@ public:
     void invalidRect(const CRect& rect) override;
     bool setSize(const CRect& size) override;
     CRect getSize() const override;
+    void setCursor(CCursorType type) override
+    {
+        cursor = type;
+        ++cursorChangeCount;
+    }
     bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) override;
     // Answers at once from the script, or keeps the dialog open when the script says so (one
     // dialog per window, as on a native window).
@@ -100,6 +110,8 @@ private:
     CRect tooltipRect;
     uint32_t tooltipShowCount = 0;
     uint32_t redrawCount = 0;
+    CCursorType cursor = kCursorDefault;
+    uint32_t cursorChangeCount = 0;
     bool tooltipVisible = false;
     FileSelectorCallback heldDialog; // a dialog kept open by the script
 };

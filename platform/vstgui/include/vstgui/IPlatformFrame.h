@@ -2,8 +2,8 @@
 
 // The two sides between a frame and its windowing backend.
 //
-// IPlatformFrame is the window (made by CFrame::open): native handle, pointer state, tooltips,
-// invalidation, keyboard focus, pop-up menus and file dialogs. IPlatformFrameCallback is what
+// IPlatformFrame is the window (made by CFrame::open): native handle, pointer state and shape,
+// tooltips, invalidation, keyboard focus, pop-up menus and file dialogs. IPlatformFrameCallback is what
 // the window calls back (implemented by CFrame): drawing of an invalid area and input. Points and
 // rectangles on both sides are window pixels (the frame's zoom applied).
 //
@@ -13,6 +13,7 @@
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CButtonState.h"
+#include "vstgui/CCursorType.h"
 #include "vstgui/CGeometry.h"
 
 #include <functional>
@@ -95,6 +96,9 @@ public:
     virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
     // The title of a top-level window (UTF-8); ignored by child windows.
     virtual void setTitle(const char* title) { (void)title; }
+    // The pointer's shape while it is over the window; kCursorDefault (and a type the backend
+    // does not know) shows the parent window's pointer. Never waits for the server.
+    virtual void setCursor(CCursorType type) = 0;
 
     // Used by COptionMenu::popup: shows menu at where (window pixels) and reports the choice
     // through done (see the top of this file). False, and done is never called, when no pop-up

@@ -6,6 +6,7 @@
 #include "vstgui/CButtonState.h"
 #include "vstgui/CColor.h"
 #include "vstgui/CControl.h"
+#include "vstgui/CCursorType.h"
 #include "vstgui/CDrawContext.h"
 #include "vstgui/CFontDesc.h"
 #include "vstgui/CFrame.h"

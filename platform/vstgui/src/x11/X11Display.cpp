@@ -26,6 +26,10 @@ const char* const kAtomNames[int(Atom::Count)] = {
     "_ZUB_TOOLKIT_WAKE",
 };
 
+// Glyphs of the X "cursor" font (each shape's mask is the next glyph): the arrow into the
+// bottom right corner, which window managers show on that corner of a window.
+constexpr uint16_t kGlyphBottomRightCorner = 14;
+
 // The service turn while something wants ticks (a dialog process waiting to be reaped).
 constexpr uint64_t kTickMs = 10;
 
@@ -116,7 +120,10 @@ void Display::disconnect()
         return;
     if (!broken && wakeWindow)
         xcb_destroy_window(connection, wakeWindow);
+    if (!broken && sizeCursor != XCB_CURSOR_NONE)
+        xcb_free_cursor(connection, sizeCursor);
     xcb_disconnect(connection);
+    sizeCursor = XCB_CURSOR_NONE;
     connection = nullptr;
     screen = nullptr;
     wakeWindow = 0;
@@ -294,6 +301,24 @@ void Display::addServiced(IServiced* s)
 void Display::removeServiced(IServiced* s)
 {
     serviced.erase(std::remove(serviced.begin(), serviced.end(), s), serviced.end());
+}
+
+xcb_cursor_t Display::cursor(CCursorType type)
+{
+    if (type != kCursorNWSESize || !connection || broken)
+        return XCB_CURSOR_NONE;
+    if (sizeCursor == XCB_CURSOR_NONE) {
+        // The font is needed only to make the cursor, which keeps its own reference.
+        static const char kFontName[] = "cursor";
+        const xcb_font_t font = xcb_generate_id(connection);
+        xcb_open_font(connection, font, uint16_t(sizeof kFontName - 1), kFontName);
+        sizeCursor = xcb_generate_id(connection);
+        // Black on white, as the server's own pointers.
+        xcb_create_glyph_cursor(connection, sizeCursor, font, font, kGlyphBottomRightCorner,
+                                kGlyphBottomRightCorner + 1, 0, 0, 0, 0xffff, 0xffff, 0xffff);
+        xcb_close_font(connection, font);
+    }
+    return sizeCursor;
 }
 
 void Display::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitmap& image, const CRect& area)

@@ -15,6 +15,7 @@
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "X11Input.h"
+#include "vstgui/CCursorType.h"
 #include "vstgui/CGeometry.h"
 #include "vstgui/RunLoop.h"
 
@@ -96,6 +97,12 @@ public:
     void addServiced(IServiced* s);
     void removeServiced(IServiced* s);
 
+    // The X cursor of a pointer shape, made from the server's cursor font on first use and freed
+    // with the connection; XCB_CURSOR_NONE (the parent's pointer) for kCursorDefault, an unknown
+    // type, or while not connected. Sends requests only, never waits: a server without the font
+    // answers with an error event, which is dropped like the others.
+    xcb_cursor_t cursor(CCursorType type);
+
     // Copies the area r (pixels) of image to the same place of drawable.
     void putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitmap& image, const CRect& r);
     // Makes the loop call back soon (a message to ourselves through the server), for work that
@@ -146,6 +153,7 @@ private:
     xcb_screen_t* screen = nullptr;
     xcb_window_t wakeWindow = 0;
     xcb_atom_t atoms[int(Atom::Count)] = {};
+    xcb_cursor_t sizeCursor = XCB_CURSOR_NONE; // kCursorNWSESize, made on first use
     IRunLoop* registeredLoop = nullptr;
     std::vector<LoopUse> loops;
     std::vector<Target> targets;

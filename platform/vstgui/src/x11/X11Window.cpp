@@ -154,6 +154,16 @@ void Window::setTitle(const char* title)
     display.flush();
 }
 
+void Window::setCursor(CCursorType type)
+{
+    if (destroyed || !display.isConnected())
+        return;
+    // Unchecked, like every request on a window the host may destroy at any time.
+    const uint32_t value = display.cursor(type);
+    xcb_change_window_attributes(display.getConnection(), window, XCB_CW_CURSOR, &value);
+    display.flush();
+}
+
 bool Window::getCurrentMousePosition(CPoint& where) const
 {
     if (destroyed || !display.isConnected())

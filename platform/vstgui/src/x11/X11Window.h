@@ -43,6 +43,7 @@ public:
     CRect getSize() const override;
     void setKeyboardFocus(bool wanted) override;
     void setTitle(const char* title) override;
+    void setCursor(CCursorType type) override;
     bool popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done) override;
     bool runFileSelector(const CNewFileSelector& selector, FileSelectorCallback done) override;
     void cancelPopupsAndDialogs() override;
