@@ -16,7 +16,8 @@
 // no slot gives its records to a table of the newest value per engine index (0..16; the engine
 // ignores every other index), and every later message joins that table too until the audio thread
 // has taken it, so the table always holds values newer than anything in the ring. The audio thread
-// hands over the ring first, then the table: each index ends at the newest value sent for it.
+// hands over the ring first, then the table: each index ends at the newest value sent for it, and
+// no index ever goes back to an older value.
 // Only a message of another kind that finds the ring full is refused.
 class ZUBMessagesToEngine
 {
@@ -50,13 +51,18 @@ public:
     // apply(index, value) for every index of the table in ascending order. Allocates nothing.
     template <typename Deliver, typename Apply> void drain(Deliver&& deliver, Apply&& apply)
     {
-        // The ring's end is fixed before the table is taken: every message before that end is
-        // older than every value in the table (see above), and later ones wait for the next call.
+        // While the table is read, the reading mark keeps the producer on the table: a message it
+        // put in the ring meanwhile would be handed over after a value read here that may be newer
+        // (a value written after the exchange), and the engine would see that index go back.
+        // Everything in the ring up to its end, fixed under the mark, is older than the table.
+        uint32_t taken = overflowMarks.exchange(kReadingMark, std::memory_order_acq_rel);
         const uint32_t end = ring.publishedCount();
-        uint32_t taken = overflowMarks.exchange(0, std::memory_order_acq_rel);
         double values[kNumParameterSlots];
         for (int32_t i = 0; i < kNumParameterSlots; ++i)
             values[i] = (taken >> i) & 1u ? overflowValues[i].load(std::memory_order_relaxed) : 0.0;
+        // Values written while the mark was up keep their own marks: the producer stays on the
+        // table until the next call takes them.
+        overflowMarks.fetch_and(~kReadingMark, std::memory_order_acq_rel);
         ring.drainUntil(end, deliver);
         for (int32_t i = 0; taken != 0; ++i, taken >>= 1)
             if (taken & 1u)
@@ -70,7 +76,8 @@ public:
     }
 
 private:
-    static_assert(kNumParameterSlots <= 32, "one mark bit per engine index");
+    static_assert(kNumParameterSlots <= 31, "one mark bit per engine index, and the reading mark");
+    static constexpr uint32_t kReadingMark = 1u << 31;
     static_assert(std::atomic<double>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free);
 
     static bool isParameterChangeMessage(const void* data, uint32_t size)
