@@ -18,7 +18,8 @@
 // has taken it, so the table always holds values newer than anything in the ring. The audio thread
 // hands over the ring first, then the table: each index ends at the newest value sent for it, and
 // no index ever goes back to an older value.
-// Only a message of another kind that finds the ring full is refused.
+// Only a message of another kind is refused, when the ring is full or the table is in use (values
+// wait there, or the audio thread is reading it).
 class ZUBMessagesToEngine
 {
 public:
@@ -26,8 +27,8 @@ public:
     static constexpr uint32_t kMessageBytes = kParameterChangeMessageMaxBytes;
 
     // [producer thread] Takes a message of at most kMessageBytes. False when data is null (with a
-    // size above 0), the message is longer than kMessageBytes, or the ring is full and the message
-    // is no ParameterChangeMessage.
+    // size above 0), the message is longer than kMessageBytes, or the message is no
+    // ParameterChangeMessage and the ring is full or the table in use.
     bool push(const void* data, uint32_t size)
     {
         if ((data == nullptr && size > 0) || size > kMessageBytes)
