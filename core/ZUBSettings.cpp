@@ -89,10 +89,10 @@ void clampZoomFactor(double* factor)
     // hair above 0.01) and a factor that is not a number.
     if (!(*factor > 0.01 + 1e-6))
         *factor = 1.0;
-    else if (*factor < 0.7)
-        *factor = 0.7;
-    else if (*factor > 4.0)
-        *factor = 4.0;
+    else if (*factor < kSmallestZoomFactor)
+        *factor = kSmallestZoomFactor;
+    else if (*factor > kLargestZoomFactor)
+        *factor = kLargestZoomFactor;
 }
 
 void loadGlobalSettings()

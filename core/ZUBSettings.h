@@ -35,6 +35,10 @@ int32_t readRegistrySetting(uint32_t index, double* value);
 // loads, before any entry point; calling it again reloads them).
 void loadGlobalSettings();
 
+// The zoom factors an editor window can have.
+constexpr double kSmallestZoomFactor = 0.7;
+constexpr double kLargestZoomFactor = 4.0;
+
 // In place: 0.01 or less becomes 1.0; then the factor is limited to 0.7..4.0.
 void clampZoomFactor(double* factor);
 

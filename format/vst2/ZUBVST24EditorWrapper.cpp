@@ -9,6 +9,8 @@
 #include "ZUBValueRules.h"
 #include "ZUBViewWrapper.h"
 
+#include "Vst3ViewRect.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -66,9 +68,12 @@ void ZUBVST24EditorWrapper::createViewWrapper()
     // stored zoom. That is the last size applied, unless the host restored a state with another
     // zoom since, which the host must size its window for.
     ViewRect size;
-    if (view->getSize(&size) == kResultOk && size.getWidth() > 0 && size.getHeight() > 0) {
-        viewWidth = size.getWidth();
-        viewHeight = size.getHeight();
+    if (view->getSize(&size) == kResultOk) {
+        const int64 width = Vst::viewRectWidth(size), height = Vst::viewRectHeight(size);
+        if (width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide) {
+            viewWidth = int32_t(width);
+            viewHeight = int32_t(height);
+        }
     }
 }
 
@@ -212,13 +217,18 @@ tresult PLUGIN_API ZUBVST24EditorWrapper::queryInterface(const TUID iid, void** 
 
 tresult PLUGIN_API ZUBVST24EditorWrapper::resizeView(IPlugView* resized, ViewRect* newSize)
 {
-    if (resized == nullptr || newSize == nullptr)
+    if (resized == nullptr || newSize == nullptr || resized != view)
         return kResultFalse;
-    const int32_t width = newSize->getWidth();
-    const int32_t height = newSize->getHeight();
+    // The window has the size of its zoom, which is what the view answers and what it asks for
+    // when its zoom changes; any other size is refused and changes nothing.
+    ViewRect own;
+    if (view->getSize(&own) != kResultOk || !Vst::viewRectsHaveOneSize(*newSize, own))
+        return kResultFalse;
+    const int64 wide = Vst::viewRectWidth(own), high = Vst::viewRectHeight(own);
+    ZUB_REFUSE_IF(wide <= 0 || high <= 0 || wide > kLargestSide || high > kLargestSide, kResultFalse);
+    const auto width = int32_t(wide), height = int32_t(high);
     if (width == viewWidth && height == viewHeight)
         return kResultOk;
-    ZUB_REFUSE_IF(width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide, kResultFalse);
     // Our own child window takes the size (the view's frame usually has it already), then the
     // host is asked to follow with its window.
     if (hostWindow != nullptr)

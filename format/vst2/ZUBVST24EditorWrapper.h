@@ -63,9 +63,11 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    // The size known already: nothing happens. Another: our own window takes it (while attached),
-    // the host is asked to follow, and it becomes the size getRect answers. kResultOk when the size
-    // was applied; kResultFalse without a view or size, or for an empty or oversized one.
+    // Only the view's own size (its zoom's, the one it answers with getSize and asks for when its
+    // zoom changes) is taken. The size known already: nothing happens. A new one: our own window
+    // takes it (while attached), the host is asked to follow, and it becomes the size getRect
+    // answers. kResultOk for the view's size; kResultFalse, and nothing changes, for any other
+    // size, another view, no view or size, or a size getRect cannot hand.
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,
                                              Steinberg::ViewRect* newSize) override;
 

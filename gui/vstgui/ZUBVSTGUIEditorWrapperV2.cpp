@@ -4,6 +4,8 @@
 #include "ZUBBaseEditor.h"
 #include "ZUBGuiGlobals.h"
 
+#include "Vst3ViewRect.h"
+
 #include "base/source/updatehandler.h"
 #include "vstgui/CView.h"
 
@@ -128,14 +130,14 @@ tresult PLUGIN_API ZUBVSTGUIEditorWrapperV2::checkSizeConstraint(ViewRect* size)
 {
     if (!size)
         return kInvalidArgument;
-    const double width = size->right - size->left;
-    const double height = size->bottom - size->top;
+    // In 64 bits: any int32 rectangle (inverted, or spanning the whole range) has an exact size.
+    const auto width = static_cast<double>(Vst::viewRectWidth(*size));
+    const auto height = static_cast<double>(Vst::viewRectHeight(*size));
     const double acceptedWidth = width < minimumSize[0] ? minimumSize[0] : std::min(maximumSize[0], width);
     const double acceptedHeight = height < minimumSize[1] ? minimumSize[1] : std::min(maximumSize[1], height);
-    if (acceptedWidth != width || acceptedHeight != height) {
-        size->right = size->left + static_cast<int32>(acceptedWidth);
-        size->bottom = size->top + static_cast<int32>(acceptedHeight);
-    }
+    if (acceptedWidth != width || acceptedHeight != height)
+        *size =
+            Vst::viewRectOfSize(*size, static_cast<int32>(acceptedWidth), static_cast<int32>(acceptedHeight));
     return kResultTrue;
 }
 

@@ -7,6 +7,8 @@
 #include "ZUBPresetManager.h"
 #include "ZUBSettings.h"
 
+#include "Vst3ViewRect.h"
+
 #include "vstgui/CFrame.h"
 #include "vstgui/CViewContainer.h"
 
@@ -103,9 +105,11 @@ void ZUBVSTGUIEditorWrapperV4_PresetBar::resize(int32_t width, int32_t height)
 
 void ZUBVSTGUIEditorWrapperV4_PresetBar::sizeWindow(int32_t width, int32_t height)
 {
-    const ViewRect size(rect.left, rect.top, rect.left + width, rect.top + height);
+    // Our own window follows at once; a size it refuses (above the largest zoom's) changes nothing.
+    if (!frame->setSize(width, height))
+        return;
+    const ViewRect size = Vst::viewRectOfSize(rect, width, height);
     rect = size;
-    frame->setSize(width, height); // our own window follows at once
     editorRect = normaliseRect(ZUBRect{static_cast<double>(size.left), static_cast<double>(size.top),
                                        static_cast<double>(size.right), static_cast<double>(size.bottom)});
     // The host's window: VST3 through its IPlugFrame, VST 2.4 through the binding's frame. While
@@ -151,6 +155,10 @@ bool PLUGIN_API ZUBVSTGUIEditorWrapperV4_PresetBar::open(void* parent, const Pla
     }
     if (!ZUBVSTGUIEditorWrapperV2::open(parent, platformType))
         return false;
+    // Whatever size reaches the frame, its window never allocates more than the largest zoom needs.
+    int32_t largestWidth = 0, largestHeight = 0;
+    windowSizeAt(kLargestZoomFactor, largestWidth, largestHeight);
+    frame->setMaximumSize(CPoint(largestWidth, largestHeight));
     buildControls(panelWidth(), panelHeight());
     // At its zoom from the start (the host sizes its window from the frame once open returns),
     // not at 100 % until the first idle tick.
@@ -168,37 +176,36 @@ tresult PLUGIN_API ZUBVSTGUIEditorWrapperV4_PresetBar::checkSizeConstraint(ViewR
 {
     if (!size)
         return kInvalidArgument;
-    // The window's size at its zoom: a host that checks the size of a zoomed window must not
-    // shrink it back to the unzoomed one.
-    const ViewRect window = currentWindowRect();
-    if (size->getWidth() != window.getWidth() || size->getHeight() != window.getHeight()) {
-        size->right = size->left + window.getWidth();
-        size->bottom = size->top + window.getHeight();
+    // A host that checks the size of a zoomed window must not shrink it back to the unzoomed one.
+    const ViewRect window = windowRectAtZoom();
+    if (!Vst::viewRectsHaveOneSize(*size, window)) {
+        *size = Vst::viewRectOfSize(*size, static_cast<int32>(Vst::viewRectWidth(window)),
+                                    static_cast<int32>(Vst::viewRectHeight(window)));
     }
     return kResultTrue;
 }
 
 tresult PLUGIN_API ZUBVSTGUIEditorWrapperV4_PresetBar::getSize(ViewRect* size)
 {
-    if (frame)
-        return VSTGUIEditor::getSize(size); // what the host last agreed to
     if (!size)
         return kInvalidArgument;
-    *size = currentWindowRect();
+    *size = windowRectAtZoom();
     return kResultTrue;
 }
 
-ViewRect ZUBVSTGUIEditorWrapperV4_PresetBar::currentWindowRect() const
+ViewRect ZUBVSTGUIEditorWrapperV4_PresetBar::windowRectAtZoom() const
 {
-    if (frame) {
-        return ViewRect(rect.left, rect.top, rect.left + static_cast<int32>(editorRect.getWidth()),
-                        rect.top + static_cast<int32>(editorRect.getHeight()));
-    }
-    // Closed: a host that sizes its window before it attaches must not get 100 % for a window
-    // that opens zoomed (the bar applies the stored zoom as it builds).
     int32_t width = 0, height = 0;
-    windowSizeAt(manager ? manager->getZoomFactor() : effectiveZoom, width, height);
-    return ViewRect(rect.left, rect.top, rect.left + width, rect.top + height);
+    if (!frame && manager) {
+        // Closed: a host that sizes its window before it attaches must not get 100 % for a
+        // window that opens zoomed (the bar applies the stored zoom as it builds).
+        windowSizeAt(manager->getZoomFactor(), width, height);
+    } else {
+        // Open, or closed without the instance's manager: the size the window has, or last had.
+        width = static_cast<int32>(editorRect.getWidth());
+        height = static_cast<int32>(editorRect.getHeight());
+    }
+    return Vst::viewRectOfSize(rect, width, height); // at the host's origin
 }
 
 void ZUBVSTGUIEditorWrapperV4_PresetBar::windowSizeAt(double factor, int32_t& width, int32_t& height,

@@ -66,11 +66,11 @@ public:
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
     // V2's close (a file dialog still open is answered "cancelled"), then the bar lets go.
     void PLUGIN_API close() override;
-    // Every size the host asks for comes back as the window's size at its zoom.
+    // The host's side of the size (windowRectAtZoom): canResize answers no (the editor view's
+    // default); every size the host asks for comes back as the window's size at its zoom; getSize
+    // answers it; and the editor view's onSize takes only that size (the one the window asks its
+    // host for when its zoom changes), refusing any other.
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
-    // Open: the window's size. Closed: the size it will open at, at the instance's stored zoom
-    // (the last zoom applied without a preset manager), which a host sizes its window from before
-    // it attaches the view.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
 
     // --- VSTGUI::IControlListener ---
@@ -108,10 +108,13 @@ private:
                        const char* defaultFileName, const char* filterDescription, const char* extension,
                        ZUBFileDialogCompletion* completion);
     // The view rectangle, the frame and the editor rectangle become width x height window pixels;
-    // an attached view asks its host to follow.
+    // an attached view asks its host to follow. Nothing changes when the frame refuses the size.
     void sizeWindow(int32_t width, int32_t height);
-    // The view rectangle with the window's size at its zoom, or the size it opens at while closed.
-    Steinberg::ViewRect currentWindowRect() const;
+    // The window's one size, and so the only one a host can give it: the panel plus the band at
+    // the zoom applied while open; while closed the size it will open at, at the instance's stored
+    // zoom (without a preset manager the size it last had), which a host sizes its window from
+    // before it attaches the view. At the view rectangle's origin (the host's).
+    Steinberg::ViewRect windowRectAtZoom() const;
     // The product panel's width and height, truncated.
     int32_t panelWidth() const;
     int32_t panelHeight() const;

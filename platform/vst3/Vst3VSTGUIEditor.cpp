@@ -2,6 +2,7 @@
 
 #include "Vst3HostRunLoop.h"
 #include "Vst3KeyCodes.h"
+#include "Vst3ViewRect.h"
 
 #include "vstgui/CFrame.h"
 
@@ -95,8 +96,8 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
     CPluginView::attached(parent, type);
     if (frame) {
         const VSTGUI::CRect& size = frame->getViewSize();
-        requestResize(ViewRect(rect.left, rect.top, rect.left + static_cast<int32>(size.getWidth()),
-                               rect.top + static_cast<int32>(size.getHeight())));
+        requestResize(
+            viewRectOfSize(rect, static_cast<int32>(size.getWidth()), static_cast<int32>(size.getHeight())));
     }
     idleTimer->start();
     return kResultTrue;
@@ -115,9 +116,16 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 {
     if (!newSize)
         return kInvalidArgument;
+    // The view cannot be resized by its host: it takes only the size it answers itself, which is
+    // also the size it asks for in requestResize (and so the one a host hands back from inside
+    // resizeView). Anything else would have the window allocate and draw whatever the host says.
+    ViewRect own;
+    if (getSize(&own) != kResultTrue || !viewRectsHaveOneSize(*newSize, own))
+        return kResultFalse;
     rect = *newSize;
     if (frame)
-        frame->setSize(newSize->getWidth(), newSize->getHeight());
+        frame->setSize(static_cast<VSTGUI::CCoord>(viewRectWidth(own)),
+                       static_cast<VSTGUI::CCoord>(viewRectHeight(own)));
     return kResultTrue;
 }
 

@@ -71,7 +71,10 @@ public:
     tresult PLUGIN_API attached(void* parent, FIDString type) override;
     // Stops the idle timer and close()s.
     tresult PLUGIN_API removed() override;
-    // The view rectangle and the frame's size follow the host's size.
+    // The view has one size at a time, the one getSize answers (a subclass answers its own, e.g.
+    // its zoom's), and canResize answers no. onSize with that size is taken (the host's origin
+    // with it) and answers kResultTrue; any other size answers kResultFalse and changes nothing,
+    // so no host makes the window allocate an image of its choosing. Null: kInvalidArgument.
     tresult PLUGIN_API onSize(ViewRect* newSize) override;
     // Wheel and keys reach the frame as if they came from its window (at the pointer's position).
     tresult PLUGIN_API onWheel(float distance) override;

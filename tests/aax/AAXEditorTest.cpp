@@ -27,6 +27,7 @@
 #include "vstgui/Headless.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 using namespace aaxtest;
@@ -143,17 +144,28 @@ TEST(AAXEditor, ViewSizeIsTheEditorsWindowAtItsZoom)
 TEST(AAXEditor, ViewSizeBeforeTheFirstViewIsAtTheRestoredZoom)
 {
     // A host sizes its window from GetViewSize before it gives the view: a session saved at
-    // 150 % or 400 % gets the window the editor opens at.
-    for (const int zoom : {150, 400}) {
-        SCOPED_TRACE(zoom);
+    // 150 % or 400 % gets the window the editor opens at. Whatever zoom a session holds, the
+    // window is never larger than at 400 %, nor smaller than at 70 %.
+    const struct
+    {
+        int zoom;
+        float width, height;
+    } cases[] = {{150, 652, 568}, {400, 1740, 1516},    {401, 1740, 1516},
+                 {50, 304, 265},  {100000, 1740, 1516}, {INT32_MAX, 1740, 1516}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
         Instance instance(bundle(), Component::Stereo);
-        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, zoom), AAX_SUCCESS);
+        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(instance, c.zoom), AAX_SUCCESS);
         const AAX_Point asked = instance.viewSize();
+        EXPECT_EQ(asked.horz, c.width);
+        EXPECT_EQ(asked.vert, c.height);
         ViewContainer view = headlessView();
         instance.setView(&view);
         EXPECT_EQ(asked.horz, float(windowOf(instance)->getWidth()));
         EXPECT_EQ(asked.vert, float(windowOf(instance)->getHeight()));
-        EXPECT_EQ(asked.horz, float(435 * zoom / 100));
+        ASSERT_FALSE(view.sizes.empty());
+        EXPECT_EQ(view.sizes.back().horz, c.width) << "what the host's view was told";
+        EXPECT_EQ(view.sizes.back().vert, c.height);
         instance.setView(nullptr);
     }
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,10 +111,19 @@ TEST_F(EditorWindow, AnswersEverySizeRequestWithTheFixedSize)
         ViewRect asked;
         ViewRect answered;
     };
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
     const Case cases[] = {
-        {{0, 0, 600, 500}, {0, 0, 435, 379}},         {{10, 20, 445, 399}, {10, 20, 445, 399}},
-        {{0, 0, 100, 100}, {0, 0, 435, 379}},         {{5, 5, 440, 100}, {5, 5, 440, 384}},
-        {{-10, -10, 425, 369}, {-10, -10, 425, 369}}, {{0, 0, -50, 0}, {0, 0, 435, 379}},
+        {{0, 0, 600, 500}, {0, 0, 435, 379}},
+        {{10, 20, 445, 399}, {10, 20, 445, 399}},
+        {{0, 0, 100, 100}, {0, 0, 435, 379}},
+        {{5, 5, 440, 100}, {5, 5, 440, 384}},
+        {{-10, -10, 425, 369}, {-10, -10, 425, 369}},
+        {{0, 0, -50, 0}, {0, 0, 435, 379}},
+        // Sizes exact for any rectangle; an origin without room for the size moves to 0, 0.
+        {{kLow, kLow, kHigh, kHigh}, {kLow, kLow, kLow + 435, kLow + 379}},
+        {{kHigh, kHigh, kLow + 434, kLow + 378}, {0, 0, 435, 379}},
+        {{kHigh - 435, kHigh - 379, kHigh, kHigh}, {kHigh - 435, kHigh - 379, kHigh, kHigh}},
     };
     for (const Case& c : cases) {
         ViewRect r = c.asked;

@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -188,37 +189,67 @@ TEST_F(VST24Editor, AStateRestoredWhileClosedSizesTheNextWindow)
     EXPECT_EQ(sizeRequests(), Sizes{}) << "the host's window has the size already";
 }
 
-// The view's frame asks to resize (a zoom, the host's first sizing): our window takes the size,
-// the host is asked to follow, and the answer is success; a size already applied asks nothing.
-TEST_F(VST24Editor, AResizeIsAppliedAndAnsweredAsSuccess)
+// The view's frame asks to resize when its zoom changes: our window has the size, the host is asked
+// to follow, and the answer is success; the size already applied asks nothing. Any other size,
+// whatever its rectangle, and any size from another view are refused and change nothing.
+TEST_F(VST24Editor, TheZoomsSizeIsAppliedAndAnyOtherRefused)
 {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4002)), 1);
     Steinberg::IPlugFrame* frame = editor();
     Steinberg::IPlugView* asking = view();
-    struct Case
+    const auto windowSize = [&] {
+        return std::make_pair(int(window()->getWidth()), int(window()->getHeight()));
+    };
+    const struct
     {
-        int width, height;
-        Steinberg::tresult answer;
+        double zoom;
         Sizes asked;
         std::pair<int, int> after; // getRect and our window
-    } cases[] = {
-        {435, 379, Steinberg::kResultOk, {}, {435, 379}},
-        {500, 400, Steinberg::kResultOk, {{500, 400}}, {500, 400}},
-        {500, 400, Steinberg::kResultOk, {}, {500, 400}},
-        {0, 400, Steinberg::kResultFalse, {}, {500, 400}},
-        {-20, 400, Steinberg::kResultFalse, {}, {500, 400}},
-        {40000, 400, Steinberg::kResultFalse, {}, {500, 400}},
-        {870, 758, Steinberg::kResultOk, {{870, 758}}, {870, 758}},
+    } zooms[] = {
+        {1.0, {}, {435, 379}},
+        {1.5, {{652, 568}}, {652, 568}},
+        {2.0, {{870, 758}}, {870, 758}},
     };
-    for (const Case& c : cases) {
+    for (const auto& z : zooms) {
         host.clear();
-        Steinberg::ViewRect size(0, 0, c.width, c.height);
-        EXPECT_EQ(frame->resizeView(asking, &size), c.answer) << c.width << " x " << c.height;
-        EXPECT_EQ(sizeRequests(), c.asked) << c.width << " x " << c.height;
-        EXPECT_EQ(rectOf(effect), c.after) << c.width << " x " << c.height;
-        EXPECT_EQ(std::make_pair(int(window()->getWidth()), int(window()->getHeight())), c.after);
+        view()->setZoom(z.zoom);
+        EXPECT_EQ(sizeRequests(), z.asked) << z.zoom;
+        EXPECT_EQ(rectOf(effect), z.after) << z.zoom;
+        EXPECT_EQ(windowSize(), z.after) << z.zoom;
     }
-    Steinberg::ViewRect size(0, 0, 600, 500);
+    host.clear();
+    Steinberg::ViewRect same(0, 0, 870, 758);
+    EXPECT_EQ(frame->resizeView(asking, &same), Steinberg::kResultOk);
+    EXPECT_EQ(sizeRequests(), Sizes{});
+
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+    const Steinberg::ViewRect refused[] = {
+        {0, 0, 500, 400},
+        {0, 0, 0, 400},
+        {0, 0, -20, 400},
+        {0, 0, 40000, 400},
+        {0, 0, 20000, 20000},
+        {0, 0, 435, 379},
+        {870, 758, 0, 0},
+        {kLow, kLow, kHigh, kHigh},
+        {kHigh, kHigh, kLow + 869, kLow + 757},
+    };
+    for (const Steinberg::ViewRect& r : refused) {
+        host.clear();
+        Steinberg::ViewRect size = r;
+        EXPECT_EQ(frame->resizeView(asking, &size), Steinberg::kResultFalse) << r.left << ", " << r.right;
+        EXPECT_EQ(sizeRequests(), Sizes{}) << r.left << ", " << r.right;
+        EXPECT_EQ(rectOf(effect), std::make_pair(870, 758)) << r.left << ", " << r.right;
+        EXPECT_EQ(windowSize(), std::make_pair(870, 758)) << r.left << ", " << r.right;
+    }
+    // Another instance's view, with its own size: not this editor's to apply.
+    ZUBVST24EffectWrapper* other = make();
+    ASSERT_EQ(rectOf(other), std::make_pair(435, 379));
+    Steinberg::ViewRect size(0, 0, 435, 379);
+    EXPECT_EQ(frame->resizeView(editorOf(other)->getView(), &size), Steinberg::kResultFalse);
+    EXPECT_EQ(sizeRequests(), Sizes{});
+    EXPECT_EQ(rectOf(effect), std::make_pair(870, 758));
     EXPECT_EQ(frame->resizeView(nullptr, &size), Steinberg::kResultFalse);
     EXPECT_EQ(frame->resizeView(asking, nullptr), Steinberg::kResultFalse);
 

@@ -1,11 +1,12 @@
 // The VST3 editor view and its controller linked directly, the window on the headless backend:
 // what createView binds, the values a freshly opened window shows, the road of an edit to the
 // host and to every open view, the controller's list of open views over attach, removal, a
-// second attach and destruction, the processing watch, and a controller terminated under an open
-// view.
+// second attach and destruction, the processing watch, the one size the host can give the window,
+// and a controller terminated under an open view.
 
 #include "FakePlugFrame.h"
 #include "Vst3TestHost.h"
+#include "Vst3ViewRect.h"
 #include "ZUBVST3ControllerWrapper.h"
 #include "ZUBVST3EditorWrapper.h"
 
@@ -17,11 +18,13 @@
 #include "ZUBTextLabel.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "vstgui/CFrame.h"
 #include "vstgui/Headless.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -223,6 +226,94 @@ TEST_F(VST3EditorBinding, ProcessingThatStopsIsNoticedEveryEightTicks)
     for (int tick = 0; tick < 7; ++tick)
         first->onIdle();
     EXPECT_EQ(first->countOf(kIndexProcessingStopped), 3);
+}
+
+// The window has one size, its zoom's, and the host's side of the view agrees on it: canResize
+// answers no, getSize and checkSizeConstraint answer that size, and onSize takes it (also from
+// inside resizeView when the zoom changes) but refuses any other, leaving the window's image as it
+// was. Widths and heights of the host's rectangles are exact for any int32 values.
+TEST_F(VST3EditorBinding, TheHostCanGiveTheWindowOnlyTheSizeOfItsZoom)
+{
+    constexpr int32 kLow = std::numeric_limits<int32>::min();
+    constexpr int32 kHigh = std::numeric_limits<int32>::max();
+    controller->getPresetManager()->setZoomFactor(1.5);
+    RecordingView* view = attach();
+    const auto windowSize = [&] {
+        VSTGUI::HeadlessWindow* window = VSTGUI::Headless::windowOf(view->getFrame());
+        return window ? std::make_pair(window->getWidth(), window->getHeight()) : std::make_pair(0, 0);
+    };
+    const auto sizeOf = [](const ViewRect& r) { return std::make_pair(viewRectWidth(r), viewRectHeight(r)); };
+    const auto viewSize = [&] {
+        ViewRect size;
+        EXPECT_EQ(view->getSize(&size), kResultTrue);
+        return sizeOf(size);
+    };
+    EXPECT_EQ(windowSize(), std::make_pair(652, 568));
+    EXPECT_EQ(plugFrame->onSizeAnswers, std::vector<tresult>{kResultTrue}) << "the size asked for at attach";
+    // The window's own zoom: the host's onSize from inside resizeView is taken.
+    view->setZoom(2.0);
+    EXPECT_EQ(plugFrame->onSizeAnswers, (std::vector<tresult>{kResultTrue, kResultTrue}));
+    EXPECT_EQ(windowSize(), std::make_pair(870, 758));
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    EXPECT_EQ(view->getFrame()->getMaximumSize(), VSTGUI::CPoint(1740, 1516)) << "the 400 % window";
+
+    struct Case
+    {
+        ViewRect asked;
+        tresult answer;
+    };
+    const Case cases[] = {
+        {{0, 0, 870, 758}, kResultTrue},
+        {{25, -40, 895, 718}, kResultTrue},
+        {{kLow, kLow, kLow + 870, kLow + 758}, kResultTrue},
+        {{0, 0, 20000, 20000}, kResultFalse},
+        {{0, 0, 1740, 1516}, kResultFalse},
+        {{0, 0, 435, 379}, kResultFalse},
+        {{0, 0, 0, 0}, kResultFalse},
+        {{0, 0, -870, -758}, kResultFalse},
+        {{870, 758, 0, 0}, kResultFalse},
+        {{kLow, kLow, kHigh, kHigh}, kResultFalse},
+        {{kHigh, kHigh, kLow, kLow}, kResultFalse},
+        {{kHigh, kHigh, kLow + 869, kLow + 757}, kResultFalse}, // 870 x 758 only where 32 bits wrap
+    };
+    for (const Case& c : cases) {
+        ViewRect given = c.asked;
+        EXPECT_EQ(view->onSize(&given), c.answer) << c.asked.left << ", " << c.asked.right;
+        EXPECT_EQ(viewSize(), std::make_pair(int64(870), int64(758)))
+            << c.asked.left << ", " << c.asked.right;
+        ViewRect checked = c.asked;
+        EXPECT_EQ(view->checkSizeConstraint(&checked), kResultTrue);
+        EXPECT_EQ(sizeOf(checked), std::make_pair(int64(870), int64(758)))
+            << c.asked.left << ", " << c.asked.right;
+        EXPECT_EQ(windowSize(), std::make_pair(870, 758)) << c.asked.left << ", " << c.asked.right;
+        EXPECT_EQ(view->getFrame()->getViewSize(), VSTGUI::CRect(0, 0, 870, 758));
+    }
+    EXPECT_EQ(view->onSize(nullptr), kInvalidArgument);
+
+    // Taken at the far end of the coordinates, the size of the next zoom does not fit there: the
+    // window still takes it, and the host is asked for it at 0, 0.
+    ViewRect farEnd(kHigh - 870, kHigh - 758, kHigh, kHigh);
+    EXPECT_EQ(view->onSize(&farEnd), kResultTrue);
+    view->setZoom(4.0);
+    EXPECT_EQ(windowSize(), std::make_pair(1740, 1516));
+    EXPECT_EQ(viewSize(), std::make_pair(int64(1740), int64(1516)));
+    ASSERT_FALSE(plugFrame->requests.empty());
+    EXPECT_EQ(plugFrame->requests.back().left, 0);
+    EXPECT_EQ(sizeOf(plugFrame->requests.back()), std::make_pair(int64(1740), int64(1516)));
+    EXPECT_EQ(plugFrame->onSizeAnswers.back(), kResultTrue);
+
+    // Removed: the size it opens at is the only one, until it opens at it.
+    view->setZoom(1.5);
+    view->removed();
+    EXPECT_EQ(viewSize(), std::make_pair(int64(652), int64(568)));
+    for (const Case& c : {Case{{0, 0, 652, 568}, kResultTrue}, Case{{0, 0, 20000, 20000}, kResultFalse},
+                          Case{{kLow, kLow, kHigh, kHigh}, kResultFalse}}) {
+        ViewRect given = c.asked;
+        EXPECT_EQ(view->onSize(&given), c.answer) << c.asked.right;
+        EXPECT_EQ(viewSize(), std::make_pair(int64(652), int64(568)));
+    }
+    ASSERT_EQ(view->attached(&parent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(windowSize(), std::make_pair(652, 568));
 }
 
 TEST_F(VST3EditorBinding, AControllerTerminatedUnderAnOpenViewClosesItsWindowFirst)

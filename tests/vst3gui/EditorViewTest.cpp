@@ -6,12 +6,14 @@
 #include "Vst3HostRunLoop.h"
 #include "Vst3KeyCodes.h"
 #include "Vst3VSTGUIEditor.h"
+#include "Vst3ViewRect.h"
 
 #include "vstgui/CFrame.h"
 #include "vstgui/Headless.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -244,15 +246,15 @@ TEST_F(EditorView, ARefusingHostLoopAndAFailedOpenLeaveNothingBehind)
 
 namespace {
 
-// A view that asks the host for a size whenever the host sets one (as a zooming window does):
-// the request made from inside the host's resizeView must not go back to the host.
+// A view that asks the host for a size whenever it takes one from the host (as a zooming window
+// does): the request made from inside the host's resizeView must not go back to the host.
 class ReentrantEditor : public TestEditor
 {
 public:
     tresult PLUGIN_API onSize(ViewRect* newSize) override
     {
         const tresult result = VSTGUIEditor::onSize(newSize);
-        if (!newSize)
+        if (result != kResultTrue)
             return result;
         ++sizes;
         requestResize(*newSize);
@@ -261,28 +263,120 @@ public:
     int sizes = 0;
 };
 
+ViewRect sizeOf(IPlugView* view)
+{
+    ViewRect size;
+    EXPECT_EQ(view->getSize(&size), kResultTrue);
+    return size;
+}
+
+bool sameRect(const ViewRect& a, const ViewRect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
 
 TEST_F(EditorView, TheHostsOnSizeFromInsideResizeViewIsTakenWithoutAskingAgain)
 {
     auto host = Steinberg::owned(new FakePlugFrame());
-    host->answer = ViewRect(0, 0, 260, 130); // the host gives another size than asked
     IPtr<ReentrantEditor> editor = Steinberg::owned(new ReentrantEditor());
     editor->setFrame(host);
     ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
     EXPECT_EQ(host->requests.size(), 1u);
+    EXPECT_EQ(host->onSizeAnswers, std::vector<tresult>{kResultTrue}) << "the size the view asked for";
     EXPECT_EQ(editor->sizes, 1);
-    ViewRect size;
-    editor->getSize(&size);
-    EXPECT_EQ(size.getWidth(), 260);
-    EXPECT_EQ(size.getHeight(), 130);
-    EXPECT_EQ(editor->getFrame()->getViewSize().getWidth(), 260);
-    HeadlessWindow* window = Headless::windowOf(editor->getFrame());
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->getWidth(), 260);
+    EXPECT_TRUE(sameRect(sizeOf(editor), ViewRect(0, 0, 200, 100)));
+    editor->removed();
+}
 
+// The view cannot be resized by its host: onSize takes the size the view has, at any origin, and
+// refuses every other whatever the host's rectangle, leaving the view, its frame and its window's
+// image as they were. A host that answers a request with a size of its own is refused too.
+TEST_F(EditorView, OnSizeTakesOnlyTheViewsOwnSize)
+{
+    constexpr int32 kLow = std::numeric_limits<int32>::min();
+    constexpr int32 kHigh = std::numeric_limits<int32>::max();
+    auto host = Steinberg::owned(new FakePlugFrame());
+    host->answer = ViewRect(0, 0, 20000, 20000);
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    editor->setFrame(host);
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    EXPECT_EQ(host->onSizeAnswers, std::vector<tresult>{kResultFalse}) << "the host's own size";
+    EXPECT_EQ(editor->canResize(), kResultFalse);
+
+    struct Case
+    {
+        ViewRect asked;
+        tresult answer;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 100}, kResultTrue},
+        {{30, 40, 230, 140}, kResultTrue},
+        {{-100, -50, 100, 50}, kResultTrue},
+        {{kLow, kLow, kLow + 200, kLow + 100}, kResultTrue},
+        {{kHigh - 200, kHigh - 100, kHigh, kHigh}, kResultTrue},
+        {{0, 0, 20000, 20000}, kResultFalse},
+        {{0, 0, 201, 100}, kResultFalse},
+        {{0, 0, 0, 0}, kResultFalse},
+        {{0, 0, -200, -100}, kResultFalse},
+        {{200, 100, 0, 0}, kResultFalse},
+        {{kLow, kLow, kHigh, kHigh}, kResultFalse},
+        {{kHigh, kHigh, kLow, kLow}, kResultFalse},
+        {{kLow, 0, kHigh, 100}, kResultFalse},
+        {{kHigh, 0, kLow + 199, 100}, kResultFalse}, // 200 wide only in 32-bit arithmetic that wraps
+    };
+    for (const Case& c : cases) {
+        const ViewRect before = sizeOf(editor);
+        ViewRect given = c.asked;
+        EXPECT_EQ(editor->onSize(&given), c.answer) << c.asked.left << ", " << c.asked.right;
+        EXPECT_TRUE(sameRect(sizeOf(editor), c.answer == kResultTrue ? c.asked : before))
+            << c.asked.left << ", " << c.asked.right;
+        EXPECT_EQ(editor->getFrame()->getViewSize(), CRect(0, 0, 200, 100));
+        HeadlessWindow* window = Headless::windowOf(editor->getFrame());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getWidth(), 200) << c.asked.left << ", " << c.asked.right;
+        EXPECT_EQ(window->getHeight(), 100);
+    }
     EXPECT_EQ(editor->onSize(nullptr), kInvalidArgument);
     editor->removed();
+}
+
+TEST(ViewRectSizes, AreExactForAnyRectangle)
+{
+    constexpr int32 kLow = std::numeric_limits<int32>::min();
+    constexpr int32 kHigh = std::numeric_limits<int32>::max();
+    struct Case
+    {
+        ViewRect r;
+        int64 width, height;
+    };
+    const Case cases[] = {
+        {{0, 0, 435, 379}, 435, 379},
+        {{10, 20, 0, 0}, -10, -20},
+        {{kLow, kLow, kHigh, kHigh}, 4294967295LL, 4294967295LL},
+        {{kHigh, kHigh, kLow, kLow}, -4294967295LL, -4294967295LL},
+        {{kHigh, 0, kLow + 199, 0}, -4294967096LL, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Vst::viewRectWidth(c.r), c.width) << c.r.left << ", " << c.r.right;
+        EXPECT_EQ(Vst::viewRectHeight(c.r), c.height) << c.r.top << ", " << c.r.bottom;
+    }
+    // A size placed at a rectangle's origin stays there while it fits in 32 bits, else at 0, 0.
+    struct Placed
+    {
+        ViewRect at;
+        ViewRect placed;
+    };
+    const Placed placed[] = {
+        {{10, 20, 0, 0}, {10, 20, 445, 399}},
+        {{kLow, kLow, 0, 0}, {kLow, kLow, kLow + 435, kLow + 379}},
+        {{kHigh - 435, kHigh - 379, 0, 0}, {kHigh - 435, kHigh - 379, kHigh, kHigh}},
+        {{kHigh - 434, 0, 0, 0}, {0, 0, 435, 379}},
+        {{0, kHigh, 0, 0}, {0, 0, 435, 379}},
+    };
+    for (const Placed& p : placed)
+        EXPECT_TRUE(sameRect(Vst::viewRectOfSize(p.at, 435, 379), p.placed)) << p.at.left << ", " << p.at.top;
 }
 
 TEST_F(EditorView, TheIdleTimerRunsTheFramesIdleFromAttachToRemoval)

@@ -112,14 +112,15 @@ public:
     {
         requests.push_back(*newSize);
         ViewRect given = answer.getWidth() > 0 ? answer : *newSize;
-        view->onSize(&given);
+        onSizeAnswers.push_back(view->onSize(&given));
         return kResultTrue;
     }
 
     IPtr<FakeHostLoop> loop;
     int loopQueries = 0;
     std::vector<ViewRect> requests;
-    ViewRect answer; // empty: the host gives what is asked
+    std::vector<tresult> onSizeAnswers; // the view's answer to each onSize from inside resizeView
+    ViewRect answer;                    // empty: the host gives what is asked
 };
 
 } // namespace zubtest

@@ -249,6 +249,43 @@ TEST(FrameTest, ResizingTheWindowRedrawsItWhole)
     EXPECT_EQ(f.window->getPendingRect(), CRect(0, 0, 150, 80));
 }
 
+// A size the frame must not take (above the maximum its owner set, not a size at all) or that its
+// window cannot take (no image that large) changes nothing: the frame and its window keep theirs.
+TEST(FrameTest, ASizeRefusedByTheFrameOrItsWindowChangesNothing)
+{
+    const CCoord kNaN = std::nan("");
+    const CCoord kInfinity = HUGE_VAL;
+    struct Case
+    {
+        CPoint maximum; // 0: none
+        CCoord width, height;
+        bool taken;
+    };
+    const Case cases[] = {
+        {{300, 200}, 300, 200, true},    {{300, 200}, 301, 200, false},
+        {{300, 200}, 300, 201, false},   {{300, 200}, 20000, 20000, false},
+        {{}, 2000, 1000, true},          {{}, 40000, 100, false},
+        {{}, 100, 1e12, false},          {{}, kInfinity, 100, false},
+        {{}, kNaN, 100, false},          {{}, -1, 100, false},
+        {{300, 200}, kNaN, kNaN, false},
+    };
+    for (const Case& c : cases) {
+        OpenFrame f(100, 50);
+        f.frame->setMaximumSize(c.maximum);
+        f.window->redraw();
+        EXPECT_EQ(f.frame->setSize(c.width, c.height), c.taken) << c.width << " x " << c.height;
+        const CRect expected = c.taken ? CRect(0, 0, c.width, c.height) : CRect(0, 0, 100, 50);
+        EXPECT_EQ(f.frame->getViewSize(), expected) << c.width << " x " << c.height;
+        EXPECT_EQ(f.window->getWidth(), int32_t(expected.getWidth())) << c.width << " x " << c.height;
+        EXPECT_EQ(f.window->getHeight(), int32_t(expected.getHeight()));
+        // The same through the view size.
+        f.frame->setViewSize(CRect(0, 0, 100, 50));
+        f.frame->setViewSize(CRect(0, 0, c.width, c.height));
+        EXPECT_EQ(f.frame->getViewSize(), expected) << c.width << " x " << c.height;
+        EXPECT_EQ(f.window->getWidth(), int32_t(expected.getWidth()));
+    }
+}
+
 TEST(FrameTest, ControlEditsReachTheEditorAndTheListener)
 {
     struct Listener : IControlListener

@@ -114,25 +114,37 @@ void CFrame::setTransform(const CGraphicsTransform& t)
     invalid();
 }
 
-bool CFrame::setSize(CCoord width, CCoord height)
+bool CFrame::sizeFits(CCoord width, CCoord height) const
 {
     if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0)
         return false;
-    setViewSize(CRect(0, 0, width, height));
-    return true;
+    return (maximumSize.x <= 0 || width <= maximumSize.x) && (maximumSize.y <= 0 || height <= maximumSize.y);
+}
+
+bool CFrame::setSize(CCoord width, CCoord height)
+{
+    return sizeFits(width, height) && applySize(CRect(0, 0, width, height), true);
 }
 
 void CFrame::setViewSize(const CRect& rect, bool doInvalid)
 {
     const CRect r(0, 0, rect.getWidth(), rect.getHeight());
+    if (sizeFits(r.getWidth(), r.getHeight()))
+        applySize(r, doInvalid);
+}
+
+bool CFrame::applySize(const CRect& r, bool doInvalid)
+{
     if (r == size)
-        return;
+        return true;
+    // A window that cannot take the size (no image that large) keeps its own, and so does the frame.
+    if (platformFrame && !platformFrame->setSize(r))
+        return false;
     size = r;
     mouseableArea = r;
-    if (platformFrame)
-        platformFrame->setSize(r);
     if (doInvalid)
         invalid();
+    return true;
 }
 
 void CFrame::invalid()

@@ -70,9 +70,15 @@ public:
     void setAutosizingEnabled(bool state) { autosizing = state; }
     bool getAutosizingEnabled() const { return autosizing; }
 
-    // Window size in window pixels; resizes the native window.
+    // Window size in window pixels; resizes the native window. False, and nothing changes, for a
+    // negative or non-finite side, one above the maximum size or one the window cannot take.
     bool setSize(CCoord width, CCoord height);
+    // The same for rect's width and height; a size setSize refuses is ignored.
     void setViewSize(const CRect& rect, bool invalid = true) override;
+    // The largest window its owner ever sizes it to (x: width, y: height; 0: no limit, the
+    // default): whatever a wrong size says, the window never allocates an image above it.
+    void setMaximumSize(const CPoint& size) { maximumSize = size; }
+    const CPoint& getMaximumSize() const { return maximumSize; }
 
     // --- redraw ---
     void invalid() override;
@@ -129,6 +135,8 @@ protected:
     ~CFrame() override;
 
 private:
+    bool sizeFits(CCoord width, CCoord height) const;
+    bool applySize(const CRect& r, bool doInvalid);
     void updateMouseOver(const CPoint& where, const CButtonState& buttons);
     CView* findMouseOverView(const CPoint& where) const;
 
@@ -140,6 +148,7 @@ private:
     CView* mouseOverView = nullptr;
     CView* focusView = nullptr;
     CCursorType cursor = kCursorDefault;
+    CPoint maximumSize;
     bool drawing = false;
     bool autosizing = true;
 };

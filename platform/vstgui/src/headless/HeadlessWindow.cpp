@@ -45,10 +45,16 @@ Script& script()
     return s;
 }
 
+// Whole pixels, 0 to the largest side an X window can have (the image refuses far less).
+CCoord windowSide(CCoord v)
+{
+    constexpr CCoord kLargestSide = 65535;
+    return std::isfinite(v) ? std::clamp(std::floor(v), CCoord(0), kLargestSide) : 0;
+}
+
 CRect windowRect(const CRect& size)
 {
-    return CRect(0, 0, std::max<CCoord>(0, std::floor(size.getWidth())),
-                 std::max<CCoord>(0, std::floor(size.getHeight())));
+    return CRect(0, 0, windowSide(size.getWidth()), windowSide(size.getHeight()));
 }
 
 } // namespace
@@ -218,11 +224,15 @@ bool HeadlessWindow::setSize(const CRect& size)
     const CRect r = windowRect(size);
     if (image && r.getWidth() == image->getPixelWidth() && r.getHeight() == image->getPixelHeight())
         return true;
+    SharedPointer<CPlatformBitmap> resized =
+        CPlatformBitmap::create(int32_t(r.getWidth()), int32_t(r.getHeight()));
+    if (!resized && !r.isEmpty())
+        return false; // too large for an image: the window keeps the one it has
     pending.clear();
-    image = CPlatformBitmap::create(int32_t(r.getWidth()), int32_t(r.getHeight()));
+    image = resized;
     if (image)
         pending.push_back(CRect(0, 0, image->getPixelWidth(), image->getPixelHeight()));
-    return image != nullptr || r.isEmpty();
+    return true;
 }
 
 CRect HeadlessWindow::getSize() const

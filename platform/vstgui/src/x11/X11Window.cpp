@@ -6,6 +6,7 @@
 #include "X11Tooltip.h"
 #include "vstgui/CDrawContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,12 @@ constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_
                                 XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                 XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
-// Window sizes: whole pixels, at least one (X has no empty windows).
+// Window sizes: whole pixels, at least one (X has no empty windows) and at most X's largest
+// side (the window's image refuses far less than that).
 int side(CCoord v)
 {
-    return std::isfinite(v) ? std::max(1, int(std::floor(v))) : 1;
+    constexpr CCoord kLargestSide = 65535;
+    return std::isfinite(v) ? int(std::clamp(std::floor(v), CCoord(1), kLargestSide)) : 1;
 }
 
 } // namespace
