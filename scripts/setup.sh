@@ -21,6 +21,8 @@ packages=(
   # Ardour's GUI driven under Xvfb (xdotool, xwininfo, ImageMagick's import, convert and compare
   # for screenshots)
   xvfb xauth libxcb-xtest0-dev libxcb-xfixes0-dev xdotool x11-utils imagemagick
+  # bench/editor-idle.sh: the X requests of an idle editor, logged by a proxy X server
+  xtrace
   # real hosts for integration tests
   ardour
 )

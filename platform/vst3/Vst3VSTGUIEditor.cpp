@@ -133,12 +133,13 @@ tresult PLUGIN_API VSTGUIEditor::onWheel(float distance)
 {
     VSTGUI::IPlatformFrame* window = frame ? frame->getPlatformFrame() : nullptr;
     VSTGUI::CPoint where;
-    if (!window || !window->getCurrentMousePosition(where))
+    VSTGUI::CButtonState buttons;
+    // The host took the wheel from its own input: ours of the same moment may not be read yet.
+    if (!window || !window->queryMouseNow(where, buttons))
         return kResultFalse;
     VSTGUI::SharedPointer<VSTGUI::CFrame> guard(frame);
-    return frame->platformOnWheel(where, VSTGUI::kMouseWheelAxisY, distance, window->getCurrentMouseButtons())
-               ? kResultTrue
-               : kResultFalse;
+    return frame->platformOnWheel(where, VSTGUI::kMouseWheelAxisY, distance, buttons) ? kResultTrue
+                                                                                      : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)

@@ -281,6 +281,83 @@ TEST(X11InputTest, DoubleClicksNeedTheSameButtonSoonAndClose)
         EXPECT_EQ(tracker.press(s.button, s.time, s.where), s.expected) << s.what;
 }
 
+TEST(X11InputTest, PointerAndHeldButtonsFollowTheWindowsOwnEvents)
+{
+    using namespace X11;
+    ModifierMasks altOnMod3;
+    altOnMod3.alt = 1 << 5;
+    const uint16_t b1 = kXButton1Mask, b3 = kXButton3Mask, shift = kXShiftMask;
+    enum Kind
+    {
+        Moved,
+        Pressed,
+        Released,
+        KeyDown,
+        KeyUp
+    };
+    // Each event carries the state before it; the tracker's state and position after it.
+    const struct
+    {
+        const char* what;
+        Kind kind;
+        uint32_t detail; // button or keysym
+        CPoint where;
+        uint16_t state;
+        bool sameScreen;
+        uint16_t expectedState;
+        bool positionKnown;
+    } steps[] = {
+        {"the pointer enters", Moved, 0, CPoint(10, 20), 0, true, 0, true},
+        {"left pressed", Pressed, 1, CPoint(10, 20), 0, true, b1, true},
+        {"dragged", Moved, 0, CPoint(30, 40), b1, true, b1, true},
+        {"right pressed too", Pressed, 3, CPoint(30, 40), b1, true, uint16_t(b1 | b3), true},
+        {"left released outside, still grabbed", Released, 1, CPoint(-5, 300), uint16_t(b1 | b3), true, b3,
+         true},
+        {"right released", Released, 3, CPoint(-5, 300), b3, true, 0, true},
+        {"a wheel turn presses button 4", Pressed, 4, CPoint(-5, 300), 0, true, uint16_t(1 << 11), true},
+        {"and releases it", Released, 4, CPoint(-5, 300), uint16_t(1 << 11), true, 0, true},
+        {"button 8 has no mask", Pressed, 8, CPoint(-5, 300), 0, true, 0, true},
+        {"the grab of another client ends over us, Shift held", Moved, 0, CPoint(50, 60), shift, true, shift,
+         true},
+        {"a modifier key is in its own press", KeyDown, 0xffe3, CPoint(50, 60), shift, true,
+         uint16_t(shift | kXControlMask), true},
+        {"and gone with its own release", KeyUp, 0xffe3, CPoint(50, 60), uint16_t(shift | kXControlMask),
+         true, shift, true},
+        {"Shift let go", KeyUp, 0xffe2, CPoint(50, 60), shift, true, 0, true},
+        {"Alt where the server maps it", KeyDown, 0xffe9, CPoint(50, 60), 0, true, uint16_t(1 << 5), true},
+        {"another key keeps the state", KeyDown, 'a', CPoint(50, 60), uint16_t(1 << 5), true,
+         uint16_t(1 << 5), true},
+        {"the pointer on another screen", Moved, 0, CPoint(0, 0), 0, false, 0, false},
+        {"and back", Moved, 0, CPoint(7, 8), b1, true, b1, true},
+    };
+    PointerTracker tracker;
+    CPoint where(-1, -1);
+    EXPECT_FALSE(tracker.position(where)) << "no event yet";
+    EXPECT_EQ(tracker.state(), 0);
+    for (const auto& s : steps) {
+        switch (s.kind) {
+        case Moved:
+            tracker.moved(s.where, s.state, s.sameScreen);
+            break;
+        case Pressed:
+            tracker.pressed(uint8_t(s.detail), s.where, s.state, s.sameScreen);
+            break;
+        case Released:
+            tracker.released(uint8_t(s.detail), s.where, s.state, s.sameScreen);
+            break;
+        case KeyDown:
+        case KeyUp:
+            tracker.key(s.detail, s.kind == KeyDown, s.where, s.state, s.sameScreen, altOnMod3);
+            break;
+        }
+        EXPECT_EQ(tracker.state(), s.expectedState) << s.what;
+        ASSERT_EQ(tracker.position(where), s.positionKnown) << s.what;
+        if (s.positionKnown) {
+            EXPECT_EQ(where, s.where) << s.what;
+        }
+    }
+}
+
 TEST(TimerTest, NextDueIsTheEarliestRunningTimer)
 {
     const uint64_t now = getTimerClock();

@@ -6,6 +6,7 @@
 
 #include "ToolkitTestSupport.h"
 #include "vstgui/RunLoops.h"
+#include "x11/X11Display.h"
 
 #include "TempHome.h"
 #include "X11TestHost.h"
@@ -299,6 +300,66 @@ TEST_F(X11WindowTest, PointerWheelAndKeysReachTheViews)
     host.key(0xff0d); // Return
     ASSERT_TRUE(pumpUntil(loop, [&] { return field->getText() == "xca"; }));
     EXPECT_EQ(frame->getFocusView(), nullptr);
+
+    frame->close();
+    host.destroy(parent);
+}
+
+// Requests sent so far on the toolkit's connection, counted by one more that is sent to count them.
+unsigned toolkitRequestsSoFar()
+{
+    xcb_connection_t* c = X11::Display::get().getConnection();
+    const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+    xcb_discard_reply(c, cookie.sequence);
+    return cookie.sequence;
+}
+
+TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheServer)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    frame->setZoom(2.0);
+    auto* view = new ProbeView(CRect(0, 0, 100, 50), kRedCColor);
+    frame->addView(view);
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(child, 40, 20, rx, ry));
+    CPoint where;
+    auto pointerAt = [&](const CPoint& expected) {
+        return pumpUntil(loop, [&] { return frame->getCurrentMouseLocation(where) && where == expected; });
+    };
+    auto buttons = [&] { return frame->getCurrentMouseButtons().getButtonState(); };
+
+    host.moveTo(rx, ry);
+    ASSERT_TRUE(pointerAt(CPoint(20, 10)))
+        << "window pixels with the zoom undone: " << where.x << ", " << where.y;
+    EXPECT_EQ(buttons(), 0u);
+    host.button(1, true);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return buttons() == kLButton; }));
+    // Dragged out of the window and released there: the press's grab still reports to us.
+    host.moveTo(rx - 60, ry + 150);
+    ASSERT_TRUE(pointerAt(CPoint(-10, 85)));
+    EXPECT_EQ(buttons(), uint32_t(kLButton));
+    host.button(1, false);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return buttons() == 0; }));
+    EXPECT_TRUE(frame->getCurrentMouseLocation(where));
+    EXPECT_EQ(where, CPoint(-10, 85)) << "where the grab ended";
+    host.moveTo(rx + 20, ry + 10);
+    ASSERT_TRUE(pointerAt(CPoint(30, 15)));
+
+    // The pointer rests: what an idle tick reads, on every tick, sends nothing to the server.
+    pumpFor(loop, 50);
+    const unsigned before = toolkitRequestsSoFar();
+    for (int tick = 0; tick < 30; ++tick) {
+        EXPECT_TRUE(frame->getCurrentMouseLocation(where));
+        EXPECT_EQ(buttons(), 0u);
+        EXPECT_EQ(frame->getViewAt(where, kGetViewDeep), view);
+        loop.runOnce(1);
+    }
+    EXPECT_EQ(toolkitRequestsSoFar(), before + 1) << "requests sent while the pointer rested";
+    EXPECT_EQ(where, CPoint(30, 15));
 
     frame->close();
     host.destroy(parent);

@@ -73,10 +73,20 @@ public:
     // The native window (an X11 window id for X11 windows; the backend's window object for the
     // headless backend).
     virtual void* getPlatformRepresentation() const = 0;
-    // Pointer position in window pixels; false when unknown.
+    // Pointer position in window pixels as the window's own input last showed it; false when
+    // unknown. Never asks the display server: an idle tick reads it on every turn.
     virtual bool getCurrentMousePosition(CPoint& where) const = 0;
-    // Buttons and modifier keys held now, as the system reports them (CButton bits).
+    // Buttons and modifier keys held (CButton bits), likewise from the window's own input.
     virtual CButtonState getCurrentMouseButtons() const = 0;
+    // Where the pointer is and what is held at this moment, asked of the display server (one
+    // round trip on X11): for input that a host received itself and hands over, which may come
+    // before the window's own input of the same moment. False when the pointer is not on the
+    // window's screen. By default what the window's input showed.
+    virtual bool queryMouseNow(CPoint& where, CButtonState& buttons) const
+    {
+        buttons = getCurrentMouseButtons();
+        return getCurrentMousePosition(where);
+    }
     // Shows text as a tooltip for the window area rect, a line feed starting a new line;
     // hideTooltip removes it.
     virtual void showTooltip(const CRect& rect, const char* text) = 0;

@@ -193,4 +193,77 @@ bool ClickTracker::press(uint8_t button, uint32_t timeMs, const CPoint& where)
     return isDouble;
 }
 
+namespace {
+
+// The state mask of a core button; buttons above 5 have none.
+uint16_t buttonMask(uint8_t button)
+{
+    return button >= 1 && button <= 5 ? uint16_t(kXButton1Mask << (button - 1)) : uint16_t(0);
+}
+
+// The modifier a modifier key holds: the key's own event does not show it yet.
+uint16_t modifierOfKeysym(uint32_t keysym, const ModifierMasks& masks)
+{
+    switch (keysym) {
+    case 0xffe1: // Shift_L
+    case 0xffe2: // Shift_R
+        return kXShiftMask;
+    case 0xffe3: // Control_L
+    case 0xffe4: // Control_R
+        return kXControlMask;
+    case 0xffe7: // Meta_L
+    case 0xffe8: // Meta_R
+    case 0xffe9: // Alt_L
+    case 0xffea: // Alt_R
+        return masks.alt;
+    case 0xffeb: // Super_L
+    case 0xffec: // Super_R
+        return masks.super;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void PointerTracker::place(const CPoint& where, bool sameScreen)
+{
+    last = where;
+    known = sameScreen;
+}
+
+void PointerTracker::moved(const CPoint& where, uint16_t state, bool sameScreen)
+{
+    place(where, sameScreen);
+    current = state;
+}
+
+void PointerTracker::pressed(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen)
+{
+    place(where, sameScreen);
+    current = state | buttonMask(button);
+}
+
+void PointerTracker::released(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen)
+{
+    place(where, sameScreen);
+    current = state & ~buttonMask(button);
+}
+
+void PointerTracker::key(uint32_t keysym, bool down, const CPoint& where, uint16_t state, bool sameScreen,
+                         const ModifierMasks& masks)
+{
+    place(where, sameScreen);
+    const uint16_t modifier = modifierOfKeysym(keysym, masks);
+    current = down ? uint16_t(state | modifier) : uint16_t(state & ~modifier);
+}
+
+bool PointerTracker::position(CPoint& where) const
+{
+    if (!known)
+        return false;
+    where = last;
+    return true;
+}
+
 } // namespace VSTGUI::X11

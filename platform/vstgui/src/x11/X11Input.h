@@ -76,4 +76,35 @@ private:
     bool hasLast = false;
 };
 
+// The pointer over a window and the buttons and modifiers held, as the window's own events show
+// them: motion, crossings (also where a grab begins or ends), presses, releases, and keys while
+// the window has the keyboard. Each of these carries the pointer's position in the window and the
+// state before the event; a press or release adds or takes its own button, a modifier key its own
+// modifier. Reading it asks the server nothing.
+class PointerTracker
+{
+public:
+    // Motion or a crossing. sameScreen (of every event): false when the pointer is on another
+    // screen, where the event has no position in the window.
+    void moved(const CPoint& where, uint16_t state, bool sameScreen);
+    void pressed(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen);
+    void released(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen);
+    // A key event; keysym is the key's unshifted keysym.
+    void key(uint32_t keysym, bool down, const CPoint& where, uint16_t state, bool sameScreen,
+             const ModifierMasks& masks);
+
+    // The last position on this window's screen; false until an event showed one, and while the
+    // pointer is on another screen.
+    bool position(CPoint& where) const;
+    // The core protocol state (buttons 1 to 5 and the modifiers) after the last event.
+    uint16_t state() const { return current; }
+
+private:
+    void place(const CPoint& where, bool sameScreen);
+
+    CPoint last;
+    uint16_t current = 0;
+    bool known = false;
+};
+
 } // namespace VSTGUI::X11

@@ -171,6 +171,21 @@ bool Window::getCurrentMousePosition(CPoint& where) const
 {
     if (destroyed || !display.isConnected())
         return false;
+    return pointer.position(where);
+}
+
+CButtonState Window::getCurrentMouseButtons() const
+{
+    if (destroyed || !display.isConnected())
+        return CButtonState();
+    return CButtonState(buttonStateFromX(pointer.state(), display.getModifierMasks()) | extraButtons);
+}
+
+bool Window::queryMouseNow(CPoint& where, CButtonState& buttons) const
+{
+    buttons = CButtonState();
+    if (destroyed || !display.isConnected())
+        return false;
     xcb_connection_t* c = display.getConnection();
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
     display.afterRoundTrip();
@@ -178,22 +193,9 @@ bool Window::getCurrentMousePosition(CPoint& where) const
         return false;
     const bool sameScreen = reply->same_screen;
     where = CPoint(reply->win_x, reply->win_y);
+    buttons = CButtonState(buttonStateFromX(reply->mask, display.getModifierMasks()) | extraButtons);
     std::free(reply);
     return sameScreen;
-}
-
-CButtonState Window::getCurrentMouseButtons() const
-{
-    if (destroyed || !display.isConnected())
-        return CButtonState();
-    xcb_connection_t* c = display.getConnection();
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
-    display.afterRoundTrip();
-    if (!reply)
-        return CButtonState();
-    const uint32_t bits = buttonStateFromX(reply->mask, display.getModifierMasks()) | extraButtons;
-    std::free(reply);
-    return CButtonState(bits);
 }
 
 bool Window::toRoot(const CPoint& p, int& x, int& y) const
@@ -383,8 +385,48 @@ void Window::flushDamage()
         display.putImage(window, gc, *image, r);
 }
 
+void Window::trackPointer(const xcb_generic_event_t* event)
+{
+    // Crossings flag the same screen in bit 1 of same_screen_focus; the others in a byte.
+    constexpr uint8_t kCrossingSameScreen = 0x02;
+    switch (event->response_type & 0x7f) {
+    case XCB_MOTION_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        pointer.moved(CPoint(e->event_x, e->event_y), e->state, e->same_screen);
+        break;
+    }
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        // Also where a grab (ours, a pop-up's, another client's) begins or ends.
+        auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+        pointer.moved(CPoint(e->event_x, e->event_y), e->state, e->same_screen_focus & kCrossingSameScreen);
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        const CPoint where(e->event_x, e->event_y);
+        if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS)
+            pointer.pressed(e->detail, where, e->state, e->same_screen);
+        else
+            pointer.released(e->detail, where, e->state, e->same_screen);
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        pointer.key(display.keysymFor(e->detail, 0), (event->response_type & 0x7f) == XCB_KEY_PRESS,
+                    CPoint(e->event_x, e->event_y), e->state, e->same_screen, display.getModifierMasks());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void Window::handleEvent(const xcb_generic_event_t* event)
 {
+    trackPointer(event);
     const ModifierMasks& masks = display.getModifierMasks();
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {

@@ -36,6 +36,7 @@ public:
     void* getPlatformRepresentation() const override { return reinterpret_cast<void*>(uintptr_t(window)); }
     bool getCurrentMousePosition(CPoint& where) const override;
     CButtonState getCurrentMouseButtons() const override;
+    bool queryMouseNow(CPoint& where, CButtonState& buttons) const override;
     void showTooltip(const CRect& rect, const char* text) override;
     void hideTooltip() override;
     void invalidRect(const CRect& rect) override;
@@ -63,6 +64,7 @@ private:
     void setSizeHints(int width, int height);
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
+    void trackPointer(const xcb_generic_event_t* event);
 
     IPlatformFrameCallback* frame;
     IRunLoop* runLoop;
@@ -72,6 +74,7 @@ private:
     SharedPointer<CPlatformBitmap> image;
     DamageList damage;
     ClickTracker clicks;
+    PointerTracker pointer; // what the idle tick reads on every turn
     std::unique_ptr<Tooltip> tooltip;
     std::unique_ptr<PopupMenu> popup;
     PopupMenuCallback popupDone;
