@@ -402,7 +402,14 @@ TEST_F(VST24EditorHost, OpensAndClosesFiftyTimesWithoutGrowth)
     const auto cycle = [&] {
         ASSERT_EQ(editor->call(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent))), 1);
         editor->waitForIdles(1);
-        editor->call(effEditClose);
+        // The host's editor thread asks on the host's own connection as soon as effEditClose
+        // returns: a host may reuse or destroy its window right after.
+        std::vector<xcb_window_t> left;
+        editor->run([&] {
+            effect->dispatcher(effect, effEditClose, 0, 0, nullptr, 0);
+            left = x.children(parent);
+        });
+        ASSERT_EQ(left, std::vector<xcb_window_t>()) << "still in the parent after effEditClose";
     };
     cycle(); // what a first window sets up for good
     cycle();

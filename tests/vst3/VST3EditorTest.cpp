@@ -384,10 +384,12 @@ TEST_F(VST3Editor, FiftyAttachAndRemoveCyclesLeaveNothingBehind)
                   kResultTrue);
         ASSERT_TRUE(loop->runUntil([&] { return drawn(parent); }));
         view->removed();
+        // Asked at once on the host's own connection: a host may reuse or destroy its window
+        // right after removed() returns.
+        ASSERT_EQ(x.children(parent), std::vector<xcb_window_t>()) << "still in the parent after removed()";
         view->setFrame(nullptr);
         EXPECT_EQ(loop->getEventHandlerCount(), 0u);
         EXPECT_EQ(loop->getTimerCount(), 0u);
-        ASSERT_TRUE(x.childrenGone(parent));
     };
     for (int i = 0; i < 2; ++i)
         cycle(); // whatever a first window sets up for good

@@ -463,6 +463,9 @@ TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
         frame->addView(new ProbeView(CRect(0, 0, 50, 50)));
         pumpFor(loop, 2);
         frame->close();
+        // Asked at once on the host's own connection: the window is out of the parent when
+        // close returns, not some time later.
+        ASSERT_EQ(host.children(parent), std::vector<xcb_window_t>()) << "still in the parent after close";
     };
     cycle(); // the first open may set up fonts and the like for good
     const int descriptors = openDescriptors();

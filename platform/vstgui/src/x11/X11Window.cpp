@@ -123,8 +123,14 @@ Window::~Window()
             // Unchecked: when the host destroyed its window first, ours is gone already and the
             // error that comes back is dropped.
             xcb_free_gc(c, gc);
-            if (!destroyed)
+            if (!destroyed) {
                 xcb_destroy_window(c, window);
+                // Out of the host's window before the host hears that we closed: a host that
+                // looks at, reuses or destroys its window at once must not meet ours there. One
+                // round trip: the server has carried out the destruction when it answers.
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+                display.afterRoundTrip();
+            }
             display.flush();
         }
     }
