@@ -7,8 +7,9 @@
 // click in it loads a preset; fifty openings and closings leave no
 // descriptors or memory behind; a parent window
 // destroyed under the editor ends the program cleanly; its picture drawn without a display
-// (--render-png) is the window on the screen; and every way of ending it, or of failing to start,
-// has its status and its line.
+// (--render-png) is the window on the screen; every way of ending it (an input at its end from
+// the start included), or of failing to start, has its status and its line; and its own window
+// names its process and machine.
 
 #include "ChildProgram.h"
 #include "Pictures.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,8 +78,8 @@ class EditorProcess : public zubtest::ChildProgram
 {
 public:
     explicit EditorProcess(const std::vector<std::string>& args,
-                           const std::vector<std::string>* env = nullptr)
-        : ChildProgram(HARPENFOLD_EDITOR, args, env)
+                           const std::vector<std::string>* env = nullptr, const char* inputFile = nullptr)
+        : ChildProgram(HARPENFOLD_EDITOR, args, env, inputFile)
     {
     }
 };
@@ -403,6 +405,67 @@ TEST_F(EditorProgram, ThePresetBrowserOpensFromTheBarAndLoadsAPresetWithTwoClick
     EXPECT_EQ(editor.err(), "");
 }
 
+// Standard input at its end from the start (started as "harpenfold-editor < /dev/null") ends
+// the program as a "quit" line does.
+TEST_F(EditorProgram, AnInputAtItsEndFromTheStartQuitsAtOnce)
+{
+    const std::string empty = std::string(std::getenv("HOME")) + "/empty-input";
+    std::ofstream{empty};
+    for (const std::string& input : {std::string("/dev/null"), empty}) {
+        EditorProcess editor({}, nullptr, input.c_str());
+        ASSERT_TRUE(editor.started());
+        EXPECT_TRUE(parseOpen(editor.nextLine())) << input << ": " << editor.err();
+        EXPECT_EQ(editor.nextLine(), "close quit") << input;
+        EXPECT_EQ(editor.waitForExit(), 0) << input << ": " << editor.err();
+    }
+}
+
+// A property of a window as bytes; none when the window does not have it.
+std::optional<std::string> propertyOf(X11TestHost& host, xcb_window_t window, const char* name)
+{
+    auto* reply = xcb_get_property_reply(
+        host.c, xcb_get_property(host.c, 0, window, host.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    std::optional<std::string> value;
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                            size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return value;
+}
+
+// Window managers and tools (xdotool search --pid) find the program's own window by its process
+// and machine; an editor inside someone else's window claims neither.
+TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeither)
+{
+    char machine[256] = {};
+    ASSERT_EQ(gethostname(machine, sizeof machine - 1), 0);
+    const xcb_window_t parent = host.makeParent(435, 379);
+    EditorProcess own({});
+    EditorProcess embedded({"--parent", std::to_string(parent)});
+    const std::optional<Opened> ownWindow = parseOpen(own.nextLine());
+    const std::optional<Opened> embeddedWindow = parseOpen(embedded.nextLine());
+    ASSERT_TRUE(ownWindow) << own.err();
+    ASSERT_TRUE(embeddedWindow) << embedded.err();
+
+    const std::optional<std::string> pid = propertyOf(host, ownWindow->window, "_NET_WM_PID");
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(pid->size(), 4u);
+    uint32_t value = 0;
+    std::memcpy(&value, pid->data(), 4);
+    EXPECT_EQ(value, uint32_t(own.getPid()));
+    EXPECT_EQ(propertyOf(host, ownWindow->window, "WM_CLIENT_MACHINE"), std::string(machine));
+    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "_NET_WM_PID"), std::nullopt);
+    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "WM_CLIENT_MACHINE"), std::nullopt);
+
+    for (EditorProcess* editor : {&own, &embedded}) {
+        editor->send("quit\n");
+        EXPECT_EQ(editor->nextLine(), "close quit");
+        EXPECT_EQ(editor->waitForExit(), 0) << editor->err();
+    }
+    host.destroy(parent);
+}
+
 TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)
 {
     // Once, to have everything a first window sets up for good, and fifty-one times; then both
@@ -490,7 +553,7 @@ TEST_F(EditorProgram, AParentDestroyedUnderTheEditorClosesItCleanly)
     ASSERT_TRUE(opened) << editor.err();
     EXPECT_EQ(host.children(parent), std::vector<xcb_window_t>({opened->window}));
     ASSERT_TRUE(waitUntil([&] { return labelDrawn(opened->window, kDecayLabel); }));
-    // The pointer rests on a knob: the idle ticks ask the server about it while the window goes.
+    // The pointer rests on a knob, its tooltip due, while the window goes.
     const auto [x, y] = onScreen(opened->window, kDecayCentre.x, kDecayCentre.y);
     host.moveTo(x, y);
     usleep(100000);

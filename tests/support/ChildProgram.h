@@ -36,9 +36,10 @@ constexpr int kChildTimeoutMs = 10000;
 class ChildProgram
 {
 public:
-    // program: its path; env: the whole environment (null: this process's).
+    // program: its path; env: the whole environment (null: this process's); inputFile: a file
+    // its standard input reads instead of the test's pipe (null: the pipe).
     ChildProgram(const char* program, const std::vector<std::string>& args,
-                 const std::vector<std::string>* env = nullptr)
+                 const std::vector<std::string>* env = nullptr, const char* inputFile = nullptr)
     {
         std::vector<std::string> all = {program};
         all.insert(all.end(), args.begin(), args.end());
@@ -57,7 +58,10 @@ public:
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        if (inputFile)
+            posix_spawn_file_actions_addopen(&actions, 0, inputFile, O_RDONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ) != 0)

@@ -79,8 +79,9 @@ bool displayReachable(std::string& why)
     return reachable;
 }
 
-// Lines on standard input: "quit", or the end of the input, ends the program. Standard input
-// that is /dev/null (a program started from a desktop) is not watched: it would end it at once.
+// Lines on standard input: "quit", or the end of the input, ends the program; an input that is
+// at its end from the start (/dev/null, an empty file) ends it at once. Without a standard input
+// (descriptor 0 closed) there is nothing to watch.
 class CommandReader final : public VSTGUI::IRunLoop::IEventHandler
 {
 public:
@@ -89,7 +90,7 @@ public:
         struct stat info
         {
         };
-        if (fstat(STDIN_FILENO, &info) != 0 || (S_ISCHR(info.st_mode) && !isatty(STDIN_FILENO)))
+        if (fstat(STDIN_FILENO, &info) != 0)
             return;
         watching = loop.registerEventHandler(STDIN_FILENO, this);
     }

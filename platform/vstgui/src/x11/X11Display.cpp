@@ -19,6 +19,7 @@ const char* const kAtomNames[int(Atom::Count)] = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
     "_NET_WM_NAME",
+    "_NET_WM_PID",
     "UTF8_STRING",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_TOOLTIP",

@@ -55,6 +55,7 @@ enum class Atom : int
     WmProtocols,
     WmDeleteWindow,
     NetWmName,
+    NetWmPid,
     Utf8String,
     NetWmWindowType,
     NetWmWindowTypeTooltip,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace VSTGUI {
 
@@ -99,6 +100,7 @@ bool Window::make(const CRect& size, xcb_window_t parent)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);
         setSizeHints(width, height);
+        setOwnerProperties();
     }
     image = CPlatformBitmap::create(width, height);
     damage.setBounds(CRect(0, 0, width, height));
@@ -135,6 +137,21 @@ Window::~Window()
         }
     }
     display.release(runLoop);
+}
+
+void Window::setOwnerProperties()
+{
+    // Which process on which machine the window belongs to, for window managers and tools that
+    // look a program's windows up by its process. Only our own top-level windows: a window inside
+    // a host's belongs to the host's.
+    xcb_connection_t* c = display.getConnection();
+    char machine[256] = {};
+    if (gethostname(machine, sizeof machine - 1) == 0 && machine[0])
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                            uint32_t(std::strlen(machine)), machine);
+    const uint32_t pid = uint32_t(getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 32,
+                        1, &pid);
 }
 
 void Window::setSizeHints(int w, int h)

@@ -62,6 +62,7 @@ private:
     Window(IPlatformFrameCallback* frame, IRunLoop* runLoop, Display& display);
     bool make(const CRect& size, xcb_window_t parent);
     void setSizeHints(int width, int height);
+    void setOwnerProperties();
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
     void trackPointer(const xcb_generic_event_t* event);
