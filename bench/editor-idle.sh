@@ -50,8 +50,8 @@ cleanup() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  # xtrace leaves its socket behind.
-  [ -n "$fake" ] && rm -f "/tmp/.X11-unix/X$fake"
+  # xtrace leaves its socket behind; the lock is ours.
+  [ -n "$fake" ] && rm -f "/tmp/.X11-unix/X$fake" "/tmp/.X$fake-lock"
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -72,9 +72,14 @@ xvfb_pid=$!
 wait_for '[ -s "$tmp/display" ]' 100 || { echo "editor-idle: Xvfb did not start" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
 real="$(head -n1 "$tmp/display")"
 
-# The proxy's display: the first number from 300 on that nobody uses.
+# The proxy's display: the first number from 300 on that nobody uses, claimed with a lock file
+# as X servers claim theirs (a second proxy on the same number would take its socket over).
 for n in $(seq 300 399); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then fake=$n; break; fi
+  [ -e "/tmp/.X11-unix/X$n" ] && continue
+  if (set -o noclobber; echo "$$" >"/tmp/.X$n-lock") 2>/dev/null; then
+    fake=$n
+    break
+  fi
 done
 [ -n "$fake" ] || { echo "editor-idle: no free display number for xtrace" >&2; exit 1; }
 xtrace -n -k -d ":$real" -D ":$fake" -o "$tmp/requests.log" >"$tmp/xtrace.out" 2>&1 &
