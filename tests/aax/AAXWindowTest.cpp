@@ -407,6 +407,24 @@ TEST_F(AAXWindow, APressWithControlAltAndTheWindowsKeyHeldReachesTheHostAs14)
     host.destroy(parent);
 }
 
+// Keys are the host's: with the host's window focused and the pointer over the panel, Space
+// reaches the host's window (ours takes no keys, X passes them on).
+TEST_F(AAXWindow, KeysOverThePanelAreTheHosts)
+{
+    Instance instance(loadedBundle(), Component::Stereo);
+    const xcb_window_t parent = host.makeParent(kWidth, kHeight);
+    host.focusWithKeys(parent);
+    ViewContainer view = viewOver(parent, lent);
+    const xcb_window_t editor = showIn(instance, view, parent);
+    ASSERT_NE(editor, 0u);
+    EXPECT_EQ(host.keyEventsSelected(editor), 0u);
+    EXPECT_TRUE(host.spaceAtReaches(editor, int(kDecayX), int(kDecayY), parent))
+        << "Space reached the host's window";
+    pointerAway();
+    instance.setView(nullptr);
+    host.destroy(parent);
+}
+
 TEST_F(AAXWindow, ASecondViewOverTheFirstTakesTheWindowAndItsLoopAlong)
 {
     VSTGUI::PollRunLoop otherLoop;

@@ -18,6 +18,9 @@ usage: ardour-gui.sh vst3|vst2 <plug-in> [options]
   --set N=V[,N=V...]   parameter values (Ardour's number, normalized) set in the session first
   --click X,Y          click at X,Y of the screenshot window (repeatable; in order with --drag)
   --drag X,Y,DX,DY     press at X,Y, move by DX,DY in ten steps, release
+  --transport-keys X,Y with Ardour's window for the plug-in focused and the pointer at X,Y of
+                       the screenshot window, Space must start Ardour's transport and Space stop
+                       it (after the clicks and drags)
   --out DIR            folder for the screenshots and logs (default: a new one under TMPDIR)
   --screen WxH         size of the virtual screen (default 1920x1200)
   --settle SECONDS     longest wait for the window's picture to stop changing (default 10)
@@ -42,7 +45,7 @@ case $format in
 esac
 
 name="ZUB Harpenfold" ui=custom set_params="" out="" screen=1920x1200 limit=240 keep=0
-reference="" fuzz=0 max_pixels=0 settle=10
+reference="" fuzz=0 max_pixels=0 settle=10 transport_at=""
 actions=() expect_change=() expect=()
 while [ $# -gt 0 ]; do
   if [ "$1" = --keep ]; then
@@ -57,6 +60,7 @@ while [ $# -gt 0 ]; do
     --set) [[ $2 =~ ^[0-9]+=[0-9.]+(,[0-9]+=[0-9.]+)*$ ]] || usage; set_params=${set_params:+$set_params,}$2 ;;
     --click) [[ $2 =~ ^[0-9]+,[0-9]+$ ]] || usage; actions+=("click,$2") ;;
     --drag) [[ $2 =~ ^[0-9]+,[0-9]+,-?[0-9]+,-?[0-9]+$ ]] || usage; actions+=("drag,$2") ;;
+    --transport-keys) [[ $2 =~ ^[0-9]+,[0-9]+$ ]] || usage; transport_at=$2 ;;
     --out) out=$2 ;;
     --screen) [[ $2 =~ ^[0-9]+x[0-9]+$ ]] || usage; screen=$2 ;;
     --timeout) [[ $2 =~ ^[0-9]+$ ]] || usage; limit=$2 ;;
@@ -410,10 +414,63 @@ if [ ${#actions[@]} -gt 0 ]; then
   settled_shot window-after
 fi
 
-# --- save with Ctrl+S and quit with Ctrl+Q, typed into Ardour's editor window -------------------
-# (No window manager: the editor window gets the keyboard focus with XSetInputFocus.)
+# Ctrl+S and Ctrl+Q are typed into Ardour's editor window. (No window manager: a window gets the
+# keyboard focus with XSetInputFocus.)
 editor=$(x xdotool search --maxdepth 1 --onlyvisible --name ' - Ardour$' 2>/dev/null | head -1)
 [ -n "$editor" ] || fail "Ardour's editor window is not there"
+
+# --- Space over the plug-in's window: Ardour's transport --------------------------------------
+# X gives a key to the deepest window under the pointer that takes keys, inside the focused
+# window: a plug-in's window that takes every key keeps Space from Ardour. Ardour writes where its
+# playhead stands with its editor's state at every save (the session's instant.xml); it is read
+# before, after Space and Space a second and a half apart, and once more a second later.
+transport=ok
+# saved_playhead: Ctrl+S, then the playhead (samples) that Ardour wrote; nothing when it did not.
+saved_playhead() {
+  local instant=$ZUB_SESSION_DIR/instant.xml marker=$ZUB_WORK/before-playhead stamp value end
+  touch "$marker"
+  x xdotool windowfocus "$editor" key --clearmodifiers ctrl+s >/dev/null 2>&1
+  end=$(after 20)
+  while within "$end" && running "$ardour_pid"; do
+    if [ "$instant" -nt "$marker" ]; then
+      # Ardour writes the file again for each part of its window state: wait until it rests.
+      stamp=$(stat -c %y "$instant")
+      sleep 0.3
+      if [ "$(stat -c %y "$instant")" = "$stamp" ]; then
+        value=$(sed -n 's/.*<Editor [^>]* playhead="\([0-9]*\)".*/\1/p' "$instant" | head -1)
+        [ -n "$value" ] && echo "$value" && return 0
+      fi
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+if [ -n "$transport_at" ]; then
+  IFS=, read -r kx ky <<<"$transport_at"
+  read -r _ _ tx ty < <(geometry "$target" | tr 'x+' '  ')
+  space_over_plugin() {
+    x xdotool windowfocus "$host_window" mousemove $((tx + kx)) $((ty + ky)) sleep 0.2 key space >/dev/null 2>&1
+  }
+  before=$(saved_playhead) || fail "Ctrl+S wrote no playhead into $ZUB_SESSION_DIR/instant.xml"
+  space_over_plugin
+  sleep 1.5
+  space_over_plugin
+  sleep 0.3
+  stopped=$(saved_playhead) || fail "Ctrl+S wrote no playhead after Space"
+  sleep 1
+  later=$(saved_playhead) || fail "Ctrl+S wrote no playhead after Space"
+  say "ZUB-GUI-TRANSPORT playhead before=$before after-space-space=$stopped a-second-later=$later"
+  if [ "$stopped" -le "$before" ]; then
+    transport="Space over the plug-in's window did not start Ardour's transport"
+  elif [ "$later" -ne "$stopped" ]; then
+    transport="Space over the plug-in's window did not stop Ardour's transport"
+  else
+    say "ZUB-GUI-TRANSPORT started and stopped"
+  fi
+  x xdotool mousemove 0 0 >/dev/null 2>&1
+fi
+
+# --- save with Ctrl+S and quit with Ctrl+Q ----------------------------------------------------
 x xdotool windowraise "$editor" windowfocus "$editor" >/dev/null 2>&1
 touch "$ZUB_WORK/before-save"
 save_started=$(now)
@@ -478,6 +535,10 @@ say "ZUB-GUI-TIME window=$window_seconds screenshot=$screenshot_seconds total=$(
 status=0
 if [ "$compared" != ok ]; then
   say "ZUB-GUI-FAIL the screenshot does not match $reference"
+  status=1
+fi
+if [ "$transport" != ok ]; then
+  say "ZUB-GUI-FAIL $transport"
   status=1
 fi
 if [ "$quit" != clean ]; then

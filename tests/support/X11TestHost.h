@@ -169,6 +169,69 @@ struct X11TestHost
         sync();
     }
 
+    // --- keys, as a host's window hears them ---
+    // Makes w take key presses and releases on this connection (besides what it took before) and
+    // gives it the input focus, as a host does with the focused window that holds an editor.
+    void focusWithKeys(xcb_window_t w)
+    {
+        uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+        if (auto* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr)) {
+            mask |= r->your_event_mask;
+            std::free(r);
+        }
+        xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+        sync();
+    }
+    // The key event bits (press, release) that any client selects on w: the server's union of
+    // every client's mask (this connection's own mask would say nothing about another client's).
+    uint32_t keyEventsSelected(xcb_window_t w)
+    {
+        auto* r = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        const uint32_t masks = r ? r->all_event_masks : 0;
+        std::free(r);
+        return masks & (XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
+    }
+    struct HeardKeys
+    {
+        int presses = 0, releases = 0;
+    };
+    // The key presses and releases that reached w on this connection since the last call; every
+    // event read is used up. The server handles XTest input as it comes and sends the events it
+    // causes before the reply to a later request, so after key() they are here without waiting.
+    HeardKeys heardKeys(xcb_window_t w)
+    {
+        HeardKeys heard;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            const uint8_t type = e->response_type & 0x7f;
+            if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) &&
+                reinterpret_cast<xcb_key_press_event_t*>(e)->event == w)
+                ++(type == XCB_KEY_PRESS ? heard.presses : heard.releases);
+            std::free(e);
+        }
+        return heard;
+    }
+    // Types Space with the pointer at (x, y) of window; whether `hearer` heard it, one press and
+    // one release. The pointer stays there.
+    bool spaceAtReaches(xcb_window_t window, int x, int y, xcb_window_t hearer)
+    {
+        int rx = 0, ry = 0;
+        if (!rootPosition(window, x, y, rx, ry))
+            return false;
+        heardKeys(hearer);
+        moveTo(rx, ry);
+        key(' ');
+        const HeardKeys heard = heardKeys(hearer);
+        return heard.presses == 1 && heard.releases == 1;
+    }
+    xcb_window_t inputFocus()
+    {
+        auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = r ? r->focus : xcb_window_t(XCB_NONE);
+        std::free(r);
+        return focus;
+    }
+
     // --- the user, through XTest (root coordinates) ---
     void moveTo(int x, int y)
     {

@@ -449,6 +449,36 @@ TEST_F(VST24EditorHost, TheHostDestroysItsWindowFirst)
     editor->call(effEditClose);
 }
 
+// Keys are the host's: with the host's window focused and the pointer over the panel, Space
+// reaches the host's window (ours takes no keys, X passes them on), and the keys a host hands the
+// editor answer 0, "not used", so the host uses them itself (nothing in the editor takes keys).
+TEST_F(VST24EditorHost, KeysOverThePanelAreTheHostsAndTheEditorLeavesThemToIt)
+{
+    const xcb_window_t window = openWithEditor();
+    ASSERT_NE(window, 0u);
+    const xcb_window_t parent = parents.back();
+    x.focusWithKeys(parent);
+    EXPECT_EQ(x.keyEventsSelected(window), 0u);
+    EXPECT_TRUE(x.spaceAtReaches(window, kDecayCentre.x, kDecayCentre.y, parent))
+        << "Space reached the host's window";
+    editor->waitForIdles(1);
+
+    const struct
+    {
+        int32_t character;
+        uint8_t virt, modifier;
+    } cases[] = {{0, VKEY_SPACE, 0},  {'a', 0, 0},         {'s', 0, MODIFIER_CONTROL},
+                 {0, VKEY_RETURN, 0}, {0, VKEY_ESCAPE, 0}, {0, VKEY_F1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(editor->call(effEditKeyDown, c.character, c.virt, nullptr, float(c.modifier)), 0)
+            << c.character << " " << int(c.virt);
+        EXPECT_EQ(editor->call(effEditKeyUp, c.character, c.virt, nullptr, float(c.modifier)), 0)
+            << c.character << " " << int(c.virt);
+    }
+    pointerAway();
+    editor->call(effEditClose);
+}
+
 // The wheel over the bar's zoom percentage, sent by the host and then by the user: our window
 // grows, the host is asked to follow with the same size, and the rectangle answers it, also
 // before the next opening. Keys reach the editor (nothing in it takes them without a focus).

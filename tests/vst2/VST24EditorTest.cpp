@@ -18,6 +18,7 @@
 
 #include "PresetBarSetupControls.h"
 #include "vstgui/CFrame.h"
+#include "vstgui/CTextEdit.h"
 #include "vstgui/Headless.h"
 
 #include <gtest/gtest.h>
@@ -435,6 +436,39 @@ TEST_F(VST24Editor, KeysReachTheViewAsTheHostSendsThem)
             EXPECT_EQ(keys->front().modifiers, c.shown.modifiers) << int(c.virt);
         }
     }
+}
+
+// A text field that edits takes the keys it uses; every other key, and every release, answers 0,
+// "not used", so that the host may use it. Once the edit ends no key is taken.
+TEST_F(VST24Editor, ATextFieldThatEditsTakesOnlyTheKeysItUses)
+{
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4009)), 1);
+    auto* field = new VSTGUI::CTextEdit(VSTGUI::CRect(0, 0, 100, 20), nullptr, 1, "ab");
+    view()->getFrame()->addView(field);
+    view()->getFrame()->setFocusView(field);
+    ASSERT_TRUE(field->isEditingText());
+    const struct
+    {
+        int32_t character;
+        uint8_t virt, modifier;
+        intptr_t used;
+        const char* text; // being edited, afterwards
+    } cases[] = {
+        {0, VKEY_SPACE, 0, 1, "ab "},       {0, VKEY_BACK, 0, 1, "ab"}, {0, VKEY_LEFT, 0, 1, "ab"},
+        {0, VKEY_DELETE, 0, 1, "a"},        {'c', 0, 0, 0, "a"}, // the record's character is not used
+        {'s', 0, MODIFIER_CONTROL, 0, "a"}, {0, VKEY_F1, 0, 0, "a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dispatch(effEditKeyDown, c.character, c.virt, nullptr, float(c.modifier)), c.used)
+            << c.character << " " << int(c.virt);
+        EXPECT_EQ(field->getEditText(), c.text);
+        EXPECT_EQ(dispatch(effEditKeyUp, c.character, c.virt, nullptr, float(c.modifier)), 0)
+            << c.character << " " << int(c.virt);
+    }
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, VKEY_RETURN), 1);
+    EXPECT_FALSE(field->isEditingText());
+    EXPECT_STREQ(field->getText().c_str(), "a");
+    EXPECT_EQ(dispatch(effEditKeyDown, 0, VKEY_SPACE), 0) << "no edit, no key taken";
 }
 
 // The host's wheel over the bar's zoom percentage: one notch up, the window grows to 105 %, our

@@ -409,6 +409,35 @@ TEST_F(VST3Editor, FiftyAttachAndRemoveCyclesLeaveNothingBehind)
     x.destroy(parent);
 }
 
+// Keys are the host's: with the host's window focused and the pointer over the panel, Space
+// reaches the host's window (ours takes no keys, X passes them on), and the keys a host hands the
+// view answer "not handled", so the host uses them itself (nothing in the editor takes keys).
+TEST_F(VST3Editor, KeysOverThePanelAreTheHostsAndTheViewLeavesThemToIt)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    x.focusWithKeys(v.parent);
+    EXPECT_EQ(x.keyEventsSelected(window), 0u);
+    EXPECT_TRUE(x.spaceAtReaches(window, kDecayX, kDecayY, v.parent)) << "Space reached the host's window";
+    loop->runFor(20);
+
+    // The SDK's key codes and modifiers.
+    constexpr int16 kReturn = 4, kEscape = 6, kSpace = 7, kCommand = 1 << 2;
+    const struct
+    {
+        char16 key;
+        int16 code, modifiers;
+    } cases[] = {{0, kSpace, 0},      {u' ', 0, 0},    {u'a', 0, 0},
+                 {u's', 0, kCommand}, {0, kReturn, 0}, {0, kEscape, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(v.view->onKeyDown(c.key, c.code, c.modifiers), kResultFalse) << int(c.key) << " " << c.code;
+        EXPECT_EQ(v.view->onKeyUp(c.key, c.code, c.modifiers), kResultFalse) << int(c.key) << " " << c.code;
+    }
+    pointerAway();
+    close(v);
+}
+
 TEST_F(VST3Editor, TheHostDestroyingTheParentFirstEndsNothing)
 {
     View v = open(*plugin);

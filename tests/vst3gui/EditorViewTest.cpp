@@ -9,6 +9,7 @@
 #include "Vst3ViewRect.h"
 
 #include "vstgui/CFrame.h"
+#include "vstgui/CTextEdit.h"
 #include "vstgui/Headless.h"
 
 #include <gtest/gtest.h>
@@ -451,6 +452,39 @@ TEST_F(EditorView, KeysAndWheelReachTheFrame)
     EXPECT_EQ(editor->onWheel(2.f), kResultTrue);
     EXPECT_EQ(view->wheel, 2.f);
     EXPECT_EQ(view->wheelAt, CPoint(30, 40));
+    editor->removed();
+}
+
+// A text field that edits takes the keys it uses; every other key, and every release, answers
+// "not handled" so that the host may use it. Once the edit ends no key is taken.
+TEST_F(EditorView, ATextFieldThatEditsTakesOnlyTheKeysItUses)
+{
+    IPtr<TestEditor> editor = Steinberg::owned(new TestEditor());
+    ASSERT_EQ(editor->attached(nullptr, kX11), kResultTrue);
+    auto* field = new CTextEdit(CRect(0, 0, 100, 20), nullptr, 1, "ab");
+    editor->getFrame()->addView(field);
+    editor->getFrame()->setFocusView(field);
+    ASSERT_TRUE(field->isEditingText());
+    const struct
+    {
+        char16 key;
+        int16 code, modifiers;
+        tresult answer;
+        const char* text; // being edited, afterwards
+    } cases[] = {
+        {u'c', 0, 0, kResultTrue, "abc"},        {0, KEY_SPACE, 0, kResultTrue, "abc "},
+        {0, KEY_BACK, 0, kResultTrue, "abc"},    {u's', 0, kCommandKey, kResultFalse, "abc"},
+        {0, KEY_PAGEUP, 0, kResultFalse, "abc"}, {0, KEY_TAB, 0, kResultFalse, "abc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(editor->onKeyDown(c.key, c.code, c.modifiers), c.answer) << int(c.key) << " " << c.code;
+        EXPECT_EQ(field->getEditText(), c.text);
+        EXPECT_EQ(editor->onKeyUp(c.key, c.code, c.modifiers), kResultFalse) << int(c.key) << " " << c.code;
+    }
+    EXPECT_EQ(editor->onKeyDown(0, KEY_RETURN, 0), kResultTrue);
+    EXPECT_FALSE(field->isEditingText());
+    EXPECT_STREQ(field->getText().c_str(), "abc");
+    EXPECT_EQ(editor->onKeyDown(u'd', 0, 0), kResultFalse) << "no edit, no key taken";
     editor->removed();
 }
 

@@ -365,6 +365,80 @@ TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheS
     host.destroy(parent);
 }
 
+// X gives a key to the deepest window under the pointer that takes keys, inside the focused
+// window. In a host's focused window, keys typed over ours are the host's unless a text field of
+// ours edits; while one does, the field gets them wherever the pointer is, and however the edit
+// ends, the keys go back to the host.
+TEST_F(X11WindowTest, KeysAreTheHostsUnlessATextFieldEdits)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    host.focusWithKeys(parent);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    auto* field = new CTextEdit(CRect(60, 0, 100, 20), nullptr, 7, "x");
+    frame->addView(field);
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int overX = 0, overY = 0, fieldX = 0, fieldY = 0, besideX = 0, besideY = 0;
+    ASSERT_TRUE(host.rootPosition(child, 20, 50, overX, overY));
+    ASSERT_TRUE(host.rootPosition(child, 80, 10, fieldX, fieldY));
+    ASSERT_TRUE(host.rootPosition(parent, 250, 150, besideX, besideY)); // the host's, beside ours
+    constexpr uint32_t kKeyEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+
+    const auto spaceReachesTheHost = [&] { return host.spaceAtReaches(child, 20, 50, parent); };
+    EXPECT_EQ(host.keyEventsSelected(child), 0u) << "our window takes no keys";
+    EXPECT_TRUE(spaceReachesTheHost());
+
+    struct Case
+    {
+        const char* end;
+        std::function<void()> endEdit;
+        const char* text; // after the edit
+    };
+    const Case cases[] = {
+        {"Return", [&] { host.key(0xff0d); }, "xab"},
+        {"Escape", [&] { host.key(0xff1b); }, "x"},
+        {"the host takes the focus",
+         [&] {
+             xcb_set_input_focus(host.c, XCB_INPUT_FOCUS_POINTER_ROOT, parent, XCB_CURRENT_TIME);
+             host.sync();
+         },
+         "xab"},
+    };
+    for (const Case& c : cases) {
+        field->setText("x");
+        host.moveTo(fieldX, fieldY);
+        host.click();
+        ASSERT_TRUE(pumpUntil(loop, [&] { return field->isEditingText(); })) << c.end;
+        // Our requests and the test's travel on two connections: wait for the server to have ours.
+        EXPECT_TRUE(pumpUntil(loop, [&] { return host.keyEventsSelected(child) == kKeyEvents; })) << c.end;
+        EXPECT_TRUE(pumpUntil(loop, [&] { return host.inputFocus() == child; }))
+            << c.end << ": typing reaches the field wherever the pointer is";
+        host.heardKeys(parent);
+        host.moveTo(overX, overY);
+        host.key('a');
+        host.moveTo(besideX, besideY);
+        host.key('b');
+        ASSERT_TRUE(pumpUntil(loop, [&] { return field->getEditText() == "xab"; }))
+            << c.end << ": " << field->getEditText();
+        EXPECT_EQ(host.heardKeys(parent).presses, 0) << c.end << ": the host heard no typing";
+
+        c.endEdit();
+        ASSERT_TRUE(pumpUntil(loop, [&] { return !field->isEditingText(); })) << c.end;
+        EXPECT_EQ(field->getText(), c.text) << c.end;
+        EXPECT_EQ(frame->getFocusView(), nullptr) << c.end;
+        EXPECT_TRUE(pumpUntil(loop, [&] { return host.keyEventsSelected(child) == 0; }))
+            << c.end << ": keys are no longer taken";
+        EXPECT_TRUE(pumpUntil(loop, [&] { return host.inputFocus() == parent; }))
+            << c.end << ": the focus is the host's again";
+        EXPECT_TRUE(spaceReachesTheHost()) << c.end;
+    }
+
+    host.moveTo(0, 0); // off the windows of the tests that follow
+    frame->close();
+    host.destroy(parent);
+}
+
 TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
 {
     const xcb_window_t parent = host.makeParent(300, 200, 50, 50);

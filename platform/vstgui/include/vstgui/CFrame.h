@@ -111,6 +111,7 @@ public:
     CMouseEventResult onMouseExited(const CPoint& where, const CButtonState& buttons) override;
     bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                  const CButtonState& buttons) override;
+    // The focus view's answer (1 it used the key, -1 not handled: the host's); -1 without one.
     int32_t onKeyDown(const KeyCode& key) override;
     int32_t onKeyUp(const KeyCode& key) override;
 

@@ -102,7 +102,8 @@ public:
                                                                     double scaleFactor = 1.0);
 
     // The frame's focus view changed: with a focus view the window wants the keyboard (a native
-    // child window asks the server for the input focus), without one it gives it back.
+    // child window takes keys and asks the server for the input focus), without one it takes no
+    // keys, so that they reach the host's window, and gives the focus back.
     virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
     // The title of a top-level window (UTF-8); ignored by child windows.
     virtual void setTitle(const char* title) { (void)title; }

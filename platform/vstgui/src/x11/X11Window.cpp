@@ -19,11 +19,16 @@ namespace X11 {
 
 namespace {
 
+// No keys: X gives a key to the deepest window under the pointer that selects it, so a window
+// that always took keys would keep every key from the host's window around it (a host's
+// transport on Space) while the pointer is over the editor. Keys are selected only while a text
+// field edits (setKeyboardFocus); otherwise they pass on to the host, which may hand them to the
+// editor through its plug-in interface.
 constexpr uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                 XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                 XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
-                                XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                 XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr uint32_t kKeyEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
 
 // Window sizes: whole pixels, at least one (X has no empty windows) and at most X's largest
 // side (the window's image refuses far less than that).
@@ -299,23 +304,42 @@ void Window::setKeyboardFocus(bool wanted)
     if (destroyed || !display.isConnected())
         return;
     xcb_connection_t* c = display.getConnection();
-    if (wanted && !hasFocus) {
-        // A child window hears keys only while it holds the input focus: take it, and give it
-        // back to whoever had it when the text field is done.
-        if (auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
-            focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
-            std::free(reply);
+    if (wanted) {
+        // Keys first, so that none typed between the two requests is lost.
+        selectKeys(true);
+        if (!hasFocus) {
+            // X sends keys to the window under the pointer only while the pointer is inside the
+            // focus window; with the focus ours, typing reaches the field wherever the pointer
+            // is. It goes back to whoever had it when the text field is done.
+            if (auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+                focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
+                std::free(reply);
+            }
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, display.getLastEventTime());
+            hasFocus = true;
+            display.afterRoundTrip();
         }
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, display.getLastEventTime());
-        hasFocus = true;
-        display.afterRoundTrip();
-    } else if (!wanted && hasFocus) {
+        display.flush();
+        return;
+    }
+    selectKeys(false);
+    if (hasFocus) {
         hasFocus = false;
         if (focusBefore != XCB_NONE)
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, focusBefore, display.getLastEventTime());
         focusBefore = XCB_NONE;
-        display.flush();
     }
+    display.flush();
+}
+
+void Window::selectKeys(bool on)
+{
+    if (on == keysSelected)
+        return;
+    keysSelected = on;
+    const uint32_t mask = on ? kEventMask | kKeyEvents : kEventMask;
+    // Unchecked, like every request on a window the host may destroy at any time.
+    xcb_change_window_attributes(display.getConnection(), window, XCB_CW_EVENT_MASK, &mask);
 }
 
 bool Window::popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback done)

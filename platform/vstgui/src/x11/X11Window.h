@@ -2,8 +2,9 @@
 
 // A frame's native window on X11 (internal to the toolkit): a child window of the host's window
 // or a top-level window of our own, drawn from an off-screen image whose damaged rectangles are
-// copied to the screen, with the pointer, key, focus and close events of the window delivered to
-// the frame, a tooltip window, pop-up menus and the file dialog.
+// copied to the screen, with the pointer, focus and close events of the window delivered to the
+// frame (keys only while a text field edits: the others are the host's), a tooltip window,
+// pop-up menus and the file dialog.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "../DamageList.h"
@@ -66,6 +67,9 @@ private:
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
     void trackPointer(const xcb_generic_event_t* event);
+    // Adds the key events to the window's event mask (on) or takes them out; only changes go
+    // to the server.
+    void selectKeys(bool on);
 
     IPlatformFrameCallback* frame;
     IRunLoop* runLoop;
@@ -87,6 +91,7 @@ private:
     bool topLevel = false;
     bool destroyed = false; // the server destroyed it with the host's window
     bool hasFocus = false;
+    bool keysSelected = false; // while a text field edits
 };
 
 } // namespace VSTGUI::X11
