@@ -13,7 +13,7 @@ using aaxhost::InstanceOptions;
 namespace {
 struct RecordingEditor final : ZUB_AAX_EditorLink
 {
-    void updateParameter(int32_t index, double value) override { updates.emplace_back(index, value); }
+    void showParameter(int32_t index, double value) override { updates.emplace_back(index, value); }
     ZUBBaseEditor* getProductEditor() override { return nullptr; }
     std::vector<std::pair<int32_t, double>> updates;
 };

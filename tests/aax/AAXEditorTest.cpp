@@ -2,7 +2,9 @@
 // (SetViewContainer, GetViewSize, ParameterUpdated, TimerWakeup) with headless views: which
 // views open the editor, its size at a zoom, edits and notices on their way to the host and the
 // product side, clicks handed to the host with their modifiers, the host's values on the panel,
-// the shared idle as the window's only tick, and the object's end with a view still held.
+// the shared idle as the window's only tick, values from the host's other threads shown at the
+// next tick, a restored state that is no user edit, and the ends of the GUI object and the
+// parameters object in either order with a view still held.
 
 #include "AAXTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 #include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
 
+#include "IdleUpdate_ZUB_Handler.h"
 #include "ZUBAnimKnob.h"
 #include "ZUBFrame.h"
 #include "ZUBGuiGlobals.h"
@@ -28,7 +31,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <thread>
 
 using namespace aaxtest;
 using aaxhost::AutomationEvent;
@@ -91,6 +96,24 @@ struct HeldKeys
 ViewContainer headlessView()
 {
     return ViewContainer(AAX_eViewContainer_Type_Headless);
+}
+
+// One turn of the library's shared idle, the window's tick.
+void tick()
+{
+    VSTGUI::Headless::advanceTime(Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
+}
+
+// The product's chunk of a new instance whose eight parameters the user set to `values`.
+std::vector<uint8_t> productStateWith(const double (&values)[kNumParameters])
+{
+    Instance source(bundle(), Component::Stereo);
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        source.userEdit(kAAXParameterIDs[i], values[i]);
+    AAX_Result result = AAX_ERROR_NULL_OBJECT;
+    std::vector<uint8_t> data = Instance::chunkData(source.getChunk(kAll, &result));
+    EXPECT_EQ(result, AAX_SUCCESS);
+    return data;
 }
 
 } // namespace
@@ -475,4 +498,144 @@ TEST(AAXEditorFaults, AGUIObjectDeletedWithItsViewHeldTakesItsEditorAlong)
     wrapper.setParameter(81, 1.0);
     wrapper.setParameter(12, 0.3);
     VSTGUI::Headless::advanceTime(100);
+}
+
+TEST(AAXEditor, WhatAnotherThreadSetsShowsAtTheWindowsNextTickNotBefore)
+{
+    // The host's non-real-time threads (chunks, parameter updates) never touch the window or the
+    // toolkit: what they set waits for the GUI thread's next tick.
+    const double restored[kNumParameters] = {0.5, 0.25, 0.25, 0.9, 0.5, 0.5, 0.0, 0.0};
+    const std::vector<uint8_t> restoredState = productStateWith(restored);
+    const struct
+    {
+        const char* what;
+        std::function<void(Instance&)> set;   // on another thread
+        std::function<bool(Instance&)> shown; // on the window
+    } cases[] = {
+        {"automation", [](Instance& i) { i.automate("2: Decay", 0.6); },
+         [](Instance& i) { return panelOf(i).getKnob(2)->getValue() == 0.6; }},
+        {"the host's control, touched", [](Instance& i) { i.userEdit("5: Tune", 0.125); },
+         [](Instance& i) { return panelOf(i).getKnob(5)->getValue() == 0.125; }},
+        {"a restored state", [&](Instance& i) { EXPECT_EQ(i.setChunk(kAll, restoredState), AAX_SUCCESS); },
+         [](Instance& i) { return std::fabs(panelOf(i).getKnob(3)->getValue() - 0.9) < 1e-6; }},
+        {"a notice of the product side", [](Instance& i) { wrapperOf(i).setParameter(81, 1.0); },
+         [](Instance& i) { return panelOf(i).getPanelState() == ZUBHarpenfoldEditor::kRearShown; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instance instance(bundle(), Component::Stereo);
+        ViewContainer view = headlessView();
+        instance.setView(&view);
+        ASSERT_FALSE(c.shown(instance));
+
+        std::thread hostThread([&] { c.set(instance); });
+        hostThread.join();
+
+        EXPECT_FALSE(c.shown(instance)) << "not before the window's tick";
+        tick();
+        EXPECT_TRUE(c.shown(instance));
+        instance.setView(nullptr);
+    }
+}
+
+TEST(AAXEditor, ARestoredStateIsNoUserEditButAPresetPickedInTheEditorIs)
+{
+    const double restored[kNumParameters] = {0.75, 0.6, 0.4, 0.1, 0.5 + 3.0 / 48, 0.3, 0.2, 1.0};
+    const std::vector<uint8_t> state = productStateWith(restored);
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    instance.clearAutomationLog();
+
+    ASSERT_EQ(instance.setChunk(kAll, state), AAX_SUCCESS);
+
+    // The host hears each restored value as a plain set: no touch, no release, so it records no
+    // user edit (and does not take the session as changed).
+    const std::vector<AutomationEvent> log = instance.automationLog();
+    ASSERT_EQ(log.size(), size_t(kNumParameters)) << describe(log);
+    for (int32_t i = 0; i < kNumParameters; ++i) {
+        EXPECT_EQ(log[size_t(i)].kind, AutomationEvent::Set) << describe(log);
+        EXPECT_EQ(log[size_t(i)].id, kAAXParameterIDs[i]);
+        EXPECT_NEAR(log[size_t(i)].value, restored[i], 1e-6);
+        EXPECT_FALSE(instance.touched(kAAXParameterIDs[i]));
+    }
+    // The editor and the engine have the restored values all the same.
+    for (int32_t i = 0; i < kNumParameters - 1; ++i)
+        EXPECT_NEAR(panelOf(instance).getKnob(i)->getValue(), restored[i], 1e-6) << i;
+    EXPECT_DOUBLE_EQ(panelOf(instance).getBypassSwitch()->getValue(), 1.0);
+    renderImpulse(instance, 64, 64);
+    const auto& shared = *static_cast<SharedStateBlock*>(instance.privateData(kFieldSharedState));
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        EXPECT_NEAR(shared.values[i], restored[i], 1e-6) << "the engine's value of " << i;
+
+    // The next preset picked with the bar's arrows is the user's: each parameter touched, set and
+    // released.
+    instance.clearAutomationLog();
+    editorOf(instance).valueChanged(kTagPresetNudge, 1.0);
+    const std::vector<AutomationEvent> picked = instance.automationLog();
+    ASSERT_EQ(picked.size(), size_t(3 * kNumParameters)) << describe(picked);
+    for (int32_t i = 0; i < kNumParameters; ++i) {
+        EXPECT_EQ(picked[size_t(3 * i)].kind, AutomationEvent::Touch) << describe(picked);
+        EXPECT_EQ(picked[size_t(3 * i + 1)].kind, AutomationEvent::Set);
+        EXPECT_EQ(picked[size_t(3 * i + 2)].kind, AutomationEvent::Release);
+        EXPECT_EQ(picked[size_t(3 * i + 1)].id, kAAXParameterIDs[i]);
+    }
+    instance.setView(nullptr);
+}
+
+TEST(AAXEditorFaults, WhicheverOfTheTwoObjectsGoesFirstTheOtherEndsCleanly)
+{
+    // A host may release the parameters object before the GUI object, or the GUI object first,
+    // while a view is open and a knob drag is under way. Nothing reaches the object that went
+    // (AddressSanitizer watches in the sanitizer build).
+    for (const bool parametersFirst : {true, false}) {
+        SCOPED_TRACE(parametersFirst ? "parameters object first" : "GUI object first");
+        const int32_t editorsBefore = ZUB_AAX_EditorWrapper::liveCount();
+        auto instance = std::make_unique<Instance>(bundle(), Component::Stereo);
+        ViewContainer view = headlessView();
+        instance->setView(&view);
+        ZUB_AAX_EditorWrapper* editor = &editorOf(*instance);
+        windowOf(*instance)->mouseDown(kDecayCentre);
+        windowOf(*instance)->mouseMoved(VSTGUI::CPoint(kDecayCentre.x, kDecayCentre.y - 10),
+                                        VSTGUI::kLButton);
+        ASSERT_TRUE(instance->touched("2: Decay"));
+        const size_t sizesTold = view.sizes.size();
+
+        if (parametersFirst) {
+            instance->releaseParametersFirst();
+            // Its window closed, and nothing of it names the wrapper or the product side.
+            EXPECT_FALSE(editor->isOpen());
+            EXPECT_EQ(timesListed(editor), 0u);
+            EXPECT_EQ(editor->getControllerWrapper(), nullptr);
+            EXPECT_EQ(editor->manager, nullptr);
+            EXPECT_EQ(editor->getHostData(), nullptr);
+            // The GUI object lives on: ticks, the host's calls and a new view draw, open and send
+            // nothing.
+            tick();
+            EXPECT_EQ(instance->viewSize().horz, 435.0f);
+            EXPECT_EQ(instance->gui()->ParameterUpdated("2: Decay"), AAX_SUCCESS);
+            EXPECT_EQ(instance->guiTimer(), AAX_SUCCESS);
+            ViewContainer second = headlessView();
+            EXPECT_EQ(instance->setView(&second), AAX_SUCCESS);
+            EXPECT_FALSE(editor->isOpen());
+            tick();
+            instance->setView(nullptr);
+            EXPECT_TRUE(second.sizes.empty());
+            EXPECT_EQ(view.sizes.size(), sizesTold);
+            instance.reset(); // the GUI object's end
+        } else {
+            instance->deleteGUIWithoutTakingTheView();
+            EXPECT_FALSE(instance->touched("2: Decay")) << "the drag's touch released";
+            EXPECT_EQ(timesListed(editor), 0u);
+            ZUB_AAX_ControllerWrapper& wrapper = wrapperOf(*instance);
+            EXPECT_EQ(wrapper.getEditorLink(), nullptr);
+            EXPECT_EQ(wrapper.getGUIObject(), nullptr);
+            // The product side goes on without it, a restore included.
+            wrapper.setParameter(81, 1.0);
+            EXPECT_EQ(aaxhost::restoreProductStateAtZoom(*instance, 150), AAX_SUCCESS);
+            tick();
+            instance.reset(); // the parameters object's end
+        }
+        EXPECT_EQ(ZUB_AAX_EditorWrapper::liveCount(), editorsBefore);
+    }
 }

@@ -1,12 +1,20 @@
 // The hand-over between the host's threads: blocks on an audio thread, the direct-data timer on a
-// second thread and parameter changes and messages on the GUI thread, all at once. Run under
+// second thread and parameter changes and messages on the GUI thread, all at once; chunks and
+// parameters from a host thread while the GUI thread ticks an open editor. Run under
 // ThreadSanitizer in the TSan build.
 
 #include "AAXTestSupport.h"
 
+#include "IdleUpdate_ZUB_Handler.h"
 #include "ParameterChangeMessage.h"
+#include "ZUBAnimKnob.h"
+#include "ZUBHarpenfoldEditor.h"
+#include "ZUB_AAX_EditorWrapper.h"
 #include "ZUB_AAX_Layout.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
+#include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
+
+#include "vstgui/Headless.h"
 
 #include <atomic>
 #include <thread>
@@ -118,4 +126,52 @@ TEST(AAXThreads, HostParameterChangesWhileTheBundleProcesses)
     instance.userEdit("1: Mix", 1.0);
     const Rendered r = renderImpulse(instance, 512);
     EXPECT_TRUE(std::isfinite(r.out[0][300]));
+}
+
+TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEditor)
+{
+    auto plugin = linkedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    // Two saved states, at 100 % and at 150 %: each restore changes values and the window's zoom.
+    std::vector<uint8_t> states[2];
+    for (int32_t s = 0; s < 2; ++s) {
+        Instance source(*plugin, Component::Stereo);
+        source.userEdit("3: Damp", s == 0 ? 0.2 : 0.8);
+        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(source, s == 0 ? 100 : 150), AAX_SUCCESS);
+        AAX_Result result = AAX_ERROR_NULL_OBJECT;
+        states[s] = Instance::chunkData(source.getChunk(kAll, &result));
+        ASSERT_EQ(result, AAX_SUCCESS);
+    }
+    Instance instance(*plugin, Component::Stereo);
+    aaxhost::ViewContainer view(AAX_eViewContainer_Type_Headless);
+    ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
+    auto& editor = *dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI&>(*instance.gui()).getEditor();
+    ASSERT_TRUE(editor.isOpen());
+
+    constexpr int32_t kRounds = 60;
+    std::atomic<bool> done{false};
+    std::thread hostThread([&] {
+        for (int32_t i = 0; i < kRounds; ++i) {
+            EXPECT_EQ(instance.setChunk(kAll, states[i % 2]), AAX_SUCCESS);
+            instance.userEdit("1: Mix", (i % 10) / 10.0);
+            instance.automate("2: Decay", (i % 20) / 20.0);
+            std::this_thread::yield();
+        }
+        done.store(true);
+    });
+    int32_t ticks = 0;
+    while (!done.load() || ticks < 20) {
+        VSTGUI::Headless::advanceTime(Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
+        ++ticks;
+    }
+    hostThread.join();
+    VSTGUI::Headless::advanceTime(2 * Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
+
+    // The window ends at what the host thread did last.
+    auto& panel = static_cast<ZUBHarpenfoldEditor&>(*editor.getEditor());
+    EXPECT_DOUBLE_EQ(panel.getKnob(1)->getValue(), ((kRounds - 1) % 10) / 10.0);
+    EXPECT_DOUBLE_EQ(panel.getKnob(2)->getValue(), ((kRounds - 1) % 20) / 20.0);
+    EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
+    EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
+    instance.setView(nullptr);
 }

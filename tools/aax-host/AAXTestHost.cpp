@@ -526,7 +526,7 @@ Instance::~Instance()
 void Instance::applyUpdate(const char* id, double value, AAX_EUpdateSource source)
 {
     constexpr int32_t kMaxDepth = 16; // guards the host against a plug-in that never stops echoing
-    if (updateDepth >= kMaxDepth)
+    if (updateDepth >= kMaxDepth || !parameters)
         return;
     ++updateDepth;
     deepestUpdate = std::max(deepestUpdate, updateDepth);
@@ -656,6 +656,21 @@ void Instance::deleteGUIWithoutTakingTheView()
     guiObject = nullptr;
 }
 
+void Instance::releaseParametersFirst()
+{
+    process = nullptr;
+    if (directData) {
+        directData->Uninitialize();
+        delete directData;
+        directData = nullptr;
+    }
+    if (parameters) {
+        parameters->Uninitialize();
+        delete parameters;
+        parameters = nullptr;
+    }
+}
+
 AAX_Result Instance::timerTick()
 {
     return directData ? directData->TimerWakeup(this) : AAX_ERROR_NULL_OBJECT;
@@ -664,7 +679,7 @@ AAX_Result Instance::timerTick()
 std::vector<uint8_t> Instance::getChunk(AAX_CTypeID id, AAX_Result* result, int32_t roomOverride)
 {
     uint32_t size = 0;
-    AAX_Result r = parameters->GetChunkSize(id, &size);
+    AAX_Result r = parameters ? parameters->GetChunkSize(id, &size) : AAX_ERROR_NULL_OBJECT;
     std::vector<uint8_t> record;
     if (r == AAX_SUCCESS) {
         const uint32_t room = roomOverride >= 0 ? uint32_t(roomOverride) : size;
@@ -703,6 +718,8 @@ AAX_Result Instance::setChunk(AAX_CTypeID id, const std::vector<uint8_t>& data)
 AAX_Result Instance::setChunkRecord(AAX_CTypeID id, std::vector<uint8_t> record)
 {
     record.resize(std::max(record.size(), kAAXChunkHeaderBytes + 8), 0);
+    if (!parameters)
+        return AAX_ERROR_NULL_OBJECT;
     const AAX_Result result =
         parameters->SetChunk(id, reinterpret_cast<const AAX_SPlugInChunk*>(record.data()));
     parameters->GenerateCoefficients();

@@ -337,6 +337,10 @@ public:
     AAX_Result guiTimer();
     // Deletes the GUI object as a host that neither takes its view back nor uninitialises it.
     void deleteGUIWithoutTakingTheView();
+    // Releases the parameters object (after the direct data, which reaches it) while the GUI object
+    // and the view it holds stay, as a host that ends an instance's data model first. Processing,
+    // the timer and the parameter and chunk calls do nothing afterwards.
+    void releaseParametersFirst();
 
     // --- processing [audio thread]
     void setSampleRate(float rate) { sampleRate = rate; }

@@ -2,6 +2,7 @@
 
 #include "ZUB_AAX_Describe.h"
 #include "ZUB_AAX_EditorLink.h"
+#include "ZUB_AAX_Threads.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 
 #include "ZUBHarpenfoldController.h"
@@ -31,6 +32,14 @@ ZUB_AAX_ControllerWrapper::ZUB_AAX_ControllerWrapper(ZUB_HfZb_0x010A03_AAX_Param
 
 ZUB_AAX_ControllerWrapper::~ZUB_AAX_ControllerWrapper()
 {
+    const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
+    // A host may release the parameters object before the GUI object: the GUI side lets go of
+    // everything here while it still exists (a gesture still running is released on the way).
+    if (ZUB_AAX_GUIObjectLink* gui = guiObject) {
+        guiObject = nullptr;
+        gui->controllerWrapperGone();
+    }
+    editor = nullptr;
     productController.reset();
     presetManager.reset();
     editor = nullptr;
@@ -55,7 +64,7 @@ void ZUB_AAX_ControllerWrapper::setParameter(int32_t index, double value)
             return;
         }
         if (editor)
-            editor->updateParameter(index, value);
+            editor->showParameter(index, value);
         if (index < kNumParameterSlots)
             storePending(index, value);
     }
@@ -69,7 +78,7 @@ void ZUB_AAX_ControllerWrapper::automateParameter(int32_t index, double value)
     const std::optional<double> hostValue = dropNaNAndClamp(value);
     if (owner && hostUpdateDepth == 0 && hostValue) {
         const char* id = kAAXParameterIDs[index];
-        if (inGesture[index]) {
+        if (inGesture[index] || restoreDepth > 0) {
             owner->SetParameterNormalizedValue(id, *hostValue);
         } else {
             owner->TouchParameter(id);
@@ -109,6 +118,15 @@ void ZUB_AAX_ControllerWrapper::applyHostUpdate(int32_t index, double value)
     ++hostUpdateDepth;
     setParameter(index, value);
     --hostUpdateDepth;
+}
+
+void ZUB_AAX_ControllerWrapper::restoreHostState(const void* data, int32_t size)
+{
+    if (!productController)
+        return;
+    ++restoreDepth;
+    productController->setChunk(data, size);
+    --restoreDepth;
 }
 
 void ZUB_AAX_ControllerWrapper::storePending(int32_t index, double value)

@@ -2,6 +2,7 @@
 
 #include "ZUB_AAX_ControllerWrapper.h"
 #include "ZUB_AAX_Describe.h"
+#include "ZUB_AAX_Threads.h"
 #include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
 
 #include "AAX_IHost.h"
@@ -14,6 +15,7 @@
 #include "vstgui/Keyboard.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -89,7 +91,7 @@ void ZUB_AAX_EditorWrapper::editParameter(int32_t index, double value)
     if (index < kNumParameters)
         return;
     if (ZUB_AAX_EditorLink* editor = controllerWrapper->getEditorLink())
-        editor->updateParameter(index, value);
+        editor->showParameter(index, value);
     if (index < kNumParameterSlots) {
         controllerWrapper->storePending(index, value);
         controllerWrapper->storeValue(index, value);
@@ -145,6 +147,37 @@ void ZUB_AAX_EditorWrapper::controlEndEdit(VSTGUI::CControl* control)
 void ZUB_AAX_EditorWrapper::updateParameter(int32_t index, double value)
 {
     ZUBVSTGUIEditorWrapperV4_PresetBar::updateParameter(index, value);
+}
+
+void ZUB_AAX_EditorWrapper::onIdle()
+{
+    ZUB_AAX_GUIThread::claim(); // the thread that ticks the window is the toolkit's
+    std::unique_lock<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex(), std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    showHandedOver();
+    ZUBVSTGUIEditorWrapperV4_PresetBar::onIdle();
+}
+
+void ZUB_AAX_EditorWrapper::showParameter(int32_t index, double value)
+{
+    if (!ZUB_AAX_GUIThread::isCurrent()) {
+        handedToWindow.post(index, value);
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
+    showHandedOver(); // older than this value: shown first
+    updateParameter(index, value);
+}
+
+void ZUB_AAX_EditorWrapper::showHandedOver()
+{
+    // What a shown value sets off may show a value itself: the outer take goes on with its own.
+    if (showingHandedOver)
+        return;
+    showingHandedOver = true;
+    handedToWindow.take([this](int32_t index, double value) { updateParameter(index, value); });
+    showingHandedOver = false;
 }
 
 ZUBBaseEditor* ZUB_AAX_EditorWrapper::getProductEditor()

@@ -11,8 +11,10 @@
 // The binding opens the window itself (no host attach): its frame is driven by the run loop the
 // host lends with the view (setHostRunLoop), and it gets idle ticks from the library's shared
 // idle only (no toolkit timer of its own).
-// Threads: the host's GUI thread.
+// Threads: the host's GUI thread, except showParameter (any thread): values and notices from the
+// host's other threads wait in a hand-over (ZUB_AAX_EditorHandOver) for the window's next tick.
 
+#include "ZUB_AAX_EditorHandOver.h"
 #include "ZUB_AAX_EditorLink.h"
 #include "ZUB_AAX_HostRunLoop.h"
 
@@ -51,10 +53,21 @@ public:
     void controlBeginEdit(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
 
-    // --- the window wrapper's operations (and the controller wrapper's link) ---
+    // --- the window wrapper's operations ---
     void updateParameter(int32_t index, double value) override;
+    // The window's tick (the shared idle): what other threads handed over since the last one is
+    // shown first. Skipped while a host thread works on the product side (it holds the product
+    // lock); the next tick shows what it left.
+    void onIdle() override;
+
+    // --- the controller wrapper's link ---
+    // [any thread] On the GUI thread: what waits in the hand-over, then this value, shown at once.
+    // From another thread: handed over for the next tick.
+    void showParameter(int32_t index, double value) override;
     // The product panel, as getEditor answers it.
     ZUBBaseEditor* getProductEditor() override;
+    // [GUI thread] Shows what other threads handed over (values first, then notices in order).
+    void showHandedOver();
 
     // --- the editor view's window ---
     // The preset-bar window's open, as a child window of the X11 window parent whatever type is
@@ -88,4 +101,6 @@ private:
     ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI* guiObject = nullptr;
     ZUBRect cachedRect{-1.0, -1.0, -1.0, -1.0};
     std::unique_ptr<ZUB_AAX_HostRunLoop> hostRunLoop;
+    ZUB_AAX_EditorHandOver handedToWindow; // from the host's other threads to the GUI thread
+    bool showingHandedOver = false;
 };

@@ -1,6 +1,9 @@
 #include "ZUB_AAX_HostRunLoop.h"
 
+#include "ZUB_AAX_Threads.h"
+
 #include <algorithm>
+#include <mutex>
 
 // One descriptor registration with the host's loop.
 struct ZUB_AAX_HostRunLoop::EventAdapter final : AAX_IRunLoop::IEventHandler,
@@ -10,6 +13,10 @@ struct ZUB_AAX_HostRunLoop::EventAdapter final : AAX_IRunLoop::IEventHandler,
     void OnEvent(int) override
     {
         const std::shared_ptr<EventAdapter> keep = shared_from_this(); // the handler may unregister itself
+        ZUB_AAX_GUIThread::claim();
+        // Input may change the product side (a preset picked, a knob moved): it waits for a host
+        // thread's chunk or update to end.
+        const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
         if (handler)
             handler->onEvent();
     }
@@ -23,7 +30,10 @@ struct ZUB_AAX_HostRunLoop::TimerAdapter final : AAX_IRunLoop::ITimerHandler,
     void OnTimer() override
     {
         const std::shared_ptr<TimerAdapter> keep = shared_from_this();
-        if (handler)
+        ZUB_AAX_GUIThread::claim();
+        // A timer never waits: while a host thread works on the product side it skips a turn.
+        const std::unique_lock<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex(), std::try_to_lock);
+        if (handler && lock.owns_lock())
             handler->onTimer();
     }
     VSTGUI::IRunLoop::ITimerHandler* handler;

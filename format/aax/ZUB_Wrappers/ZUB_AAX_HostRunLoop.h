@@ -3,7 +3,8 @@
 // The run loop an AAX host lends with an X11 view container (AAX_IRunLoop) seen as the GUI
 // toolkit's VSTGUI::IRunLoop, which the editor's frame is opened with: every descriptor and timer
 // the toolkit registers becomes a registration of its own with the host's loop, and goes with
-// the adapter at the latest.
+// the adapter at the latest. The callbacks run under the product lock (ZUB_AAX_Threads.h): input
+// waits for it, a timer skips its turn while a host thread holds it.
 // Threads: the host's GUI thread (the host runs its loop's callbacks there).
 
 #include "AAX_IHost.h"

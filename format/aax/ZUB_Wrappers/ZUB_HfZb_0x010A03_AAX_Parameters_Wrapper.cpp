@@ -1,6 +1,7 @@
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 
 #include "ZUB_AAX_Describe.h"
+#include "ZUB_AAX_Threads.h"
 
 #include "AAX_IHost.h"
 
@@ -140,8 +141,10 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::UpdateParameterNormalizedVa
         return result;
     AAX_IAutomationDelegate* automation = AutomationDelegate();
     bool touched = false;
-    if (automation && automation->GetTouchState(id, &touched) == AAX_SUCCESS && touched)
+    if (automation && automation->GetTouchState(id, &touched) == AAX_SUCCESS && touched) {
+        const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
         controllerWrapper.applyHostUpdate(index, value);
+    }
     return result;
 }
 
@@ -176,6 +179,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunkSize(AAX_CTypeID id
         return AAX_ERROR_NULL_OBJECT;
     if (id == kProductChunkID) {
         int32_t imageBytes = 0;
+        const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
         auto* wrapper = const_cast<ZUB_AAX_ControllerWrapper*>(&controllerWrapper);
         if (ZUBBaseParametersController* product = wrapper->getParametersController()) {
             void* data = nullptr;
@@ -200,6 +204,7 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::GetChunk(AAX_CTypeID id, AA
     if (id == kProductChunkID) {
         if (!chunk)
             return AAX_ERROR_NULL_OBJECT;
+        const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
         auto* wrapper = const_cast<ZUB_AAX_ControllerWrapper*>(&controllerWrapper);
         ZUBBaseParametersController* product = wrapper->getParametersController();
         if (!product)
@@ -238,8 +243,8 @@ AAX_Result ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper::SetChunk(AAX_CTypeID id, co
     const auto* data = reinterpret_cast<const unsigned char*>(chunk->fData);
     if (chunk->fSize < 0 || bankImageSizeMismatch(data, chunk->fSize))
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
-    if (ZUBBaseParametersController* product = controllerWrapper.getParametersController())
-        product->setChunk(data, chunk->fSize - kProductChunkTrailerBytes);
+    const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
+    controllerWrapper.restoreHostState(data, chunk->fSize - kProductChunkTrailerBytes);
     return AAX_SUCCESS;
 }
 

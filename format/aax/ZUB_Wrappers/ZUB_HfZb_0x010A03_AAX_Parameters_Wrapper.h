@@ -4,7 +4,9 @@
 // eight product parameters) with their packets and value texts, the product side reached through
 // the embedded controller wrapper, the chunks 'elck' and 'All ', and the initial contents of the
 // algorithm's private data (ResetFieldData), including the engine built inside field 20.
-// Host non-real-time threads.
+// Host non-real-time threads; what reaches the product side (the product's chunk, the host's
+// updates of touched parameters) runs under the product lock (ZUB_AAX_Threads.h). The host makes
+// and releases the object on its GUI thread.
 
 #include "ZUB_AAX_ControllerWrapper.h"
 #include "ZUB_AAX_Layout.h"

@@ -3,6 +3,7 @@
 #include "ZUB_AAX_ControllerWrapper.h"
 #include "ZUB_AAX_Describe.h"
 #include "ZUB_AAX_EditorWrapper.h"
+#include "ZUB_AAX_Threads.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 
 #include "AAX_IHost.h"
@@ -12,7 +13,12 @@
 #include "ZUBDebugCheck.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+
+namespace {
+using ProductGuard = std::lock_guard<std::recursive_mutex>;
+}
 
 AAX_IEffectGUI* ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::create()
 {
@@ -21,37 +27,79 @@ AAX_IEffectGUI* ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::create()
 
 ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI()
 {
+    ZUB_AAX_GUIThread::claim();
     std::fill(std::begin(meterMap), std::end(meterMap), -1);
     editor = new (std::nothrow) ZUB_AAX_EditorWrapper();
 }
 
 ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::~ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI()
 {
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
+    // The product side must not reach a window that is going, nor a GUI object.
+    unlinkControllerWrapper();
     if (!editor)
         return;
-    // The product side must not reach a window that is going.
-    ZUB_AAX_ControllerWrapper* wrapper = editor->getControllerWrapper();
-    if (wrapper && wrapper->getEditorLink() == editor)
-        wrapper->setEditor(nullptr);
     if (editor->isOpen())
         editor->close(); // out of the open-editors list and off the screen, while the loop lives
     editor->setGUIObject(nullptr);
-    editor->setControllerWrapper(nullptr);
     editor->setHostRunLoop(nullptr);
     editor->release();
     editor = nullptr;
 }
 
-ZUB_AAX_ControllerWrapper* ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::controllerWrapper() const
+AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::Initialize(AAX_IController* controller,
+                                                            AAX_IEffectParameters* parameters)
 {
-    auto* parameters = dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(GetEffectParameters());
-    return parameters ? &parameters->getControllerWrapper() : nullptr;
+    ZUB_AAX_GUIThread::claim();
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
+    unlinkControllerWrapper(); // initialised again without Uninitialize: the new instance only
+    const AAX_Result result = AAX_CEffectGUI::Initialize(controller, parameters);
+    if (auto* ours = dynamic_cast<ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper*>(parameters)) {
+        wrapper = &ours->getControllerWrapper();
+        wrapper->setGUIObject(this);
+    }
+    return result;
+}
+
+AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::Uninitialize()
+{
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
+    const AAX_Result result = AAX_CEffectGUI::Uninitialize();
+    unlinkControllerWrapper();
+    return result;
+}
+
+void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::controllerWrapperGone()
+{
+    unlinkControllerWrapper();
+    // The parameters object the base still names is going: forget it and the host's objects as
+    // Uninitialize does (a view still held is taken back), so nothing here reaches it again.
+    AAX_CEffectGUI::Uninitialize();
+}
+
+void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::unlinkControllerWrapper()
+{
+    if (editor) {
+        if (editor->isOpen() && editor->getControllerWrapper())
+            editor->close(); // a gesture still running is released while the wrapper lives
+        editor->setControllerWrapper(nullptr);
+        editor->setFrameworkController(nullptr);
+        editor->setHostData(nullptr);
+    }
+    if (wrapper) {
+        if (editor && wrapper->getEditorLink() == editor)
+            wrapper->setEditor(nullptr);
+        if (wrapper->getGUIObject() == this)
+            wrapper->setGUIObject(nullptr);
+        wrapper = nullptr;
+    }
 }
 
 AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::GetViewSize(AAX_Point* size) const
 {
     if (!size)
         return AAX_ERROR_NULL_OBJECT;
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
     if (!editor) {
         size->vert = kDefaultViewHeight;
         size->horz = kDefaultViewWidth;
@@ -62,7 +110,6 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::GetViewSize(AAX_Point* size) co
         // Closed, also before the first view: the size the window will open at, at the
         // instance's stored zoom (a session restored at 150 % must not get a window sized for
         // 100 %), or at the last zoom applied while the parameters object is unknown.
-        ZUB_AAX_ControllerWrapper* wrapper = controllerWrapper();
         ZUBPresetManager* manager = wrapper ? wrapper->getPresetManager() : nullptr;
         editor->cacheOpeningSize(manager ? manager->getZoomFactor() : editor->getZoom());
     } else if (cached.right - cached.left <= 0 || cached.bottom - cached.top <= 0) {
@@ -83,7 +130,7 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::TimerWakeup()
         float value = 0;
         controller->GetCurrentMeterValue(kMeterIDs[2 + i], &value);
         if (value >= 0.1f && value <= 1.1f)
-            editor->updateParameter(meterMap[i], value - 0.1);
+            editor->showParameter(meterMap[i], value - 0.1);
     }
     return AAX_SUCCESS;
 }
@@ -96,12 +143,14 @@ AAX_Result ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::ParameterUpdated(AAX_CParamID i
         return AAX_SUCCESS;
     double value = 0;
     if (parameters->GetParameterNormalizedValue(id, &value) == AAX_SUCCESS)
-        editor->updateParameter(index, value);
+        editor->showParameter(index, value);
     return AAX_SUCCESS;
 }
 
 void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::CreateViewContainer()
 {
+    ZUB_AAX_GUIThread::claim();
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
     AAX_IViewContainer* view = GetViewContainer();
     ZUB_REFUSE_IF(!view);
     // A view given while the editor is open in another (which the host no longer holds): the
@@ -115,8 +164,9 @@ void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::CreateViewContainer()
         return; // a window of another platform: nothing to open here
     if (!editor)
         editor = new (std::nothrow) ZUB_AAX_EditorWrapper();
-    ZUB_AAX_ControllerWrapper* wrapper = controllerWrapper();
-    ZUB_REFUSE_IF(!editor || !wrapper);
+    if (!wrapper)
+        return; // the parameters object is gone (or not ours): nothing to show
+    ZUB_REFUSE_IF(!editor);
     editor->setControllerWrapper(wrapper);
     editor->setHostData(wrapper->getParametersController());
     editor->setFrameworkController(wrapper->getPresetManager());
@@ -126,6 +176,7 @@ void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::CreateViewContainer()
     editor->setHostRunLoop(headless ? nullptr : view->GetRunLoop());
     if (!editor->open(GetNativeView(), headless ? VSTGUI::kPlatformHeadless : VSTGUI::kPlatformX11Window))
         return;
+    editor->showHandedOver(); // left while no window ticked; the stored values are newer
     for (int32_t index = kNumParameters; index < kNumParameterSlots; ++index) {
         const double value = wrapper->getValue(index);
         if (value != -1.0)
@@ -135,6 +186,7 @@ void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::CreateViewContainer()
 
 void ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI::DeleteViewContainer()
 {
+    const ProductGuard lock(ZUB_AAX_ProductLock::mutex());
     if (!editor)
         return;
     if (editor->isOpen())

@@ -6,16 +6,24 @@
 // editor to the instance's controller wrapper and opens it there; taking the view back closes
 // it. It answers the view size, and tells the editor every value the host reports and the
 // custom meters.
-// Threads: the host's GUI thread.
+// The GUI object and the parameters object are linked from Initialize until whichever goes first
+// (Uninitialize, the destructor, or the parameters object's release) unlinks the other: a GUI
+// object whose parameters object is gone has closed its editor, forgotten the host's objects as
+// at Uninitialize, and opens, sends and draws nothing any more.
+// Threads: the host's GUI thread (the object claims the GUI-thread role, ZUB_AAX_Threads.h), under
+// the product lock; ParameterUpdated on another thread hands the value to the editor for its next
+// tick.
 
 #include "AAX_CEffectGUI.h"
+
+#include "ZUB_AAX_EditorLink.h"
 
 #include <cstdint>
 
 class ZUB_AAX_ControllerWrapper;
 class ZUB_AAX_EditorWrapper;
 
-class ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI final : public AAX_CEffectGUI
+class ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI final : public AAX_CEffectGUI, public ZUB_AAX_GUIObjectLink
 {
 public:
     // Procedure 1 of the description; null when memory is short.
@@ -27,13 +35,21 @@ public:
     // takes it out of the controller wrapper and lets it go.
     ~ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI() override;
 
+    // The base's, then the link with the instance's controller wrapper.
+    AAX_Result Initialize(AAX_IController* controller, AAX_IEffectParameters* parameters) override;
+    // The base's (the view taken back), then the editor and this object let go of the wrapper.
+    AAX_Result Uninitialize() override;
+    // ZUB_AAX_GUIObjectLink: the parameters object is being released first.
+    void controllerWrapperGone() override;
+
     // The editor's window size at its zoom, vertical first: while it is closed (also before the
     // first view) the size it opens at, at the instance's stored zoom. 768 x 1024 only without an
     // editor.
     AAX_Result GetViewSize(AAX_Point* size) const override;
     // The custom meters the meter map names, to the editor (none in this product).
     AAX_Result TimerWakeup() override;
-    // The host's value of a parameter to the editor ("MasterBypassID" is not shown).
+    // [the host's GUI thread; any thread is taken] The host's value of a parameter to the editor
+    // ("MasterBypassID" is not shown): at once on the GUI thread, otherwise at its next tick.
     AAX_Result ParameterUpdated(AAX_CParamID id) override;
 
     // The size answered while there is no editor.
@@ -52,8 +68,11 @@ protected:
     void DeleteViewContainer() override;
 
 private:
-    ZUB_AAX_ControllerWrapper* controllerWrapper() const;
+    // The editor and this object let go of the wrapper (closing the editor's window first, while
+    // the wrapper can still release a gesture in progress).
+    void unlinkControllerWrapper();
 
-    ZUB_AAX_EditorWrapper* editor = nullptr; // one reference
+    ZUB_AAX_EditorWrapper* editor = nullptr;      // one reference
+    ZUB_AAX_ControllerWrapper* wrapper = nullptr; // the instance's, while linked
     int32_t meterMap[64];
 };
