@@ -28,6 +28,41 @@ bool isTableIndex(int32_t index)
 // Parameter step count 0 means a continuous parameter, shown to the host in 1000 steps.
 constexpr int32_t kContinuousSteps = 1000;
 
+// The mark of a thread that has taken an effect's GUI-thread role: a number no other thread ever
+// gets, given to the thread when it first takes the role; a new thread starts unmarked, and a
+// mark ends with its thread. A thread id would not do: the C library gives the id of a thread that
+// ended to the next thread it starts, and a host's new audio thread would pass for its ended
+// editor thread. Initial-exec: the mark lies in the thread storage every thread starts with, so
+// reading it on an audio thread allocates nothing (the general model allocates a block for the
+// library's thread variables at a thread's first read).
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t tGuiRoleMark = 0;
+std::atomic<uint64_t> gNextGuiRoleMark{1};
+
+uint64_t markThisThread()
+{
+    if (tGuiRoleMark == 0)
+        tGuiRoleMark = gNextGuiRoleMark.fetch_add(1, std::memory_order_relaxed);
+    return tGuiRoleMark;
+}
+
+// The dispatcher's calls that hosts make on their real-time threads: on whatever thread they
+// come, they take no lock and leave the product side alone.
+bool isRealTimeCall(int32_t opcode)
+{
+    switch (opcode) {
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+    case effSetBypass:
+    case effGetTailSize:
+    case effProcessVarIo:
+    case effSetTotalSampleToProcess:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The dispatcher's calls that reach the product side (product controller, preset manager,
 // editor, toolkit): they hold the product lock on whatever thread they come. Hosts make them on
 // their GUI or editor threads, never on a real-time thread.
@@ -174,12 +209,13 @@ ZUBVST24EffectWrapper::~ZUBVST24EffectWrapper()
 
 void ZUBVST24EffectWrapper::rememberGuiThread()
 {
-    guiThread.store(std::this_thread::get_id(), std::memory_order_release);
+    guiThread.store(markThisThread(), std::memory_order_release);
 }
 
 bool ZUBVST24EffectWrapper::isGuiThread() const
 {
-    return guiThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+    const uint64_t mark = tGuiRoleMark; // an unmarked thread never took the role
+    return mark != 0 && mark == guiThread.load(std::memory_order_acquire);
 }
 
 intptr_t ZUBVST24EffectWrapper::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -187,7 +223,7 @@ intptr_t ZUBVST24EffectWrapper::dispatcher(int32_t opcode, int32_t index, intptr
 {
     if (opcode == effOpen || opcode == effEditOpen)
         rememberGuiThread();
-    if (!reachesProductSide(opcode, index, value) && !isGuiThread())
+    if (isRealTimeCall(opcode) || (!reachesProductSide(opcode, index, value) && !isGuiThread()))
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     ZUBVST24ProductLock::Scope productSide;
     runGuiThreadWork();

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 class ZUBBaseAudioProcessor;
 class ZUBBaseParametersController;
@@ -27,12 +26,14 @@ class ZUBVST24MasterController;
 // The product side (product controller, preset manager, editor) is reached only while the
 // library's product lock is held (ZUBVST24ProductLock.h): by the dispatcher's calls that reach it,
 // on whatever thread they come (Ardour idles the editor on a thread of its own and sets chunks on
-// its GUI thread), and by every call on the GUI thread. The GUI thread is the thread that created
-// the effect, opened it (effOpen) or last opened its editor (effEditOpen); its setParameter
-// reaches the product side at once. A parameter change that the host makes on another thread
-// only stores atomics (the audio thread never waits for the lock) and reaches the product
-// controller and the preset manager's change tracking at the next call that takes the lock (the
-// editor's idle, a chunk request), before that call's own work.
+// its GUI thread), and by every call on the GUI thread but the real-time ones (processing events,
+// start and stop, bypass, tail size). The GUI thread is the thread that created the effect,
+// opened it (effOpen) or last opened its editor (effEditOpen), told by a mark of that thread, not
+// by its id (the C library reuses the ids of ended threads); its setParameter reaches the product
+// side at once. A parameter change that the host makes on another thread only stores atomics (the
+// audio thread never waits for the lock) and reaches the product controller and the preset
+// manager's change tracking at the next call that takes the lock (the editor's idle, a chunk
+// request), before that call's own work.
 //
 // Below, [GUI thread] means a host thread that holds the product lock (the dispatcher takes it for
 // those calls); [host thread] a call that takes no lock and reads only atomics and constants.
@@ -58,9 +59,9 @@ public:
     // manager and the master audio effect, clearing every link to them on the way.
     ~ZUBVST24EffectWrapper() override;
 
-    // [any thread] The calls that reach the product side, and every call on the GUI thread, hold
-    // the product lock and first run the work that other threads left (see above); the others
-    // take no lock.
+    // [any thread] The calls that reach the product side, and every call on the GUI thread but the
+    // real-time ones, hold the product lock and first run the work that other threads left (see
+    // above); the others take no lock.
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // AudioEffect
@@ -94,7 +95,9 @@ public:
     int32_t getPlugCategory() override;
 
     // The binding's own operations.
-    // Whether the calling thread is the GUI thread.
+    // [any thread] Whether the calling thread is the GUI thread: the thread that took the role last
+    // and is still running (a thread started later never passes for it). Reads a thread variable
+    // and an atomic only.
     bool isGuiThread() const;
     // [holder of the product lock] Host changes from other threads reach the product controller
     // and the preset manager; messages of the engine reach the product controller. Not
@@ -165,11 +168,12 @@ private:
     std::atomic<bool> productSidePending[kHostIndexLimit];
     std::atomic<bool> productSidePendingAny{false};
 
-    std::atomic<std::thread::id> guiThread;
+    // The mark of the thread in the GUI-thread role (see isGuiThread); 0 for none.
+    std::atomic<uint64_t> guiThread{0};
     // The audio thread reads all of these: none may fall back to a lock.
     static_assert(std::atomic<float>::is_always_lock_free && std::atomic<double>::is_always_lock_free &&
                   std::atomic<bool>::is_always_lock_free && std::atomic<uint32_t>::is_always_lock_free &&
-                  std::atomic<std::thread::id>::is_always_lock_free);
+                  std::atomic<uint64_t>::is_always_lock_free);
     bool runningGuiWork = false; // GUI thread only
 
     ZUBMessagesToEngine messagesToEngine;                                       // GUI -> audio

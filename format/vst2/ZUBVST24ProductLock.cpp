@@ -6,13 +6,13 @@
 
 namespace {
 
-// No thread_local here: the library is loaded and unloaded by hosts, and each thread would keep
-// a block of it.
 struct ProductLockState
 {
     std::mutex mutex;
     // The thread that holds the mutex; compared with the calling thread only, so relaxed: a
-    // thread reads its own id there only after it stored it itself.
+    // thread reads its own id there only after it stored it itself. The C library gives the id of
+    // an ended thread to a later one, but an id stands here only while its thread holds the lock:
+    // the holder clears it before it lets go, and lets go before it ends (Scope).
     std::atomic<std::thread::id> owner{};
     uint32_t depth = 0; // the owner's nesting, touched by the owner only
 };

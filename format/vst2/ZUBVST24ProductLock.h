@@ -9,10 +9,11 @@
 //
 // Who takes it (ZUBVST24EffectWrapper): the dispatcher for the calls that reach the product side
 // (programs, chunks, program names, every editor call) and for every call on the effect's GUI
-// thread; setParameter on the GUI thread; the effect's creation and deletion. The audio thread
-// never takes it: processReplacing and processDoubleReplacing take no lock, setParameter off
-// the GUI thread only stores atomics, and VST 2.4 hosts make none of the calls above on their
-// real-time threads.
+// thread but the real-time ones; setParameter on the GUI thread; the effect's creation and
+// deletion. The audio thread never takes it: processReplacing, processDoubleReplacing,
+// getParameter and the real-time dispatcher calls take no lock on any thread, setParameter off
+// the GUI thread only stores atomics (a thread that merely got the id of an ended GUI thread is
+// not the GUI thread), and VST 2.4 hosts make none of the calls above on their real-time threads.
 //
 // Recursive, because the product side calls back into the effect on the thread that holds it
 // (a preset load sets parameters, an edit in the editor reaches setParameter).

@@ -379,6 +379,83 @@ TEST_F(VST24Effect, TheThreadThatOpensTheEffectBecomesTheGuiThread)
     gui.run([this] { dispatch(effClose); });
 }
 
+// A host's thread that opened the effect or its editor ends, and the C library gives its id to
+// the next thread the host starts, here its audio thread: that thread is no GUI thread. Its
+// setParameter returns while the host's GUI thread holds the product lock (restoring a state, say),
+// and the product side hears of the change only on a thread that may work there.
+TEST_F(VST24Effect, ANewThreadWithTheIdOfAnEndedGuiThreadIsNoGuiThread)
+{
+    const struct
+    {
+        int32_t opcode;
+        float value;
+    } cases[] = {{effOpen, 0.8f}, {effEditOpen, 0.6f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        editor->updates.clear();
+        enum : int
+        {
+            kWait,
+            kGo,
+            kLeave
+        };
+        // The host's GUI thread, busy on the product side (restoring a state, say) while the audio
+        // thread sets a parameter. Started before the opener, so that the thread started after it
+        // may get the opener's id.
+        std::atomic<int> holderOrder{kWait}, audioOrder{kWait};
+        std::atomic<bool> locked{false}, returned{false}, returnedWhileHeld{false};
+        std::thread lockHolder([&] {
+            while (holderOrder.load() == kWait)
+                std::this_thread::yield();
+            if (holderOrder.load() != kGo)
+                return;
+            ZUBVST24ProductLock::lock();
+            locked.store(true);
+            // Generous: a setParameter that waits for the lock never returns while it is held.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!returned.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            returnedWhileHeld.store(returned.load());
+            ZUBVST24ProductLock::unlock();
+        });
+        std::thread::id openerId;
+        std::thread opener([&] {
+            openerId = std::this_thread::get_id();
+            dispatch(c.opcode, 0, 0, reinterpret_cast<void*>(0x1234));
+        });
+        opener.join();
+
+        std::thread audio([&] {
+            while (audioOrder.load() == kWait)
+                std::this_thread::yield();
+            if (audioOrder.load() != kGo)
+                return;
+            effect->setParameter(kParamDecay, c.value);
+            returned.store(true);
+        });
+        if (audio.get_id() != openerId) {
+            audioOrder.store(kLeave);
+            holderOrder.store(kLeave);
+            audio.join();
+            lockHolder.join();
+            GTEST_SKIP() << "the C library gave the new thread another id";
+        }
+        holderOrder.store(kGo);
+        while (!locked.load())
+            std::this_thread::yield();
+        audioOrder.store(kGo);
+        audio.join();
+        lockHolder.join();
+        EXPECT_TRUE(returnedWhileHeld.load()) << "setParameter waited for the product lock";
+        EXPECT_TRUE(editor->updates.empty()) << "product-side work on the audio thread";
+
+        dispatch(effIdle); // a product-side call takes the change in
+        EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDecay], c.value);
+        ASSERT_FALSE(editor->updates.empty());
+        EXPECT_EQ(editor->updates.back().thread, std::this_thread::get_id());
+    }
+}
+
 // ---- the product side's road ------------------------------------------------------------
 
 TEST_F(VST24Effect, ProductSideChangeOfAHostParameterIsAHostEdit)
@@ -957,6 +1034,41 @@ TEST_F(VST24Effect, TheAudioThreadNeverTakesTheProductLock)
 
     dispatch(effIdle); // the GUI thread takes in what the audio thread set
     EXPECT_FLOAT_EQ(presets()->currentRecord->values[kParamDamp], 0.9f);
+}
+
+// The GUI thread's own audio entry points and real-time dispatcher calls (a host that processes
+// on its GUI thread, an offline render) complete while another thread holds the product lock.
+TEST_F(VST24Effect, TheGuiThreadsRealTimeCallsNeverTakeTheProductLock)
+{
+    std::atomic<bool> locked{false}, done{false}, doneWhileHeld{false};
+    std::thread lockHolder([&] {
+        ZUBVST24ProductLock::lock();
+        locked.store(true);
+        // Generous: calls that wait for the lock never finish while it is held.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        doneWhileHeld.store(done.load());
+        ZUBVST24ProductLock::unlock();
+    });
+    while (!locked.load())
+        std::this_thread::yield();
+
+    AEffect* record = effect->getAeffect();
+    std::vector<float> in(64, 0.1f), out(64);
+    std::vector<double> in64(64, 0.1), out64(64);
+    float* ins[2] = {in.data(), in.data()};
+    float* outs[2] = {out.data(), out.data()};
+    double* ins64[2] = {in64.data(), in64.data()};
+    double* outs64[2] = {out64.data(), out64.data()};
+    for (int32_t opcode : {effStartProcess, effProcessEvents, effSetBypass, effGetTailSize, effStopProcess})
+        record->dispatcher(record, opcode, 0, 0, nullptr, 0.0f);
+    record->processReplacing(record, ins, outs, 64);
+    record->processDoubleReplacing(record, ins64, outs64, 64);
+    record->getParameter(record, kParamDecay);
+    done.store(true);
+    lockHolder.join();
+    EXPECT_TRUE(doneWhileHeld.load()) << "a real-time call on the GUI thread waited for the lock";
 }
 
 } // namespace
