@@ -516,7 +516,12 @@ int32_t ZUBVST24EffectWrapper::setChunk(void* data, int32_t byteSize, bool)
 {
     if (data == nullptr || productController == nullptr)
         return -1;
+    // The restored values reach the engine, the preset manager and the editor; the host, which
+    // gave them, hears no edits.
+    const bool wasRestoring = masterController->restoring;
+    masterController->restoring = true;
     productController->setChunk(data, byteSize);
+    masterController->restoring = wasRestoring;
     setParameter(kIndexReloadNotice, 1.0f);
     return 0;
 }

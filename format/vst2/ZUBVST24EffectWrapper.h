@@ -81,7 +81,7 @@ public:
     void getParameterDisplay(int32_t index, char* text) override;           // [host thread]
     void getParameterName(int32_t index, char* text) override;              // [host thread]
     int32_t getChunk(void** data, bool isPreset) override;                  // [GUI thread]
-    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override; // [GUI thread]
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override; // [GUI thread] no host edits
 
     // AudioEffectX, all [host thread] but getProgramNameIndexed [GUI thread]
     bool canParameterBeAutomated(int32_t index) override;

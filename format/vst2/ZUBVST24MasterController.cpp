@@ -50,7 +50,9 @@ void ZUBVST24MasterController::automateHostParameter(int32_t index, double value
 
 void ZUBVST24MasterController::sendToHost(int32_t index, double value)
 {
-    if ((getParameterFlags(index) & kParamFlagHostParameter) != 0) {
+    // A host takes an edit for the user's: one sent while it restores its own state would mark
+    // every saved session as changed as soon as it is opened.
+    if ((getParameterFlags(index) & kParamFlagHostParameter) != 0 && !restoring) {
         effect->beginEdit(index);
         effect->setParameterAutomated(index, float(value));
         effect->endEdit(index);

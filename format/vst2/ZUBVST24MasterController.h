@@ -21,7 +21,8 @@ public:
     ZUBVST24MasterController& operator=(const ZUBVST24MasterController&) = delete;
 
     // [GUI thread] Host parameters (kParamFlagHostParameter) become host edits (begin, automated
-    // value, end); other indexes go to the effect's setParameter. A change made by the product
+    // value, end), but not while the host restores its state; other indexes go to the effect's
+    // setParameter. A change made by the product
     // controller while it is being notified is stored, tracked and shown without notifying it
     // again; one made during the editor's notification is itself sent to the host.
     void setParameter(int32_t index, double value) override;
@@ -49,6 +50,9 @@ public:
     bool viewEditNotifying = false; // the editor is notifying the product controller
     bool notifying = false;         // the product controller is being notified
     bool automating = false;        // automateHostParameter runs
+    // The host restores its state (effSetChunk): the values it gave are no edits of the user's, so
+    // host parameters go to the effect, the preset manager and the editor, not back to the host.
+    bool restoring = false;
 
 private:
     void sendToHost(int32_t index, double value);

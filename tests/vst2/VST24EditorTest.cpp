@@ -317,6 +317,35 @@ TEST_F(VST24Editor, TheEditorOpensWithTheHostsValuesAndIdleBringsLaterOnes)
     EXPECT_EQ(editor()->getView(), nullptr);
 }
 
+// The host restores its state with the editor open: the editor shows the restored values and the
+// host, which gave them, hears no edits.
+TEST_F(VST24Editor, ARestoredStateIsShownWithoutEditsToTheHost)
+{
+    ZUBVST24EffectWrapper* source = make();
+    ASSERT_NE(source, nullptr);
+    source->getPresetManager()->selectEntry(3); // "Low & Dark"
+    source->setParameter(kParamDecay, 0.7f);
+    void* data = nullptr;
+    const intptr_t size = dispatch(source, effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> state(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x400A)), 1);
+    host.clear();
+    EXPECT_EQ(dispatch(effSetChunk, 0, intptr_t(state.size()), state.data()), 0);
+    dispatch(effEditIdle);
+
+    EXPECT_TRUE(host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}).empty());
+    for (int32_t i = 0; i < kNumParameters; ++i) {
+        EXPECT_FLOAT_EQ(effect->getParameter(i), source->getParameter(i)) << i;
+        if (i != kParamBypass) {
+            EXPECT_FLOAT_EQ(float(knob(i)), source->getParameter(i)) << i;
+        }
+    }
+    EXPECT_FLOAT_EQ(float(knob(kParamDecay)), 0.7f);
+    EXPECT_EQ(shownPresetName().rfind("Low & Dark", 0), 0u) << shownPresetName();
+}
+
 // A drag on a knob: each value the knob takes reaches the host bracketed by the begin and the end
 // of an edit, the effect plays it and the preset manager tracks it.
 TEST_F(VST24Editor, AKnobDragReachesTheHostAsAutomatedEdits)

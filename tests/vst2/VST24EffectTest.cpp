@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -532,6 +534,58 @@ TEST_F(VST24Effect, PresetLoadReachesTheHostAsAutomatedEdits)
     EXPECT_STREQ(name, "Low & Dark");
 }
 
+// Every way the user loads a preset from the editor is the user's edit: each of the eight host
+// parameters reaches the host as begin, automated value, end, also after a restored host state.
+TEST_F(VST24Effect, EveryPresetTheUserLoadsIsAHostEdit)
+{
+    void* data = nullptr;
+    const intptr_t size = dispatch(effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> state(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    dispatch(effSetChunk, 0, intptr_t(state.size()), state.data());
+
+    const struct
+    {
+        const char* what;
+        std::function<void(ZUBPresetManager*)> load;
+    } cases[] = {
+        {"an entry of the browser", [](ZUBPresetManager* m) { m->selectEntry(3); }},
+        {"the next entry", [](ZUBPresetManager* m) { m->selectNextEntry(); }},
+        {"the previous entry", [](ZUBPresetManager* m) { m->selectPreviousEntry(); }},
+        {"setup B", [](ZUBPresetManager* m) { m->switchSetup(true); }},
+        {"setup A", [](ZUBPresetManager* m) { m->switchSetup(false); }},
+        {"undo", [](ZUBPresetManager* m) { m->undo(); }},
+        {"redo", [](ZUBPresetManager* m) { m->redo(); }},
+        {"a pasted record",
+         [](ZUBPresetManager* m) {
+             *m->currentRecord = m->clipboardRecord;
+             m->applyRecord(m->currentRecord);
+         }},
+    };
+    for (const auto& c : cases) {
+        host.clear();
+        c.load(presets());
+        const std::vector<HostCall> calls =
+            host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit});
+        // One record sent or, for undo and redo of a selection, two.
+        ASSERT_FALSE(calls.empty()) << c.what;
+        ASSERT_EQ(calls.size() % (3u * kNumParameters), 0u) << c.what;
+        const size_t lastRecord = calls.size() - 3u * kNumParameters;
+        for (size_t edit = 0; edit < calls.size(); edit += 3) {
+            const int32_t index = int32_t(edit / 3) % kNumParameters;
+            EXPECT_EQ(calls[edit].opcode, audioMasterBeginEdit) << c.what;
+            EXPECT_EQ(calls[edit + 1].opcode, audioMasterAutomate) << c.what;
+            EXPECT_EQ(calls[edit + 2].opcode, audioMasterEndEdit) << c.what;
+            for (size_t k = edit; k < edit + 3; ++k)
+                EXPECT_EQ(calls[k].index, index) << c.what;
+            if (edit >= lastRecord) {
+                EXPECT_FLOAT_EQ(calls[edit + 1].opt, presets()->currentRecord->values[index])
+                    << c.what << " " << index;
+            }
+        }
+    }
+}
+
 // ---- programs and state -----------------------------------------------------------------
 
 TEST_F(VST24Effect, ProgramNameNeverOverrunsTheHostBuffer)
@@ -599,11 +653,15 @@ TEST_F(VST24Effect, ChunkRestoredIntoASecondInstanceBringsTheSameSound)
     std::vector<uint8_t> copy = image;
     EXPECT_EQ(dispatch(effSetChunk, 0, intptr_t(copy.size()), copy.data()), 0);
 
-    auto automated = host.callsOf({audioMasterAutomate});
-    ASSERT_EQ(automated.size(), 8u);
+    // The host gave these values: it hears no edits of them (it would take them for the user's).
+    EXPECT_TRUE(host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}).empty());
+    std::vector<int32_t> shown;
+    for (const FakeEditor::Update& update : FakeEditor::last->updates)
+        shown.push_back(update.index);
     for (int32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(automated[size_t(i)].index, i);
         EXPECT_EQ(effect->getParameter(i), values[i]) << i;
+        EXPECT_FLOAT_EQ(presets()->currentRecord->values[i], values[i]) << i;
+        EXPECT_NE(std::find(shown.begin(), shown.end(), i), shown.end()) << "shown in the editor: " << i;
     }
     EXPECT_TRUE(effect->takeRefreshPending());
     EXPECT_EQ(FakeEditor::last->updates.back().index, kIndexReloadNotice);
@@ -655,8 +713,12 @@ TEST_F(VST24Effect, BadHostStateIsAnsweredWithoutHarm)
         processSilence();
         if (c.nullData)
             continue;
-        // Setup A's values go out to the host in every case, and the engine keeps sounding.
-        EXPECT_EQ(host.callsOf({audioMasterAutomate}).size(), 8u) << c.what;
+        // Setup A's values are the effect's in every case (the host hears no edits), and the
+        // engine keeps sounding.
+        EXPECT_TRUE(host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}).empty())
+            << c.what;
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_EQ(effect->getParameter(i), presets()->setupA.current.values[i]) << c.what << " " << i;
         for (uint32_t i = 0; i < 8; ++i) {
             double value = engine()->getRawValue(i);
             EXPECT_TRUE(value >= 0.0 && value <= 1.0) << c.what << " " << i;
