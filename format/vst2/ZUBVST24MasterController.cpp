@@ -53,12 +53,40 @@ void ZUBVST24MasterController::sendToHost(int32_t index, double value)
     // A host takes an edit for the user's: one sent while it restores its own state would mark
     // every saved session as changed as soon as it is opened.
     if ((getParameterFlags(index) & kParamFlagHostParameter) != 0 && !restoring) {
-        effect->beginEdit(index);
+        // Within a gesture the host has its begin edit already and gets the end at its end.
+        const bool single = !inGesture[index];
+        if (single)
+            effect->beginEdit(index);
         effect->setParameterAutomated(index, float(value));
-        effect->endEdit(index);
+        if (single)
+            effect->endEdit(index);
     } else {
         effect->setParameter(index, float(value));
     }
+}
+
+void ZUBVST24MasterController::beginGesture(int32_t index)
+{
+    if (index < 0 || index >= kNumParameters || (getParameterFlags(index) & kParamFlagHostParameter) == 0 ||
+        inGesture[index] || effect == nullptr)
+        return;
+    inGesture[index] = true;
+    effect->beginEdit(index);
+}
+
+void ZUBVST24MasterController::endGesture(int32_t index)
+{
+    if (index < 0 || index >= kNumParameters || !inGesture[index])
+        return;
+    inGesture[index] = false;
+    if (effect != nullptr)
+        effect->endEdit(index);
+}
+
+void ZUBVST24MasterController::endGestures()
+{
+    for (int32_t index = 0; index < kNumParameters; ++index)
+        endGesture(index);
 }
 
 int32_t ZUBVST24MasterController::writeSetting(uint32_t index, double value)

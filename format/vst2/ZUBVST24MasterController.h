@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZUBIndexSpace.h"
 #include "ZUBMasterController.h"
 
 #include <cstdint>
@@ -21,10 +22,10 @@ public:
     ZUBVST24MasterController& operator=(const ZUBVST24MasterController&) = delete;
 
     // [GUI thread] Host parameters (kParamFlagHostParameter) become host edits (begin, automated
-    // value, end), but not while the host restores its state; other indexes go to the effect's
-    // setParameter. A change made by the product
-    // controller while it is being notified is stored, tracked and shown without notifying it
-    // again; one made during the editor's notification is itself sent to the host.
+    // value, end; the value only during a gesture of the user's on it), but not while the host
+    // restores its state; other indexes go to the effect's setParameter. A change made by the
+    // product controller while it is being notified is stored, tracked and shown without
+    // notifying it again; one made during the editor's notification is itself sent to the host.
     void setParameter(int32_t index, double value) override;
     int32_t writeSetting(uint32_t index, double value) override;
     int32_t readSetting(int32_t index, double* value) override;
@@ -38,6 +39,16 @@ public:
     // [GUI thread] An edit made in the editor: told to the host (for host parameters) and stored
     // by the effect, without notifying the product controller (the editor does that afterwards).
     void automateHostParameter(int32_t index, double value);
+
+    // [GUI thread] The begin and end of the user's gesture on the control of a host parameter (a
+    // knob drag, a wheel turn): the host hears one begin edit and one end edit around the
+    // gesture's automated values. Other indexes, a second begin and an end without a begin tell
+    // the host nothing.
+    void beginGesture(int32_t index);
+    void endGesture(int32_t index);
+    // [GUI thread] Ends the gestures still running (the editor's window closes mid-drag): a host
+    // must not keep the parameter in an edit.
+    void endGestures();
 
     // [GUI thread] Links set by the effect (product controller) and the editor (product panel of
     // the open view); null clears them.
@@ -61,4 +72,5 @@ private:
     ZUBPresetManager* presetManager = nullptr;                // owned
     ZUBBaseParametersController* productController = nullptr; // not owned (the effect's)
     ZUBBaseEditor* productEditor = nullptr;                   // not owned (the editor's)
+    bool inGesture[kNumParameters] = {};                      // the host has a begin edit of it
 };

@@ -17,10 +17,18 @@ public:
     explicit ZUBViewWrapper(ZUBVST24MasterController* master);
 
     // An edit of the panel or the bar: the host hears of it (begin edit, automated value, end edit
-    // for host parameters), the effect stores it, tracks it in the preset manager and shows it in
-    // this view (indexes above 7 come back here that way); then the product controller hears of
-    // it. A change the product controller makes meanwhile is itself sent to the host.
+    // for host parameters; within a gesture the value only), the effect stores it, tracks it in
+    // the preset manager and shows it in this view (indexes above 7 come back here that way);
+    // then the product controller hears of it. A change the product controller makes meanwhile
+    // is itself sent to the host.
     void editParameter(int32_t index, double value) override;
+
+    // The user's gesture on a control (a knob drag): for a host parameter, one begin edit at its
+    // begin and one end edit at its end, with the values between (editParameter).
+    void controlBeginEdit(VSTGUI::CControl* control) override;
+    void controlEndEdit(VSTGUI::CControl* control) override;
+    // A gesture still running (the window closes mid-drag) ends first, then the window closes.
+    void PLUGIN_API close() override;
 
     ZUBVST24MasterController* getMasterController() const { return master; }
 

@@ -325,8 +325,8 @@ TEST_F(VST24EditorHost, TheGuiThreadSetsStateWhileTheEditorThreadIdles)
     editor->call(effEditClose);
 }
 
-// A drag on a knob in the window: the host hears each value bracketed by the begin and the end
-// of an edit, on its editor thread, and the effect takes the value.
+// A drag on a knob in the window: the host hears one begin edit, each value, one end edit, on
+// its editor thread, and the effect takes the value.
 TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
 {
     const xcb_window_t window = openWithEditor();
@@ -346,16 +346,14 @@ TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
 
     const std::vector<HostCall> calls =
         host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit});
-    ASSERT_GE(calls.size(), 6u);
-    ASSERT_EQ(calls.size() % 3, 0u);
-    for (size_t i = 0; i < calls.size(); i += 3) {
-        EXPECT_EQ(calls[i].opcode, audioMasterBeginEdit);
-        EXPECT_EQ(calls[i + 1].opcode, audioMasterAutomate);
-        EXPECT_EQ(calls[i + 2].opcode, audioMasterEndEdit);
-        for (size_t k = i; k < i + 3; ++k) {
-            EXPECT_EQ(calls[k].index, kParamDecay);
-            EXPECT_EQ(calls[k].thread, editor->id());
-        }
+    ASSERT_GE(calls.size(), 4u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const int32_t opcode = i == 0                  ? audioMasterBeginEdit
+                               : i + 1 == calls.size() ? audioMasterEndEdit
+                                                       : audioMasterAutomate;
+        EXPECT_EQ(calls[i].opcode, opcode) << i;
+        EXPECT_EQ(calls[i].index, kParamDecay);
+        EXPECT_EQ(calls[i].thread, editor->id());
     }
     EXPECT_NEAR(calls[calls.size() - 2].opt, expected, 1e-5);
     editor->call(effEditClose);

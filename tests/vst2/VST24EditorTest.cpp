@@ -9,6 +9,7 @@
 #include "ZUBGuiGlobals.h"
 #include "ZUBHarpenfoldEditor.h"
 #include "ZUBIndexSpace.h"
+#include "ZUBOnOffButton.h"
 #include "ZUBPresetManager.h"
 #include "ZUBVST24EditorLink.h"
 #include "ZUBVST24EditorWrapper.h"
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -346,9 +348,23 @@ TEST_F(VST24Editor, ARestoredStateIsShownWithoutEditsToTheHost)
     EXPECT_EQ(shownPresetName().rfind("Low & Dark", 0), 0u) << shownPresetName();
 }
 
-// A drag on a knob: each value the knob takes reaches the host bracketed by the begin and the end
-// of an edit, the effect plays it and the preset manager tracks it.
-TEST_F(VST24Editor, AKnobDragReachesTheHostAsAutomatedEdits)
+// The host's edit calls (begin, automated value, end) as "b2", "a2", "e2".
+std::vector<std::string> editsOf(const RecordingHost& host)
+{
+    std::vector<std::string> edits;
+    for (const HostCall& call :
+         host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit})) {
+        const char kind = call.opcode == audioMasterBeginEdit  ? 'b'
+                          : call.opcode == audioMasterAutomate ? 'a'
+                                                               : 'e';
+        edits.push_back(kind + std::to_string(call.index));
+    }
+    return edits;
+}
+
+// A drag on a knob is one gesture for the host: one begin edit, each value the knob takes as an
+// automated value, one end edit; the effect plays the value and the preset manager tracks it.
+TEST_F(VST24Editor, AKnobDragReachesTheHostAsOneGesture)
 {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x4006)), 1);
     host.clear();
@@ -357,29 +373,86 @@ TEST_F(VST24Editor, AKnobDragReachesTheHostAsAutomatedEdits)
         window()->mouseMoved(CPoint(kDecayCentre.x, kDecayCentre.y - 10 * step), VSTGUI::kLButton);
     window()->mouseUp(CPoint(kDecayCentre.x, kDecayCentre.y - 40));
 
-    const std::vector<HostCall> calls =
-        host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit});
-    ASSERT_GE(calls.size(), 3u);
-    ASSERT_EQ(calls.size() % 3, 0u);
+    const std::vector<std::string> edits = editsOf(host);
+    ASSERT_GE(edits.size(), 4u);
+    std::vector<std::string> expected(edits.size(), "a2");
+    expected.front() = "b2";
+    expected.back() = "e2";
+    EXPECT_EQ(edits, expected);
     std::vector<float> values;
-    for (size_t i = 0; i < calls.size(); i += 3) {
-        EXPECT_EQ(calls[i].opcode, audioMasterBeginEdit);
-        EXPECT_EQ(calls[i + 1].opcode, audioMasterAutomate);
-        EXPECT_EQ(calls[i + 2].opcode, audioMasterEndEdit);
-        for (size_t k = i; k < i + 3; ++k)
-            EXPECT_EQ(calls[k].index, kParamDecay);
+    for (const HostCall& call : host.callsOf({audioMasterAutomate})) {
         if (!values.empty()) {
-            EXPECT_GT(calls[i + 1].opt, values.back()) << "upwards is more";
+            EXPECT_GT(call.opt, values.back()) << "upwards is more";
         }
-        values.push_back(calls[i + 1].opt);
+        values.push_back(call.opt);
     }
     EXPECT_FLOAT_EQ(values.front(), 0.25f) << "the press reports where the knob stands";
-    const float previous = values.back();
+    const float last = values.back();
     // 40 window pixels of the knob's 300.
-    EXPECT_NEAR(previous, 0.25 + 40.0 / 300.0, 1e-6);
-    EXPECT_FLOAT_EQ(effect->getParameter(kParamDecay), previous);
-    EXPECT_FLOAT_EQ(effect->getPresetManager()->currentRecord->values[kParamDecay], previous);
+    EXPECT_NEAR(last, 0.25 + 40.0 / 300.0, 1e-6);
+    EXPECT_FLOAT_EQ(effect->getParameter(kParamDecay), last);
+    EXPECT_FLOAT_EQ(effect->getPresetManager()->currentRecord->values[kParamDecay], last);
     EXPECT_EQ(shownPresetName(), "Default *");
+}
+
+// A window the host closes in the middle of a drag ends the gesture: the host's parameter must
+// not stay in an edit. The next window's gestures begin afresh.
+TEST_F(VST24Editor, AWindowClosedMidDragEndsTheGesture)
+{
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x400B)), 1);
+    host.clear();
+    window()->mouseDown(kDecayCentre);
+    window()->mouseMoved(CPoint(kDecayCentre.x, kDecayCentre.y - 10), VSTGUI::kLButton);
+    dispatch(effEditClose);
+    EXPECT_EQ(editsOf(host), (std::vector<std::string>{"b2", "a2", "a2", "e2"}));
+
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x400C)), 1);
+    host.clear();
+    window()->wheel(kDecayCentre, 1.0f);
+    EXPECT_EQ(editsOf(host), (std::vector<std::string>{"b2", "a2", "e2"}));
+}
+
+// Edits of one value, and presets, are each begin, automated value, end.
+TEST_F(VST24Editor, SingleEditsAreEachBeginValueEnd)
+{
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x400D)), 1);
+    const auto centreOf = [](ZUBBaseControl* control) {
+        const ZUBRect& r = control->getViewRect();
+        return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2 + 52);
+    };
+    const CPoint nextPreset(110, 13);
+    std::vector<std::string> presetEdits;
+    for (int32_t i = 0; i < kNumParameters; ++i)
+        for (const char* kind : {"b", "a", "e"})
+            presetEdits.push_back(kind + std::to_string(i));
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> edits;
+    } cases[] = {
+        {"the wheel over a knob", [&] { window()->wheel(kDecayCentre, 1.0f); }, {"b2", "a2", "e2"}},
+        // Its first click is a press of its own, which reports where the knob stands.
+        {"a double click (the knob's default)",
+         [&] { window()->doubleClick(kDecayCentre); },
+         {"b2", "a2", "e2", "b2", "a2", "e2"}},
+        {"a Control-click (the knob's default)",
+         [&] {
+             window()->mouseDown(kDecayCentre, VSTGUI::kLButton | VSTGUI::kControl);
+             window()->mouseUp(kDecayCentre, VSTGUI::kLButton | VSTGUI::kControl);
+         },
+         {"b2", "a2", "e2"}},
+        {"the bypass switch",
+         [&] { window()->click(centreOf(panel()->getBypassSwitch())); },
+         {"b7", "a7", "e7"}},
+        {"the next preset", [&] { window()->click(nextPreset); }, presetEdits},
+    };
+    for (const auto& c : cases) {
+        host.clear();
+        c.act();
+        EXPECT_EQ(editsOf(host), c.edits) << c.what;
+    }
+    EXPECT_EQ(shownPresetName(), "Bright") << "the next preset was loaded";
 }
 
 // A click on the panel's top strip turns it to its rear: the notice reaches the instance's view
