@@ -2,9 +2,11 @@
 # What an open editor costs while nobody touches it: harpenfold-editor's own window open and
 # untouched under a virtual X server (Xvfb) for a while, measured from outside the program.
 #
-#   CPU       the program's user and system time (/proc/PID/stat) as a share of one core, in a
-#             run straight on the server; beside it, that of a process that only wakes every
-#             33 ms (the idle tick's period) over the same time, the floor on this machine
+#   CPU       the time the program's threads ran (/proc/PID/task/*/schedstat, in nanoseconds:
+#             the tick-sampled user and system times of /proc/PID/stat miss or overcharge short
+#             wake-ups) as a share of one core, in a run straight on the server; beside it, that
+#             of a process that only wakes every 33 ms (the idle tick's period) over the same
+#             time, the floor on this machine
 #   requests  what it wrote to its X connection, per second, in a second run: xtrace sits
 #             between the program and the server and logs every request; the kinds seen are
 #             listed too
@@ -87,12 +89,12 @@ xtrace_pid=$!
 wait_for '[ -S "/tmp/.X11-unix/X$fake" ]' 100 || { echo "editor-idle: xtrace did not start" >&2; cat "$tmp/xtrace.out" >&2; exit 1; }
 
 DISPLAY=":$real" xdotool mousemove 1279 1023
-ticks_per_second="$(getconf CLK_TCK)"
 lines() { wc -l <"$tmp/requests.log"; }
-cpu_of() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# nanoseconds the threads of process $1 have run so far
+cpu_of() { cat /proc/"$1"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
 
 # One run of the program on display $1: opens its window, waits for the settling time, then
-# sets t0/t1 (seconds), c0/c1 (CPU ticks) and, through the proxy, l0/l1 (lines of its log) around
+# sets t0/t1 (seconds), c0/c1 (CPU nanoseconds) and, through the proxy, l0/l1 (lines of its log) around
 # the measured time, and quits it.
 measure() {
   local display="$1" input="$tmp/input-$1"
@@ -125,12 +127,12 @@ measure() {
 # server's do), then the requests through the proxy.
 touch "$tmp/requests.log"
 measure ":$real"
-awk -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v s="$((s1 - s0))" -v hz="$ticks_per_second" '
+awk -v t0="$t0" -v t1="$t1" -v c="$((c1 - c0))" -v s="$((s1 - s0))" '
   BEGIN {
     t = t1 - t0
     printf "editor-idle: %.1f s untouched, straight on Xvfb\n", t
-    printf "  CPU       %.3f %% of one core (%d ticks of 1/%d s)\n", 100 * c / hz / t, c, hz
-    printf "            beside it, waking every 33 ms and nothing else: %.3f %% (%d ticks)\n", 100 * s / hz / t, s
+    printf "  CPU       %.3f %% of one core (%.1f ms)\n", 100 * c / 1e9 / t, c / 1e6
+    printf "            beside it, waking every 33 ms and nothing else: %.3f %% (%.1f ms)\n", 100 * s / 1e9 / t, s / 1e6
   }'
 measure ":$fake"
 r="$(sed -n "$((l0 + 1)),${l1}p" "$tmp/requests.log" | grep -c -E '^[0-9]+:<:[0-9a-f]+:' || true)"
