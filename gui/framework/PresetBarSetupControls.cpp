@@ -23,6 +23,32 @@ ZUBPoint centreOf(const ZUBRect& r)
     return ZUBPoint{std::floor(r.left + r.getWidth() / 2.0), std::floor(r.top + r.getHeight() / 2.0)};
 }
 
+// The closed triangle t (its fourth point repeats the first) together with a one-pixel outline as
+// one shape: the outline of a 1-pixel line lies on pixel centres, half a pixel right of and below
+// the points, and reaches half a pixel beyond that line. Filled and then outlined separately, the
+// two left a thin strip uncovered along an edge that slants against that half-pixel shift, which
+// showed as a light seam inside the triangle, wider the larger the zoom.
+void outlinedTriangle(const ZUBPoint (&t)[4], ZUBPoint (&shape)[4])
+{
+    const double a = std::hypot(t[2].x - t[1].x, t[2].y - t[1].y);
+    const double b = std::hypot(t[0].x - t[2].x, t[0].y - t[2].y);
+    const double c = std::hypot(t[1].x - t[0].x, t[1].y - t[0].y);
+    const double perimeter = a + b + c;
+    const double area =
+        std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2.0;
+    // Every edge moves out by half a pixel when the triangle grows about its incentre from the
+    // inradius to the inradius plus half a pixel.
+    const ZUBPoint incentre{(a * t[0].x + b * t[1].x + c * t[2].x) / perimeter,
+                            (a * t[0].y + b * t[1].y + c * t[2].y) / perimeter};
+    const double inradius = 2.0 * area / perimeter;
+    const double grow = (inradius + 0.5) / inradius;
+    for (int i = 0; i < 3; ++i) {
+        shape[i] = ZUBPoint{incentre.x + (t[i].x - incentre.x) * grow + 0.5,
+                            incentre.y + (t[i].y - incentre.y) * grow + 0.5};
+    }
+    shape[3] = shape[0];
+}
+
 } // namespace
 
 // --- PresetBarNameControl ----------------------------------------------------------------------
@@ -45,6 +71,8 @@ void PresetBarNameControl::layoutText()
         downTriangle[i] = down[i];
         upTriangle[i] = up[i];
     }
+    outlinedTriangle(downTriangle, downShape);
+    outlinedTriangle(upTriangle, upShape);
 }
 
 void PresetBarNameControl::setViewSize(const ZUBRect& rect)
@@ -74,11 +102,13 @@ void PresetBarNameControl::draw(ZUBDrawContext* context)
     context->setLineWidth(1.0);
     context->setFrameColour(kTriangleLine);
     context->setFillColour(kTriangleLine);
-    const ZUBPoint* triangle = value < 0.5 ? downTriangle : upTriangle;
-    context->drawPolygon(triangle, 4, kZUBDrawFilledAndStroked);
+    const bool down = value < 0.5;
+    context->drawPolygon(down ? downShape : upShape, 4, kZUBDrawFilled);
     if (hover) {
+        // White with the black outline: what the white leaves between it and its outline is the
+        // black shape below.
         context->setFillColour(kTriangleHover);
-        context->drawPolygon(triangle, 4, kZUBDrawFilledAndStroked);
+        context->drawPolygon(down ? downTriangle : upTriangle, 4, kZUBDrawFilledAndStroked);
     }
 }
 

@@ -37,6 +37,9 @@ private:
     ZUBRect textRect;
     ZUBPoint downTriangle[4] = {};
     ZUBPoint upTriangle[4] = {};
+    // Each triangle with its one-pixel outline, as the one shape that is filled in black.
+    ZUBPoint downShape[4] = {};
+    ZUBPoint upShape[4] = {};
 };
 
 class ABCompPresetBarControl : public PresetBarBasicControl

@@ -197,8 +197,12 @@ TEST(PresetBarControls, NameFieldTriangleModifiedColourAndFitting)
     EXPECT_STREQ(name->getName(), "MMMMM...MMMMMMMMM"); // shortened in place
     EXPECT_EQ(c.of("text")[0].font, kModifiedColour);
     const auto shapes = c.of("polygon");
-    ASSERT_EQ(shapes.size(), 2u);                        // the rounded box, the triangle
-    EXPECT_EQ(shapes[1].points[2], (ZUBPoint{357, 17})); // pointing down while closed
+    ASSERT_EQ(shapes.size(), 2u); // the rounded box, the triangle
+    // One black shape, pointing down while closed: its tip below its base, at the field's right.
+    EXPECT_EQ(shapes[1].style, kZUBDrawFilled);
+    EXPECT_EQ(shapes[1].fill, makeZUBColour(0x000000ff));
+    EXPECT_GT(shapes[1].points[2].y, shapes[1].points[0].y);
+    EXPECT_NEAR(shapes[1].points[2].x, 357.5, 0.1);
 
     name->setName("Warm", false);
     name->setValue(1.0);
@@ -208,8 +212,10 @@ TEST(PresetBarControls, NameFieldTriangleModifiedColourAndFitting)
     EXPECT_EQ(open.of("text")[0].font, makeZUBColour(0x000000ff));
     const auto openShapes = open.of("polygon");
     ASSERT_EQ(openShapes.size(), 3u); // hovered: the triangle again in white
-    EXPECT_EQ(openShapes[1].points[2], (ZUBPoint{357, 9}));
+    EXPECT_LT(openShapes[1].points[2].y, openShapes[1].points[0].y) << "pointing up while open";
+    EXPECT_EQ(openShapes[2].points[2], (ZUBPoint{357, 9}));
     EXPECT_EQ(openShapes[2].fill, makeZUBColour(0xffffffff));
+    EXPECT_EQ(openShapes[2].style, kZUBDrawFilledAndStroked) << "with a black outline";
 
     EXPECT_EQ(name->onMouseDown(ZUBPoint{}, kZUBRightButton), kZUBMouseNotHandled);
     EXPECT_TRUE(name.view.reports.empty());

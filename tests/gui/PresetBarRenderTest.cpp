@@ -9,6 +9,7 @@
 #include "BarWindow.h"
 #include "FakeMasterController.h"
 #include "PresetBarScaleOptionMenu.h"
+#include "PresetBarSetupControls.h"
 #include "ReferenceImage.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBPresetManager.h"
@@ -80,4 +81,52 @@ TEST(PresetBarRender, TheZoomPopupOverThePanel)
     bar.window.window()->mouseMoved(VSTGUI::CPoint(60, 58 + 4 * 20 + 10)); // hovering "150%"
     ASSERT_TRUE(bar.window.getZoomPopupOwner()->isOpen());
     check(bar.draw(), "presetbar-zoom-popup.png");
+}
+
+TEST(PresetBarRender, TheNameFieldsTriangleIsOneSolidShapeAtEveryZoom)
+{
+    // The triangle lies at the right end of the name field (128, 3)-(366, 23): x 352 to 361,
+    // y 9 to 17, on the field's light grey. Drawn as one solid black shape, every row and every
+    // column of pixels crossing it goes light, black, light: a lighter pixel between two black
+    // ones is a seam inside the shape.
+    struct Case
+    {
+        int zoom;
+        double nameValue; // 0: browser closed, the triangle points down; 1: open, up
+    };
+    for (const Case c :
+         {Case{100, 0.0}, Case{200, 0.0}, Case{400, 0.0}, Case{100, 1.0}, Case{200, 1.0}, Case{400, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << c.zoom << " %, value " << c.nameValue);
+        RenderedBar bar(c.zoom / 100.0);
+        bar.window.getNameField()->setValue(c.nameValue);
+        VSTGUI::HeadlessWindow* w = bar.draw();
+        const int z = c.zoom / 100;
+        const int left = 350 * z, right = 364 * z, top = 6 * z, bottom = 20 * z;
+        auto isBlack = [&](int x, int y) {
+            const VSTGUI::CColor p = w->getPixel(x, y);
+            return p.red <= 0x10 && p.green <= 0x10 && p.blue <= 0x10;
+        };
+        auto expectOneRun = [&](int x0, int y0, int dx, int dy, int length, const char* what, int at) {
+            int first = -1, last = -1;
+            for (int i = 0; i < length; ++i) {
+                if (isBlack(x0 + i * dx, y0 + i * dy)) {
+                    if (first < 0)
+                        first = i;
+                    last = i;
+                }
+            }
+            for (int i = first; first >= 0 && i <= last; ++i) {
+                const int x = x0 + i * dx, y = y0 + i * dy;
+                EXPECT_TRUE(isBlack(x, y)) << what << " " << at << ": a lighter pixel at (" << x << ", " << y
+                                           << ") inside the triangle";
+            }
+            return first >= 0;
+        };
+        int blackRows = 0;
+        for (int y = top; y < bottom; ++y)
+            blackRows += expectOneRun(left, y, 1, 0, right - left, "row", y) ? 1 : 0;
+        for (int x = left; x < right; ++x)
+            expectOneRun(x, top, 0, 1, bottom - top, "column", x);
+        EXPECT_GE(blackRows, 6 * z) << "the triangle is there";
+    }
 }
