@@ -1,5 +1,6 @@
 #include "IdleUpdate_ZUB_Handler.h"
 
+#include "ZUBBitmapAutoReleaseHandler.h"
 #include "ZUBGuiGlobals.h"
 #include "ZUBVSTGUIEditorWrapperV1.h"
 
@@ -19,6 +20,7 @@ IdleUpdate_ZUB_Handler::~IdleUpdate_ZUB_Handler()
         timer->release();
         timer = nullptr;
     }
+    traceGuiGlobalsStep("release idle handler");
 }
 
 void IdleUpdate_ZUB_Handler::onTimer(Steinberg::Timer*)

@@ -6,7 +6,7 @@
 // (ZUBGuiGlobals.h): a window is in it from the end of its open to the start of its close.
 //
 // The handler is made by the first window wrapper (ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler)
-// and registered with the SDK's singleton list, which releases it when the library unloads. Its
+// and released when the library unloads, before anything the library set up while it loaded. Its
 // timer runs on the toolkit's timer scheduler while at least one window is open: on Linux nothing
 // drives the toolkit's timers without an open window (the host's run loop is lent to a window, a
 // VST 2.4 host idles an open editor only), and so no toolkit timer outlives the windows into the

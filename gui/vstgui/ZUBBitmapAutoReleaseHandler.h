@@ -33,5 +33,8 @@ using ZUBGuiGlobalsTraceSink = void (*)(const char* step);
 void setGuiGlobalsTraceSink(ZUBGuiGlobalsTraceSink sink);
 // Copies up to capacity recorded steps into steps; returns how many there are in all.
 int32_t getGuiGlobalsTrace(const char** steps, int32_t capacity);
+// Records a step of another part of the library's unload (the shared idle handler's release)
+// with the globals' own. step must be a literal.
+void traceGuiGlobalsStep(const char* step);
 
 } // namespace Quendra

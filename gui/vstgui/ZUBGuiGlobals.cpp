@@ -9,7 +9,8 @@
 //   6. gFontPresetMenu, the same font as gFontPresetBar;
 //   7. the release of gOpenEditors.
 // The fonts are released too, so a library that is loaded and unloaded again and again does not
-// grow.
+// grow. The shared idle handler, made by the first window after all of this, is released before
+// any of it (ZUBVSTGUIEditorWrapperV2.cpp).
 
 #include "ZUBGuiGlobals.h"
 
@@ -154,6 +155,11 @@ ZUBBitmapAutoReleaseHandler::~ZUBBitmapAutoReleaseHandler()
     delete bitmap;
     bitmap = nullptr;
     trace(holderStep(id, true));
+}
+
+void traceGuiGlobalsStep(const char* step)
+{
+    trace(step);
 }
 
 void setGuiGlobalsTraceSink(ZUBGuiGlobalsTraceSink sink)

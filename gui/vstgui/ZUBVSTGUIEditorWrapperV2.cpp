@@ -10,6 +10,7 @@
 #include "vstgui/CView.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace Steinberg;
 using namespace VSTGUI;
@@ -18,8 +19,26 @@ namespace Quendra {
 
 namespace {
 
-// The singleton, typed as the SDK's singleton list keeps it (it clears it at unload).
-FObject* gIdleUpdateHandler = nullptr;
+// The singleton.
+IdleUpdate_ZUB_Handler* gIdleUpdateHandler = nullptr;
+// Set when the handler was released for the library's unload: none is made after that.
+constinit bool gIdleUpdateHandlerReleased = false;
+
+// Releases the handler when the library unloads (or the process ends). It is made together with
+// the handler, after everything the library set up while it loaded, and the C++ runtime destroys
+// statics in the reverse order of their making: so the handler and its timer go before the editor's
+// globals (gOpenEditors, the shared images and fonts), the toolkit's timer list and the SDK's
+// statics, whatever order the linker gave those. (The SDK's singleton list would release it only
+// where the linker happened to put the SDK's objects.)
+struct IdleUpdateHandlerRelease
+{
+    ~IdleUpdateHandlerRelease()
+    {
+        gIdleUpdateHandlerReleased = true;
+        if (IdleUpdate_ZUB_Handler* handler = std::exchange(gIdleUpdateHandler, nullptr))
+            handler->release();
+    }
+};
 
 void joinOpenEditors(ZUBMasterGraphicalEngine* window)
 {
@@ -35,8 +54,8 @@ void leaveOpenEditors(ZUBMasterGraphicalEngine* window)
     if (it == gOpenEditors.end())
         return;
     gOpenEditors.erase(it); // later windows keep their order
-    if (auto* handler = static_cast<IdleUpdate_ZUB_Handler*>(gIdleUpdateHandler))
-        handler->onOpenEditorsChanged();
+    if (gIdleUpdateHandler)
+        gIdleUpdateHandler->onOpenEditorsChanged();
 }
 
 } // namespace
@@ -65,8 +84,8 @@ ZUBVSTGUIEditorWrapperV2::~ZUBVSTGUIEditorWrapperV2()
 IdleUpdate_ZUB_Handler* ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler()
 {
     if (gIdleUpdateHandler)
-        return static_cast<IdleUpdate_ZUB_Handler*>(gIdleUpdateHandler);
-    if (Singleton::isTerminated())
+        return gIdleUpdateHandler;
+    if (gIdleUpdateHandlerReleased || Singleton::isTerminated())
         return nullptr; // the library is unloading
     auto* handler = new IdleUpdate_ZUB_Handler();
     UpdateHandler::instance();
@@ -74,9 +93,7 @@ IdleUpdate_ZUB_Handler* ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler()
     // view's own timer no longer needs to run the frames' idle.
     CView::setImmediateDirtyRedraw(true);
     gIdleUpdateHandler = handler;
-    Singleton::lockRegister();
-    Singleton::registerInstance(&gIdleUpdateHandler);
-    Singleton::unlockRegister();
+    static IdleUpdateHandlerRelease releaseAtUnload; // made now, so destroyed before any static made at load
     if (!gOpenEditors.empty())
         handler->onOpenEditorsChanged();
     return handler;

@@ -30,7 +30,7 @@ void recordStep(const char* step)
 
 struct Module
 {
-    Module() { handle = dlopen(ZUB_GUI_TEST_MODULE, RTLD_NOW | RTLD_LOCAL); }
+    explicit Module(const char* path = ZUB_GUI_TEST_MODULE) { handle = dlopen(path, RTLD_NOW | RTLD_LOCAL); }
     ~Module() { close(); }
     void close()
     {
@@ -108,15 +108,34 @@ TEST(GuiGlobals, MadeInOrderAtLoadAndReleasedInReverseAtUnload)
     EXPECT_EQ(gUnloadSteps, expectedUnload);
 }
 
-TEST(GuiGlobals, TheSharedIdleHandlerGoesWithTheLibrary)
+TEST(GuiGlobals, TheSharedIdleHandlerGoesFirstWhenTheLibraryUnloadsWhateverTheLinkOrder)
 {
-    // The handler is released by the SDK's singleton list while the library unloads, after its
-    // timer stopped with the last window; a second load starts afresh. A crash at unload or a
-    // handler left behind (LeakSanitizer in the ASan build) fails this test.
-    for (int load = 0; load < 2; ++load) {
-        Module module;
-        ASSERT_NE(module.handle, nullptr) << dlerror();
-        EXPECT_EQ(module.get<ExerciseFn>("zubtest_product_window")(), 1) << load;
+    // The handler, made by the first window after the library loaded, is released before
+    // anything that was set up while it loaded: the globals below, and the toolkit's and the
+    // SDK's statics, whichever of them the linker put first. A second load starts afresh. A
+    // crash at unload or a handler left behind (LeakSanitizer in the ASan build) fails too.
+    const std::vector<std::string> expectedUnload = {"release idle handler",
+                                                     "release open editors",
+                                                     "release fonts preset bar, info text, designer initials",
+                                                     "release fonts label, editor, menu button",
+                                                     "release image 12171",
+                                                     "release image 12177",
+                                                     "release image 12132",
+                                                     "release image 19003",
+                                                     "release image 12200",
+                                                     "release image 12100",
+                                                     "release image 90001"};
+    for (const char* path : {ZUB_GUI_TEST_MODULE, ZUB_GUI_TEST_MODULE_SDK_FIRST}) {
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(testing::Message() << path << ", load " << load);
+            Module module(path);
+            ASSERT_NE(module.handle, nullptr) << dlerror();
+            EXPECT_EQ(module.get<ExerciseFn>("zubtest_product_window")(), 1);
+            gUnloadSteps.clear();
+            module.get<SinkFn>("zubtest_set_sink")(recordStep);
+            module.close();
+            EXPECT_EQ(gUnloadSteps, expectedUnload);
+        }
     }
 }
 
