@@ -10,6 +10,7 @@
 #include "ZUBAnimKnob.h"
 #include "ZUBGuiGlobals.h"
 #include "ZUBImageIds.h"
+#include "ZUBKickButton.h"
 #include "ZUBOptionMenuControl.h"
 #include "ZUBTextEditControl.h"
 #include "ZUBTextLabel.h"
@@ -80,6 +81,24 @@ TEST_F(ContainerTest, FactoryMakesTheViewForEachKind)
     EXPECT_EQ(knobView->getTooltipText(), "Decay");
     EXPECT_EQ(knobView->getPenPoint(), (ZUBPoint{10, 20}));
     EXPECT_EQ(knobView->getBackground(), nullptr);
+
+    // A control keeps what it is told before it has a view (the preset bar sets its controls up
+    // before it adds them), answers a press that reaches no one, and its view then shows it all.
+    auto* button = new ZUBKickButton(ZUBRect{0, 0, 10, 10}, 3, nullptr);
+    button->setValue(0.4);
+    button->setTag(8);
+    button->setTooltip("tip");
+    button->setViewSize(ZUBRect{200, 10, 260, 38});
+    EXPECT_EQ(button->onMouseDown(ZUBPoint{201, 11}, kZUBLeftButton), kZUBMouseHandled);
+    EXPECT_EQ(button->onMouseUp(ZUBPoint{201, 11}, kZUBLeftButton), kZUBMouseHandled);
+    EXPECT_TRUE(window.valueChanges.empty());
+    ASSERT_TRUE(c->addControl(button));
+    auto* buttonView = dynamic_cast<Quendra::CZUBBaseControlWrapper*>(viewOf(button));
+    ASSERT_NE(buttonView, nullptr);
+    EXPECT_EQ(buttonView->getViewSize(), CRect(200, 10, 260, 38));
+    EXPECT_EQ(buttonView->getMouseableArea(), CRect(200, 10, 260, 38));
+    EXPECT_EQ(buttonView->getTag(), 8);
+    EXPECT_EQ(buttonView->getTooltipText(), "tip");
 
     auto* label = new ZUBTextLabel(ZUBRect{0, 100, 60, 114}, 2, kZUBAlignLeft);
     label->setText("25 %");

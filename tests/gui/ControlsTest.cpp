@@ -40,6 +40,15 @@ TEST(BaseControl, ConstructionTakesTheParameterDefault)
         EXPECT_TRUE(control.wantsHostClicks());
         EXPECT_FALSE(control.isEditing());
         EXPECT_EQ(control.getPeer(), nullptr);
+
+        // A self-drawn control starts at the same value, but its default is its own: 0.5.
+        ZUBCustomControl custom(ZUBRect{1, 2, 30, 40}, c.tag);
+        EXPECT_EQ(custom.getKind(), kZUBKindCustom);
+        EXPECT_DOUBLE_EQ(custom.getValue(), c.value) << "tag " << c.tag;
+        EXPECT_DOUBLE_EQ(custom.getDefaultValue(), 0.5) << "tag " << c.tag;
+        custom.setDefaultValue(0.75);
+        EXPECT_DOUBLE_EQ(custom.getDefaultValue(), 0.75);
+        EXPECT_DOUBLE_EQ(custom.getValue(), c.value) << "the value stays";
     }
 }
 
@@ -73,19 +82,6 @@ TEST(BaseControl, NegativeTagAndNullBitmapChangeNothing)
     c->setBitmap(&bitmap);
     c->setBitmap(nullptr);
     EXPECT_EQ(c->getBitmap(), &bitmap);
-}
-
-TEST(BaseControl, WithoutPeerAllCallsAreSafe)
-{
-    ZUBKickButton button(ZUBRect{0, 0, 10, 10}, 3, nullptr);
-    button.setValue(0.4);
-    button.setTag(8);
-    button.setTooltip("tip");
-    button.setViewSize(ZUBRect{1, 1, 5, 5});
-    EXPECT_EQ(button.onMouseDown(ZUBPoint{1, 1}, kLeft), kZUBMouseHandled);
-    EXPECT_EQ(button.onMouseUp(ZUBPoint{1, 1}, kLeft), kZUBMouseHandled);
-    EXPECT_STREQ(button.getTooltip(), "tip");
-    EXPECT_EQ(button.getTag(), 8);
 }
 
 TEST(BaseControl, TooltipIsCutAt511BytesWithoutSplittingACharacter)
@@ -460,38 +456,4 @@ TEST(TextEditControl, EditedTextMovesTheOldTextBack)
     EXPECT_STREQ(edit->getText(), "second");
     EXPECT_STREQ(edit->getPreviousText(), "first");
     EXPECT_EQ(edit.view.text, "second");
-}
-
-TEST(CustomControl, KeepsItsOwnDefault)
-{
-    ZUBCustomControl control(ZUBRect{0, 0, 10, 10}, 1);
-    EXPECT_EQ(control.getKind(), kZUBKindCustom);
-    EXPECT_DOUBLE_EQ(control.getDefaultValue(), 0.5);
-    EXPECT_DOUBLE_EQ(control.getValue(), 0.25); // the parameter default of tag 1
-    control.setDefaultValue(1.5);
-    EXPECT_DOUBLE_EQ(control.getDefaultValue(), 1.5);
-}
-
-TEST(DrawRoundRect, FortyOnePointsThroughTheCorners)
-{
-    FakeDrawContext ctx;
-    ctx.drawRoundRect(ZUBRect{0, 0, 20, 20}, kZUBDrawFilled, 4);
-    ASSERT_EQ(ctx.polygon.size(), 41u);
-    EXPECT_EQ(ctx.polygonStyle, kZUBDrawFilled);
-    auto near = [](ZUBPoint a, ZUBPoint b) {
-        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
-    };
-    EXPECT_TRUE(near(ctx.polygon.front(), ZUBPoint{4, 0}));
-    EXPECT_TRUE(near(ctx.polygon.back(), ZUBPoint{4, 0}));
-    // The straight sides' ends, in order around the outline.
-    const ZUBPoint corners[] = {{0, 4}, {0, 16}, {4, 20}, {16, 20}, {20, 16}, {20, 4}, {16, 0}};
-    size_t at = 0;
-    for (const ZUBPoint& corner : corners) {
-        while (at < ctx.polygon.size() && !near(ctx.polygon[at], corner))
-            ++at;
-        EXPECT_LT(at, ctx.polygon.size()) << corner.x << "," << corner.y;
-    }
-    // Every arc point lies on its corner circle: (2, 2) is outside the rounded box.
-    for (const ZUBPoint& p : ctx.polygon)
-        EXPECT_FALSE(p.x < 1.1 && p.y < 1.1);
 }

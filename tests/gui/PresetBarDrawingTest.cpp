@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
+#include <vector>
 
 using namespace zubtest;
 
@@ -52,38 +55,6 @@ bool isWholeUtf8(const std::string& s)
 
 } // namespace
 
-TEST(PresetBarDrawing, CharacterWidthsComeFromTheTableByUnsignedByte)
-{
-    struct Case
-    {
-        char c;
-        unsigned width;
-    };
-    for (const Case c : {Case{'\0', 0},
-                         Case{'i', 3},
-                         Case{'l', 3},
-                         Case{' ', 4},
-                         Case{'.', 4},
-                         Case{'r', 5},
-                         Case{'*', 6},
-                         Case{'0', 8},
-                         Case{'_', 8},
-                         Case{'a', 9},
-                         Case{'Z', 9},
-                         Case{'A', 10},
-                         Case{'m', 11},
-                         Case{'M', 12},
-                         Case{'W', 14},
-                         Case{'@', 15},
-                         Case{'x', 7},
-                         Case{'{', 7},
-                         Case{'\x1f', 7},
-                         Case{static_cast<char>(0xC3), 7},
-                         Case{static_cast<char>(0xFF), 7}}) {
-        EXPECT_EQ(charWidth(c.c), c.width) << static_cast<int>(static_cast<unsigned char>(c.c));
-    }
-}
-
 TEST(PresetBarDrawing, FitsTextToHeadDotsAndTail)
 {
     struct Case
@@ -113,6 +84,40 @@ TEST(PresetBarDrawing, FitsTextToHeadDotsAndTail)
     };
     for (const Case& c : cases)
         EXPECT_EQ(fitted(c.text, c.width), c.result) << c.text << " in " << c.width;
+
+    // Sixty of one character: where the cut falls follows that character's fixed width (the
+    // tail is its last nine; a cut at index 3 or before leaves out the dots). Bytes outside the
+    // table, also above 127, measure 7.
+    struct Width
+    {
+        char c;
+        double width;
+        int head; // characters kept before the dots
+        bool dots;
+    };
+    const Width widths[] = {
+        {'i', 100, 22, true},   // 3
+        {'f', 100, 13, true},   // 4
+        {'r', 100, 8, true},    // 5
+        {'*', 100, 5, true},    // 6
+        {'x', 100, 2, true},    // 7
+        {'{', 100, 2, true},    // 7: above 'z'
+        {'\x1f', 100, 2, true}, // 7: a control character
+        {'\xff', 100, 2, true}, // 7: a byte above 127, not a negative index
+        {'0', 100, 3, false},   // 8
+        {'a', 100, 2, false},   // 9
+        {'A', 100, 1, false},   // 10
+        {'m', 140, 1, true},    // 11
+        {'M', 140, 2, false},   // 12
+        {'W', 140, 1, false},   // 14
+        {'@', 140, 0, false},   // 15
+    };
+    for (const Width& w : widths) {
+        const std::string one(1, w.c);
+        EXPECT_EQ(fitted(repeat(one, 60), w.width),
+                  repeat(one, w.head) + (w.dots ? "..." : "") + repeat(one, 9))
+            << "0x" << std::hex << int(static_cast<unsigned char>(w.c)) << " in " << std::dec << w.width;
+    }
 }
 
 TEST(PresetBarDrawing, FittingCutsWholeUtf8Characters)
@@ -128,32 +133,68 @@ TEST(PresetBarDrawing, FittingCutsWholeUtf8Characters)
     }
 }
 
-TEST(PresetBarDrawing, RoundRectIsOneClosedPolygonOf41Points)
+TEST(PresetBarDrawing, RoundRectIsOnePolygonOnceAroundTheRoundedOutline)
 {
     drawRoundRect(ZUBRect{0, 0, 20, 20}, 1, nullptr, 4.0); // no context: nothing, no crash
 
-    RecordingDrawContext square;
-    drawRoundRect(ZUBRect{0, 0, 20, 20}, 2, &square, 4.0);
-    ASSERT_EQ(square.of("polygon").size(), 1u);
-    const auto points = square.of("polygon")[0].points;
-    ASSERT_EQ(points.size(), 41u);
-    EXPECT_EQ(square.of("polygon")[0].style, 2);
-    EXPECT_EQ(points.front(), (ZUBPoint{4, 0}));
-    EXPECT_EQ(points.back(), (ZUBPoint{4, 0}));
-    for (const ZUBPoint p : {ZUBPoint{0, 4}, ZUBPoint{0, 16}, ZUBPoint{4, 20}, ZUBPoint{16, 20},
-                             ZUBPoint{20, 16}, ZUBPoint{20, 4}, ZUBPoint{16, 0}}) {
-        bool found = false;
-        for (const ZUBPoint q : points)
-            found = found || (std::abs(q.x - p.x) < 1e-9 && std::abs(q.y - p.y) < 1e-9);
-        EXPECT_TRUE(found) << p.x << "," << p.y;
-    }
+    struct Case
+    {
+        ZUBRect rect;
+        double radius;
+        int32_t style;
+    };
+    for (const Case c : {Case{ZUBRect{0, 0, 20, 20}, 4.0, kZUBDrawFilledAndStroked},
+                         Case{ZUBRect{128, 3, 366, 23}, 3.0, kZUBDrawFilled},
+                         Case{ZUBRect{10, 20, 70, 48}, 0.0, kZUBDrawStroked}}) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << " radius " << c.radius);
+        const double L = c.rect.left, T = c.rect.top, R = c.rect.right, B = c.rect.bottom, r = c.radius;
+        RecordingDrawContext context;
+        drawRoundRect(c.rect, c.style, &context, r);
+        ASSERT_EQ(context.of("polygon").size(), 1u);
+        const RecordingDrawContext::Call polygon = context.of("polygon")[0];
+        EXPECT_EQ(polygon.style, c.style);
+        const std::vector<ZUBPoint>& points = polygon.points;
+        ASSERT_EQ(points.size(), 41u);
+        EXPECT_EQ(points.front(), (ZUBPoint{L + r, T})) << "closed where it starts";
+        EXPECT_EQ(points.back(), points.front());
 
-    // Radius 0: every point lies on one of the four corners.
-    RecordingDrawContext sharp;
-    drawRoundRect(ZUBRect{10, 20, 70, 48}, 0, &sharp, 0.0);
-    const auto corners = sharp.of("polygon")[0].points;
-    ASSERT_EQ(corners.size(), 41u);
-    for (const ZUBPoint p : corners) {
-        EXPECT_TRUE((p.x == 10 || p.x == 70) && (p.y == 20 || p.y == 48)) << p.x << "," << p.y;
+        // Every point lies on the outline: on a straight side, or on its corner's circle.
+        for (const ZUBPoint p : points) {
+            const double cx = p.x < L + r ? L + r : (p.x > R - r ? R - r : p.x);
+            const double cy = p.y < T + r ? T + r : (p.y > B - r ? B - r : p.y);
+            const bool inCorner = cx != p.x && cy != p.y;
+            if (inCorner) {
+                EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), r, 1e-9) << p.x << "," << p.y;
+            } else {
+                EXPECT_TRUE(std::abs(p.x - L) < 1e-9 || std::abs(p.x - R) < 1e-9 ||
+                            std::abs(p.y - T) < 1e-9 || std::abs(p.y - B) < 1e-9)
+                    << p.x << "," << p.y;
+            }
+            EXPECT_TRUE(p.x >= L - 1e-9 && p.x <= R + 1e-9 && p.y >= T - 1e-9 && p.y <= B + 1e-9);
+            if (r == 0.0) {
+                EXPECT_TRUE((p.x == L || p.x == R) && (p.y == T || p.y == B)) << "sharp corners only";
+            }
+        }
+        // Once around, left side down first, never turning back: the angle about the centre only
+        // grows (y down), by one full turn in all.
+        const double mx = (L + R) / 2, my = (T + B) / 2;
+        double turned = 0;
+        for (size_t i = 1; i < points.size(); ++i) {
+            double step = std::atan2(-(points[i].y - my), points[i].x - mx) -
+                          std::atan2(-(points[i - 1].y - my), points[i - 1].x - mx);
+            step = std::remainder(step, 2 * std::numbers::pi);
+            EXPECT_GE(step, -1e-9) << "point " << i;
+            turned += step;
+        }
+        EXPECT_NEAR(turned, 2 * std::numbers::pi, 1e-9);
+        // It passes through both ends of every straight side.
+        for (const ZUBPoint end :
+             {ZUBPoint{L, T + r}, ZUBPoint{L, B - r}, ZUBPoint{L + r, B}, ZUBPoint{R - r, B},
+              ZUBPoint{R, B - r}, ZUBPoint{R, T + r}, ZUBPoint{R - r, T}}) {
+            bool found = false;
+            for (const ZUBPoint q : points)
+                found = found || (std::abs(q.x - end.x) < 1e-9 && std::abs(q.y - end.y) < 1e-9);
+            EXPECT_TRUE(found) << end.x << "," << end.y;
+        }
     }
 }
