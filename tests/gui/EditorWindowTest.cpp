@@ -137,24 +137,6 @@ TEST_F(EditorWindow, AnswersEverySizeRequestWithTheFixedSize)
     EXPECT_EQ(w->canResize(), Steinberg::kResultFalse);
 }
 
-TEST_F(EditorWindow, OffersAParameterFinderThatFindsNothing)
-{
-    Window w = makeBindingWindow();
-    void* finder = nullptr;
-    ASSERT_EQ(w->queryInterface(Steinberg::Vst::IParameterFinder::iid, &finder), Steinberg::kResultOk);
-    ASSERT_NE(finder, nullptr);
-    Steinberg::Vst::ParamID tag = 1234;
-    for (const auto& [x, y] : {std::pair{73, 156}, std::pair{0, 0}, std::pair{-5, 900}}) {
-        EXPECT_EQ(static_cast<Steinberg::Vst::IParameterFinder*>(finder)->findParameter(x, y, tag),
-                  Steinberg::kResultFalse);
-    }
-    EXPECT_EQ(tag, 1234u);
-    EXPECT_EQ(static_cast<Steinberg::Vst::IParameterFinder*>(finder)->release(), 1u) << "the query added one";
-    void* view = nullptr;
-    ASSERT_EQ(w->queryInterface(Steinberg::IPlugView::iid, &view), Steinberg::kResultOk);
-    static_cast<Steinberg::IPlugView*>(view)->release();
-}
-
 TEST_F(EditorWindow, ShowsATooltipAfterSixteenStillTicksAndRestartsOnlyForMovesAboveOnePixel)
 {
     struct Case
@@ -607,37 +589,77 @@ TEST_F(EditorWindow, TheSharedTickDeliversTheSDKsDeferredNotificationsFirst)
     w->close();
 }
 
-TEST_F(EditorWindow, TheIdleHandlerIsOneFObjectOfItsOwnClass)
+TEST_F(EditorWindow, AValueShowsAtOnceInAWindowThatOnlyGetsTheSharedTicks)
 {
-    auto* handler = Quendra::ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler();
-    ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(Quendra::ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler(), handler);
-    EXPECT_STREQ(handler->isA(), "IdleUpdate_ZUB_Handler");
-    EXPECT_TRUE(handler->isTypeOf("IdleUpdate_ZUB_Handler"));
-    EXPECT_TRUE(handler->isTypeOf("FObject"));
-    EXPECT_FALSE(handler->isTypeOf("FObject", false));
-    EXPECT_TRUE(CView::isImmediateDirtyRedraw()) << "views redraw at once from the handler on";
+    // A window its binding opens itself (AAX) has no timer of its own to run the frame's idle:
+    // the shared idle's handler makes marked views redraw at once, in every window of the library.
+    Window w = makeBindingWindow();
+    ASSERT_TRUE(w->openHeadless());
+    HeadlessWindow* hw = w->window();
+    hw->redraw();
+    // The Decay knob's pixels (its film strip shows the value).
+    auto knobPixels = [&] {
+        std::vector<CColor> pixels;
+        for (int y = 69; y < 139; ++y)
+            for (int x = 38; x < 108; ++x)
+                pixels.push_back(hw->getPixel(x, y + 52));
+        return pixels;
+    };
+    const std::vector<CColor> before = knobPixels();
+    ASSERT_FALSE(hw->hasPendingRedraw());
+    w->updateParameter(kParamDecay, 1.0);
+    EXPECT_TRUE(hw->hasPendingRedraw()) << "no tick and no frame idle needed";
+    hw->redraw();
+    EXPECT_NE(knobPixels(), before) << "the knob turned";
+    w->close();
 }
 
-TEST_F(EditorWindow, AHostAttachedWindowAlsoGetsItsOwnThirtyMillisecondTicks)
+TEST_F(EditorWindow, AHostAttachedWindowAlsoTicksEveryThirtyMilliseconds)
 {
+    // What the ticks do, in time: a tooltip waits for 16 still ticks after the pointer arrives.
+    // On the shared 33 ms ticks alone that is the 17th, at 561 ms; a view the host attached also
+    // ticks on its own 30 ms timer, and the 17th of both (30, 33, 60, 66, ..., 264, 270) comes at
+    // 270 ms.
+    struct Case
+    {
+        const char* what;
+        bool hostAttaches;
+        uint64_t tooltipAtMs;
+    };
     Headless::setForced(true);
-    auto host = Steinberg::owned(new FakePlugFrame());
-    Window w = makeBindingWindow();
-    w->setFrame(host);
-    ASSERT_EQ(w->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
-    ASSERT_EQ(host->requests.size(), 1u);
-    EXPECT_EQ(host->requests[0].getWidth(), 435);
-    EXPECT_EQ(host->requests[0].getHeight(), 379);
-    ASSERT_EQ(gOpenEditors.size(), 1u);
-    // 990 ms: 30 shared ticks (33 ms) and 33 ticks of the view's own timer (30 ms).
-    Headless::advanceTime(990);
-    EXPECT_EQ(w->ticks, 63);
-    EXPECT_EQ(w->notify(nullptr, "not a timer"), kMessageUnknown);
-    w->removed();
-    EXPECT_TRUE(gOpenEditors.empty());
-    Headless::advanceTime(990);
-    EXPECT_EQ(w->ticks, 63);
+    for (const Case c :
+         {Case{"attached by the host", true, 270}, Case{"opened by its binding", false, 561}}) {
+        SCOPED_TRACE(c.what);
+        auto host = Steinberg::owned(new FakePlugFrame());
+        Window w = makeBindingWindow();
+        if (c.hostAttaches) {
+            w->setFrame(host);
+            ASSERT_EQ(w->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), Steinberg::kResultTrue);
+            ASSERT_EQ(host->requests.size(), 1u) << "the view asks the host for its size";
+            EXPECT_EQ(host->requests[0].getWidth(), 435);
+            EXPECT_EQ(host->requests[0].getHeight(), 379);
+        } else {
+            ASSERT_TRUE(w->openHeadless());
+        }
+        const uint64_t start = Headless::currentTime();
+        w->window()->mouseMoved(kOnDecayKnob);
+        uint64_t shownAt = 0;
+        for (int ms = 0; ms < 800 && !shownAt; ++ms) {
+            Headless::advanceTime(1);
+            if (w->window()->isTooltipVisible())
+                shownAt = Headless::currentTime() - start;
+        }
+        EXPECT_EQ(shownAt, c.tooltipAtMs);
+        EXPECT_EQ(w->notify(nullptr, "not a timer"), kMessageUnknown);
+        if (c.hostAttaches)
+            w->removed();
+        else
+            w->close();
+        EXPECT_TRUE(gOpenEditors.empty());
+        const int ticks = w->ticks;
+        Headless::advanceTime(990);
+        EXPECT_EQ(w->ticks, ticks) << "no timer ticks a closed window";
+    }
 }
 
 namespace {

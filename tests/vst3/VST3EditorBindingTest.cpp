@@ -17,6 +17,7 @@
 #include "ZUBPresetManager.h"
 #include "ZUBTextLabel.h"
 
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "vstgui/CFrame.h"
 #include "vstgui/Headless.h"
@@ -106,6 +107,17 @@ TEST_F(VST3EditorBinding, TheViewIsBoundToItsInstance)
     EXPECT_EQ(editor->manager, controller->getPresetManager());
     EXPECT_EQ(editor->getHostData(), controller->getParametersController());
     EXPECT_TRUE(openViews().empty()) << "listed from its attach on";
+
+    // A host asking the view which parameter lies under the pointer learns none, not even over
+    // the Decay knob, and holds its own reference to the finder while it asks.
+    void* found = nullptr;
+    ASSERT_EQ(view->queryInterface(IParameterFinder::iid, &found), kResultOk);
+    auto* finder = static_cast<IParameterFinder*>(found);
+    ParamID tag = 1234;
+    for (const auto& [x, y] : {std::pair{73, 104 + 52}, std::pair{0, 0}, std::pair{-5, 900}})
+        EXPECT_EQ(finder->findParameter(x, y, tag), kResultFalse) << x << "," << y;
+    EXPECT_EQ(tag, 1234u);
+    EXPECT_EQ(finder->release(), 1u) << "the view's own reference is left";
 }
 
 TEST_F(VST3EditorBinding, AViewOpenedShowsTheCurrentValuesAtOnce)
@@ -163,6 +175,28 @@ TEST_F(VST3EditorBinding, EveryEditReachesTheHostAndEveryOpenView)
     }
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(kParamDecay), 0.4);
     EXPECT_EQ(panelOf(second)->getPanelState(), panelOf(first)->getPanelState()) << "both turned over";
+}
+
+TEST_F(VST3EditorBinding, AProcessorStateReachesEveryOpenViewAsOneGroup)
+{
+    // A host restoring a project hands the controller the processor's nine values: every open
+    // view hears them between the group's begin (58) and end (59), so what the views do once for
+    // the whole change (undo, the bar's refresh) sees one change, not nine.
+    RecordingView* first = attach();
+    RecordingView* second = attach();
+    first->updates.clear();
+    second->updates.clear();
+    double state[9] = {0.6, -1.0, 0.9, 0.1, 0.5, 0.5, 0.0, 1.0, 1.0}; // Mix never reached the processor
+    MemoryStream stream(state, sizeof state);
+    ASSERT_EQ(controller->setComponentState(&stream), kResultOk);
+    const std::vector<std::pair<int32_t, double>> expected = {
+        {kIndexGroupBegin, 1.0}, {kParamOutput, 0.6},  {kParamDecay, 0.9},  {kParamDamp, 0.1},
+        {kParamTranspose, 0.5},  {kParamTune, 0.5},    {kParamDetune, 0.0}, {kParamBypass, 1.0},
+        {kIndexHostBypass, 1.0}, {kIndexGroupEnd, 1.0}};
+    for (RecordingView* view : {first, second}) {
+        EXPECT_EQ(view->updates, expected);
+        EXPECT_DOUBLE_EQ(panelOf(view)->getKnob(kParamDecay)->getValue(), 0.9);
+    }
 }
 
 TEST_F(VST3EditorBinding, TheListOfOpenViewsFollowsAttachRemovalAndDestruction)
