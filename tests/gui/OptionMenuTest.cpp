@@ -262,6 +262,40 @@ TEST(OptionMenu, DrawsEntriesSelectionHoverAndCaption)
     EXPECT_EQ(h.of("line").size(), 6u);
 }
 
+TEST(OptionMenu, AnEntrysTextIsCutAt63Characters)
+{
+    // What the list draws and what its handler shows as the caption, for texts around the limit.
+    struct Case
+    {
+        std::string text;
+        std::string shown;
+    };
+    const std::string e = "\xC3\xA9"; // two bytes, one character
+    const Case cases[] = {
+        {std::string(63, 'a'), std::string(63, 'a')},
+        {std::string(64, 'b'), std::string(63, 'b')},
+        {std::string(200, 'c'), std::string(63, 'c')},
+        {"", ""},
+        // Counted in bytes: a character of two that does not fit is left out whole.
+        {std::string(62, 'd') + e + "d", std::string(62, 'd')},
+        {std::string(61, 'f') + e + "f", std::string(61, 'f') + e},
+    };
+    for (const Case& c : cases) {
+        auto* handler = new ZUBCustomizableOptionMenuPackageHandler(ZUBRect{0, 0, 60, 20});
+        FakeView handlerView(handler);
+        ZUBCustomizableOptionMenu* list = handler->getMenu(); // the handler's until it has a view
+        list->addEntry(c.text.c_str(), 7);
+        handler->setValue(1.0); // selects it: the caption
+        RecordingDrawContext drawn;
+        list->draw(&drawn);
+        ASSERT_FALSE(drawn.texts().empty());
+        EXPECT_EQ(drawn.texts()[0], c.shown) << c.text.size() << " bytes";
+        RecordingDrawContext caption;
+        handler->draw(&caption);
+        EXPECT_EQ(caption.texts(), (std::vector<std::string>{c.shown})) << c.text.size() << " bytes";
+    }
+}
+
 TEST(OptionMenu, OpenAndCloseCyclesReleaseEveryContainerAndControlOnce)
 {
     for (int cycle = 0; cycle < 30; ++cycle) {
