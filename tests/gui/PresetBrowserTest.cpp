@@ -212,6 +212,31 @@ TEST_F(PresetBrowser, PickingAFactoryPresetKeepsOutputMixAndBypass)
     EXPECT_STREQ(browser().getDesignerLogo()->getLink(), kMakerHomePage);
 }
 
+TEST_F(PresetBrowser, AReloadNoticeShowsWhatTheHostRestoredInTheBarAndTheOpenBrowser)
+{
+    openBrowser();
+    EXPECT_EQ(presets().selected, 0);
+    // The host restores a program without the window hearing of each value: setup B, with a
+    // preset of "My presets" loaded into it.
+    binding().window = nullptr;
+    manager().switchSetup(true);
+    manager().selectPreset(2, 0, 4); // "04. warm"
+    binding().window = &window();
+    ASSERT_STREQ(instance->current().name, "warm");
+    // Nothing told the bar yet: it still shows setup A's "Default", selected in the factory group.
+    EXPECT_STREQ(window().getNameField()->getName(), "Default");
+    EXPECT_EQ(window().getABSwitch()->getValue(), 0.0);
+    EXPECT_EQ(browser().getGroup(), 0);
+
+    window().updateParameter(kIndexReloadNotice, 1.0);
+    EXPECT_STREQ(window().getNameField()->getName(), "warm");
+    EXPECT_EQ(window().getABSwitch()->getValue(), 1.0);
+    EXPECT_FALSE(window().getABCopy()->isACurrent());
+    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_EQ(browser().getGroup(), 2);
+    EXPECT_EQ(presets().selected, 4);
+}
+
 TEST_F(PresetBrowser, DoubleClickLoadsAndClosesAndEmptySpaceClosesWithoutLoading)
 {
     window().edits.clear();
