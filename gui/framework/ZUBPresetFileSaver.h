@@ -2,9 +2,9 @@
 
 // Saving one preset file without ever losing the file it replaces or writing outside the folder
 // the user chose: the name proposed to the save dialog, the checks of the chosen path (refused,
-// never cut, when it does not fit), and the write through a temporary file in the target folder
-// that is flushed to disk and renamed over the target. The process's current folder is never
-// changed: files are opened by their full path. GUI thread only.
+// never cut, when it does not fit), and the write through the platform's durable file writer.
+// The process's current folder is never changed: files are named by their full path. GUI thread
+// only.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,21 +42,8 @@ ZUBPresetPathCheck resolvePresetSavePath(const char* chosen, ZUBPresetSaveTarget
 // Whether something (a file, a folder, a link) has that name.
 bool presetPathExists(const char* path);
 
-// Writes size bytes as the file path: into a new temporary file in the same folder, flushed to
-// disk, closed, then renamed over path (and the folder flushed). Returns 0, or the error number
-// of the step that failed; then path is as it was and no temporary file is left.
+// Writes size bytes as the preset file path through the platform's durable file writer (a
+// temporary file in the file's folder, flushed and renamed over it; an existing file keeps its
+// permission bits, a link is written through to the file it names). Returns 0, or the error
+// number of the step that failed; then nothing has changed and no temporary file is left.
 int writePresetFileReplacing(const char* path, const uint8_t* data, size_t size);
-
-// Steps of writePresetFileReplacing that a test can make fail.
-enum class ZUBFileWriteStep
-{
-    create,
-    write,
-    sync,
-    close,
-    rename,
-};
-// Returns an error number to fail the step with, or 0 to let it run.
-using ZUBFileWriteFault = int (*)(void* context, ZUBFileWriteStep step);
-// A test hook (null restores normal writing); GUI thread only.
-void setFileWriteFaultHook(ZUBFileWriteFault hook, void* context);

@@ -3,24 +3,30 @@
 #include "ZUBSettings.h"
 #include "ZUBWin32.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr size_t kManualPathUnits = 1025; // 1024 UTF-16 units and a terminating zero
+// The longest path the system resolves, with its terminator.
+constexpr size_t kPathBytes = 4096;
 constexpr char kDesktopEntry[] = ".desktop";
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool isDesktopEntry(const char* path)
 {
     const size_t length = std::strlen(path), suffix = sizeof kDesktopEntry - 1;
-    return length >= suffix && strcasecmp(path + length - suffix, kDesktopEntry) == 0;
+    if (length < suffix)
+        return false;
+    for (size_t i = 0; i < suffix; ++i)
+        if (asciiLower(path[length - suffix + i]) != kDesktopEntry[i])
+            return false;
+    return true;
 }
 
 void showManualMessage(const char16_t* text, const char16_t* caption)
@@ -49,20 +55,17 @@ ZUBManualPathCheck readUserManualPath(char* out, size_t bytes)
         return ZUBManualPathCheck::missing;
     if (type != REG_SZ || size % sizeof(WCHAR) != 0)
         return ZUBManualPathCheck::notText;
-    char given[PATH_MAX * 4];
+    char given[kPathBytes * 4];
     if (text[0] == 0 || WideCharToMultiByte(CP_UTF8, 0, text, -1, given, sizeof given, nullptr, nullptr) <= 0)
         return ZUBManualPathCheck::missing;
     if (given[0] != '/')
         return ZUBManualPathCheck::notAbsolute;
-    char resolved[PATH_MAX];
-    struct stat info
-    {
-    };
-    if (realpath(given, resolved) == nullptr || stat(resolved, &info) != 0 || !S_ISREG(info.st_mode))
+    char resolved[kPathBytes];
+    if (zubwin32::resolvePath(given, resolved, sizeof resolved) != zubwin32::PathKind::regularFile)
         return ZUBManualPathCheck::notRegularFile;
     if (isDesktopEntry(resolved))
         return ZUBManualPathCheck::desktopEntry;
-    if (access(resolved, R_OK) != 0)
+    if (!zubwin32::isReadable(resolved))
         return ZUBManualPathCheck::notReadable;
     if (std::strlen(resolved) >= bytes)
         return ZUBManualPathCheck::missing;
@@ -72,10 +75,10 @@ ZUBManualPathCheck readUserManualPath(char* out, size_t bytes)
 
 void openUserManual()
 {
-    char path[PATH_MAX];
-    WCHAR wide[PATH_MAX];
+    char path[kPathBytes];
+    WCHAR wide[kPathBytes];
     if (readUserManualPath(path, sizeof path) != ZUBManualPathCheck::ok ||
-        MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, PATH_MAX) <= 0) {
+        MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, kPathBytes) <= 0) {
         showManualMessage(u"Could not open user manual", u"");
         return;
     }

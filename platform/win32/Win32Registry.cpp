@@ -1,8 +1,10 @@
 // The registry as a per-user file store: a key is a folder, a value is a file
 //   "ZUBv" | uint32 type | uint32 size | data | uint32 FNV-1a of (type, size, data)
-// (integers little-endian). A value is replaced by writing a temporary file in the key's folder
-// and renaming it over the old one, which is atomic: concurrent readers in any process see the
-// old or the new file, the last rename wins. A file that fails the checks reads as missing.
+// (integers little-endian). A value is replaced through the durable file writer (a temporary file
+// in the key's folder, flushed to disk and renamed over the old one), which is atomic: concurrent
+// readers in any process see the old or the new file, the last rename wins, and after a power loss
+// the value is the old or the new one, never a torn one. A file that fails the checks reads as
+// missing.
 
 #include "Win32Internal.h"
 #include "ZUBWin32Hooks.h"
@@ -171,21 +173,6 @@ uint32_t fnv1a(const uint8_t* data, size_t size, uint32_t hash = 2166136261u)
     return hash;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 bool readAll(int fd, uint8_t* data, size_t size)
 {
     while (size > 0) {
@@ -302,10 +289,6 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
     char target[PATH_MAX];
     if (LONG status = valueFilePath(hKey, lpValueName, target, sizeof target); status != ERROR_SUCCESS)
         return status;
-    char temporary[PATH_MAX];
-    if (!copyText(temporary, sizeof temporary, hKey->path) ||
-        !appendText(temporary, sizeof temporary, "/.tmp-XXXXXX"))
-        return ERROR_FILENAME_EXCED_RANGE;
 
     const size_t fileBytes = kValueHeadBytes + cbData + kValueTailBytes;
     auto* image = new (std::nothrow) uint8_t[fileBytes];
@@ -318,22 +301,10 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
         std::memcpy(image + kValueHeadBytes, lpData, cbData);
     putLe32(image + kValueHeadBytes + cbData, fnv1a(image + 4, kValueHeadBytes - 4 + cbData));
 
-    LONG status = ERROR_SUCCESS;
-    const int fd = mkostemp(temporary, O_CLOEXEC);
-    if (fd < 0) {
-        status = errorFromErrno(errno);
-    } else {
-        const bool written = writeAll(fd, image, fileBytes);
-        const bool closed = close(fd) == 0;
-        if (!written || !closed)
-            status = ERROR_WRITE_FAULT;
-        else if (rename(temporary, target) != 0)
-            status = errorFromErrno(errno);
-        if (status != ERROR_SUCCESS)
-            unlink(temporary);
-    }
+    // A new value is as private as the key's folder.
+    const int error = zubwin32::writeFileReplacing(target, image, fileBytes, 0600);
     delete[] image;
-    return status;
+    return error == 0 ? ERROR_SUCCESS : errorFromErrno(error);
 }
 
 LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD, LPDWORD lpType, LPBYTE lpData,

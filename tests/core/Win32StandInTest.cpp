@@ -12,9 +12,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -129,6 +131,41 @@ TEST_F(RegistryStore, LastWriteWinsAndEmptyValuesExist)
     RegCloseKey(key);
 }
 
+// A value replaces the old one only once it is on the disk: a failure on the way leaves the old
+// value whole. A new value file is as private as the store's folders.
+TEST_F(RegistryStore, AValueReplacesTheOldOneOnlyOnceItIsOnTheDisk)
+{
+    const uint32_t first = 1, second = 2;
+    ASSERT_EQ(setValue(u"ZUBHarpenfold: 47", &first, 4), ERROR_SUCCESS);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat((keyFolder() + "/ZUBHarpenfold: 47.value").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    using Step = zubwin32::FileWriteStep;
+    for (const Step failing : {Step::write, Step::sync, Step::close, Step::rename}) {
+        static Step gFailing;
+        gFailing = failing;
+        zubwin32::setFileWriteFaultHook([](void*, Step step) { return step == gFailing ? EIO : 0; }, nullptr);
+        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &second, 4), ERROR_WRITE_FAULT) << int(failing);
+        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        uint32_t read = 0;
+        DWORD size = 4;
+        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(&read), &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(read, first) << int(failing);
+        RegCloseKey(key);
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(keyFolder()))
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, std::set<std::string>{"ZUBHarpenfold: 47.value"}) << "no temporary file is left";
+}
+
 TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)
 {
     const uint32_t value = 0x3F800000;
@@ -223,6 +260,183 @@ TEST_F(RegistryStore, BadHandlesAreRefused)
     DWORD size = 0;
     EXPECT_EQ(RegQueryValueExW(nullptr, u"x", nullptr, nullptr, nullptr, &size), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+}
+
+// The durable file writer: where the bytes go (through links), the permission bits they get, and
+// what is left when something fails (the old file whole, no temporary file).
+TEST(FileWriter, ReplacesThroughLinksKeepsPermissionsAndLeavesNothingOnFailure)
+{
+    using Step = zubwin32::FileWriteStep;
+    constexpr Step kNoFault = static_cast<Step>(-1);
+    struct Case
+    {
+        const char* what;
+        // Made in the case's folder before the write: "f" files ("name=mode"), "l" links
+        // ("name>target"), "d" folders.
+        std::vector<std::string> setup;
+        const char* path; // written, relative to the case's folder ("/..." as it is)
+        unsigned newFileMode;
+        Step fault; // a step made to fail with EIO
+        int result;
+        const char* written; // the file holding the new bytes afterwards (empty: none)
+        mode_t mode;         // its permission bits (with the umask 022)
+    };
+    const Case cases[] = {
+        {"a new file", {}, "p.zub", 0666, kNoFault, 0, "p.zub", 0644},
+        {"a new private file", {}, "p.zub", 0600, kNoFault, 0, "p.zub", 0600},
+        {"a private file", {"f p.zub=0600"}, "p.zub", 0666, kNoFault, 0, "p.zub", 0600},
+        {"a file of odd bits", {"f p.zub=0751"}, "p.zub", 0600, kNoFault, 0, "p.zub", 0751},
+        {"a link elsewhere",
+         {"d real", "f real/r.zub=0640", "l p.zub>real/r.zub"},
+         "p.zub",
+         0666,
+         kNoFault,
+         0,
+         "real/r.zub",
+         0640},
+        {"an absolute link",
+         {"d real", "f real/r.zub=0600", "l p.zub>@/real/r.zub"},
+         "p.zub",
+         0666,
+         kNoFault,
+         0,
+         "real/r.zub",
+         0600},
+        {"a link to a link",
+         {"d real", "f real/r.zub=0600", "l q.zub>real/r.zub", "l p.zub>q.zub"},
+         "p.zub",
+         0666,
+         kNoFault,
+         0,
+         "real/r.zub",
+         0600},
+        {"a file in a linked folder",
+         {"d real", "f real/r.zub=0600", "l linked>real"},
+         "linked/r.zub",
+         0666,
+         kNoFault,
+         0,
+         "real/r.zub",
+         0600},
+        {"a dangling link", {"l p.zub>missing.zub"}, "p.zub", 0666, kNoFault, ENOENT, "", 0},
+        {"a loop of links", {"l p.zub>q.zub", "l q.zub>p.zub"}, "p.zub", 0666, kNoFault, ELOOP, "", 0},
+        {"a folder", {"d p.zub"}, "p.zub", 0666, kNoFault, EISDIR, "", 0},
+        {"a missing folder", {}, "missing/p.zub", 0666, kNoFault, ENOENT, "", 0},
+        {"a link into a folder no one can write",
+         {"l p.zub>/proc/version"},
+         "p.zub",
+         0666,
+         kNoFault,
+         ENOENT,
+         "",
+         0},
+        {"no temporary file", {"f p.zub=0600"}, "p.zub", 0666, Step::create, EIO, "", 0},
+        {"a failed write", {"f p.zub=0600"}, "p.zub", 0666, Step::write, EIO, "", 0},
+        {"a failed flush",
+         {"d real", "f real/r.zub=0600", "l p.zub>real/r.zub"},
+         "p.zub",
+         0666,
+         Step::sync,
+         EIO,
+         "",
+         0},
+        {"a failed close", {"f p.zub=0600"}, "p.zub", 0666, Step::close, EIO, "", 0},
+        {"a failed rename", {"f p.zub=0600"}, "p.zub", 0666, Step::rename, EIO, "", 0},
+    };
+    static Step gFault;
+    zubwin32::setFileWriteFaultHook([](void*, Step step) { return step == gFault ? EIO : 0; }, nullptr);
+    const mode_t savedUmask = umask(022);
+    const std::string bytes = "the new preset";
+    auto listing = [](const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            names.insert(entry.path().lexically_relative(folder).string());
+        return names;
+    };
+    // A file's bytes, a link's target, or what else it is.
+    auto contentOf = [](const std::string& file) {
+        const std::filesystem::file_status status = std::filesystem::symlink_status(file);
+        if (std::filesystem::is_symlink(status))
+            return "link to " + std::filesystem::read_symlink(file).string();
+        if (!std::filesystem::is_regular_file(status))
+            return std::string("no file");
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    for (const Case& c : cases) {
+        const std::string dir = zubtest::makeTempDir("writer");
+        for (const std::string& item : c.setup) {
+            const std::string what = item.substr(2);
+            if (item[0] == 'd') {
+                ASSERT_EQ(mkdir((dir + "/" + what).c_str(), 0755), 0) << c.what;
+            } else if (item[0] == 'f') {
+                const std::string name = what.substr(0, what.find('='));
+                std::ofstream(dir + "/" + name) << "old:" << name;
+                chmod((dir + "/" + name).c_str(),
+                      mode_t(std::stoul(what.substr(what.find('=') + 1), nullptr, 8)));
+            } else {
+                std::string target = what.substr(what.find('>') + 1);
+                if (target[0] == '@')
+                    target = dir + target.substr(1);
+                ASSERT_EQ(symlink(target.c_str(), (dir + "/" + what.substr(0, what.find('>'))).c_str()), 0)
+                    << c.what;
+            }
+        }
+        const std::set<std::string> before = listing(dir);
+        std::map<std::string, std::string> contents;
+        for (const std::string& name : before)
+            contents[name] = contentOf(dir + "/" + name);
+        gFault = c.fault;
+
+        const std::string path = dir + "/" + c.path;
+        EXPECT_EQ(zubwin32::writeFileReplacing(path.c_str(), bytes.data(), bytes.size(), c.newFileMode),
+                  c.result)
+            << c.what;
+
+        std::set<std::string> after = listing(dir);
+        if (c.written[0] && !before.count(c.written)) {
+            EXPECT_EQ(after.erase(c.written), 1u) << c.what << ": a new file";
+        }
+        EXPECT_EQ(after, before) << c.what << ": nothing else appears, and every link stays";
+        for (const std::string& name : before) {
+            if (name != c.written) {
+                EXPECT_EQ(contentOf(dir + "/" + name), contents[name]) << c.what << ": " << name;
+            }
+        }
+        if (c.written[0]) {
+            EXPECT_EQ(contentOf(dir + "/" + c.written), bytes) << c.what;
+            struct stat info
+            {
+            };
+            ASSERT_EQ(lstat((dir + "/" + c.written).c_str(), &info), 0) << c.what;
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+            EXPECT_EQ(info.st_mode & 07777, c.mode) << c.what;
+        }
+    }
+    umask(savedUmask);
+    zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+}
+
+TEST(FileWriter, PathQuestions)
+{
+    const std::string dir = zubtest::makeTempDir("paths");
+    std::ofstream(dir + "/manual.pdf") << "%PDF";
+    ASSERT_EQ(symlink("manual.pdf", (dir + "/link.pdf").c_str()), 0);
+    ASSERT_EQ(symlink("missing.pdf", (dir + "/dangling.pdf").c_str()), 0);
+    char resolved[4096];
+    EXPECT_EQ(zubwin32::resolvePath((dir + "/link.pdf").c_str(), resolved, sizeof resolved),
+              zubwin32::PathKind::regularFile);
+    EXPECT_EQ(std::string(resolved), std::filesystem::canonical(dir + "/manual.pdf").string());
+    EXPECT_EQ(zubwin32::resolvePath((dir + "/./link.pdf").c_str(), resolved, 8), zubwin32::PathKind::nothing)
+        << "does not fit";
+    EXPECT_EQ(zubwin32::resolvePath(dir.c_str(), resolved, sizeof resolved), zubwin32::PathKind::other);
+    EXPECT_EQ(zubwin32::resolvePath((dir + "/dangling.pdf").c_str(), resolved, sizeof resolved),
+              zubwin32::PathKind::nothing);
+    EXPECT_TRUE(zubwin32::nameExists((dir + "/dangling.pdf").c_str()))
+        << "a link is a name, whatever it names";
+    EXPECT_FALSE(zubwin32::nameExists((dir + "/missing.pdf").c_str()));
+    EXPECT_TRUE(zubwin32::isReadable((dir + "/manual.pdf").c_str()));
+    EXPECT_FALSE(zubwin32::isReadable((dir + "/missing.pdf").c_str()));
 }
 
 TEST(TextConversion, RoundTripsUnicodeAndRawBytes)

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,7 +73,7 @@ protected:
     {
         instance.reset();
         zubwin32::setMessageBoxHandler(nullptr, nullptr);
-        setFileWriteFaultHook(nullptr, nullptr);
+        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
     }
 
     void click(const CPoint& at, VSTGUI::CButtonState buttons = VSTGUI::kLButton)
@@ -452,22 +453,22 @@ TEST_F(PresetBarTest, ANameWithoutExtensionOverAnExistingFileAsksAgain)
 
 TEST_F(PresetBarTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheUser)
 {
+    using Step = zubwin32::FileWriteStep;
     struct Fault
     {
-        ZUBFileWriteStep step;
+        Step step;
         int error;
     } fault{};
-    setFileWriteFaultHook(
-        [](void* context, ZUBFileWriteStep step) {
+    zubwin32::setFileWriteFaultHook(
+        [](void* context, Step step) {
             const Fault* f = static_cast<const Fault*>(context);
             return step == f->step ? f->error : 0;
         },
         &fault);
     const std::string folder = makeTempDir("presets");
     const std::string old = "the user's old preset, whole";
-    for (const Fault f : {Fault{ZUBFileWriteStep::create, EACCES}, Fault{ZUBFileWriteStep::write, ENOSPC},
-                          Fault{ZUBFileWriteStep::sync, EIO}, Fault{ZUBFileWriteStep::close, EIO},
-                          Fault{ZUBFileWriteStep::rename, EXDEV}}) {
+    for (const Fault f : {Fault{Step::create, EACCES}, Fault{Step::write, ENOSPC}, Fault{Step::sync, EIO},
+                          Fault{Step::close, EIO}, Fault{Step::rename, EXDEV}}) {
         fault = f;
         writeFile(folder + "/Warm.zub", old);
         messages.clear();
@@ -503,6 +504,127 @@ TEST_F(PresetBarTest, AFullDiskKeepsTheOldFileWhole)
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Warm.zub"}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].text.find(std::strerror(EFBIG)), std::string::npos);
+}
+
+// Saving over a preset that is a link writes the file the link names, and the link stays; a
+// preset that exists keeps its permission bits, a new one gets 0666 less the umask.
+TEST_F(PresetBarTest, SaveWritesThroughLinksAndKeepsPermissionBits)
+{
+    enum class Link
+    {
+        none,
+        toAnotherFolder, // Warm.zub -> ../<synced>/Real.zub
+        throughAnother,  // Warm.zub -> Chain.zub -> ../<synced>/Real.zub
+    };
+    struct Case
+    {
+        const char* what;
+        Link link;
+        mode_t oldMode; // of the file replaced; 0: there is none
+        mode_t umask;
+        mode_t newMode;
+    };
+    const Case cases[] = {
+        {"a private preset", Link::none, 0600, 022, 0600},
+        {"a group's preset", Link::none, 0640, 077, 0640},
+        {"a read-only preset", Link::none, 0444, 022, 0444},
+        {"a new preset", Link::none, 0, 022, 0644},
+        {"a new preset, another umask", Link::none, 0, 027, 0640},
+        {"a link to a preset elsewhere", Link::toAnotherFolder, 0600, 022, 0600},
+        {"a link to a link", Link::throughAnother, 0640, 022, 0640},
+    };
+    for (const Case& c : cases) {
+        const std::string presets = makeTempDir("presets"), synced = makeTempDir("synced");
+        const std::string chosen = presets + "/Warm.zub";
+        const std::string elsewhere = "../" + synced.substr(synced.rfind('/') + 1) + "/Real.zub";
+        std::vector<std::string> presetFiles = {"Warm.zub"}, syncedFiles;
+        std::string target = chosen;
+        if (c.link != Link::none) {
+            target = synced + "/Real.zub";
+            syncedFiles = {"Real.zub"};
+        }
+        if (c.link == Link::toAnotherFolder) {
+            ASSERT_EQ(symlink(elsewhere.c_str(), chosen.c_str()), 0);
+        }
+        if (c.link == Link::throughAnother) {
+            ASSERT_EQ(symlink("Chain.zub", chosen.c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), (presets + "/Chain.zub").c_str()), 0);
+            presetFiles = {"Chain.zub", "Warm.zub"};
+        }
+        if (c.oldMode != 0) {
+            writeFile(target, "the old preset");
+            ASSERT_EQ(chmod(target.c_str(), c.oldMode), 0);
+        }
+        char linkBefore[4096] = {};
+        readlink(chosen.c_str(), linkBefore, sizeof linkBefore - 1);
+
+        const mode_t savedUmask = umask(c.umask);
+        messages.clear();
+        click(kSaveAt);
+        window().answerDialog(chosen.c_str());
+        umask(savedUmask);
+
+        EXPECT_TRUE(messages.empty()) << c.what;
+        EXPECT_EQ(readFile(target), imageOf(instance->current(), 0, 100)) << c.what;
+        struct stat info
+        {
+        };
+        ASSERT_EQ(lstat(target.c_str(), &info), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+        EXPECT_EQ(info.st_mode & 07777, c.newMode) << c.what;
+        char linkAfter[4096] = {};
+        readlink(chosen.c_str(), linkAfter, sizeof linkAfter - 1);
+        EXPECT_STREQ(linkAfter, linkBefore) << c.what << ": a link stays the link it was";
+        // No temporary file is left in either folder.
+        EXPECT_EQ(filesIn(presets), presetFiles) << c.what;
+        EXPECT_EQ(filesIn(synced), syncedFiles) << c.what;
+    }
+}
+
+// A link that names nothing, or a file in a folder that cannot be written: the message box, and
+// the link, the folder and the file stay as they were.
+TEST_F(PresetBarTest, SaveThroughADanglingLinkOrIntoAFolderThatCannotBeWrittenChangesNothing)
+{
+    const std::string folder = makeTempDir("presets");
+    const std::string locked = makeTempDir("locked");
+    writeFile(locked + "/Real.zub", "the old preset");
+    chmod(locked.c_str(), 0555);
+    const bool rootWrites = access(locked.c_str(), W_OK) == 0; // root writes everywhere
+    struct Case
+    {
+        const char* what;
+        std::string link; // what Warm.zub links to
+        int error;        // the failure the message tells
+    };
+    std::vector<Case> cases = {
+        {"a dangling link", folder + "/Missing.zub", ENOENT},
+        {"a link into a dangling folder", folder + "/gone/Real.zub", ENOENT},
+        // No user can add a file to /proc, root included.
+        {"a link to a file of the system", "/proc/version", ENOENT},
+    };
+    if (!rootWrites)
+        cases.push_back({"a link into a read-only folder", locked + "/Real.zub", EACCES});
+    const Bytes systemFile = readFile("/proc/version");
+    for (const Case& c : cases) {
+        const std::string chosen = folder + "/Warm.zub";
+        ASSERT_EQ(symlink(c.link.c_str(), chosen.c_str()), 0) << c.what;
+        messages.clear();
+        click(kSaveAt);
+        window().answerDialog(chosen.c_str());
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].caption, "Save preset") << c.what;
+        EXPECT_NE(messages[0].text.find(std::strerror(c.error)), std::string::npos) << messages[0].text;
+        char named[4096] = {};
+        ASSERT_GT(readlink(chosen.c_str(), named, sizeof named - 1), 0) << c.what << ": the link stays";
+        EXPECT_EQ(named, c.link) << c.what;
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"Warm.zub"}) << c.what;
+        ASSERT_EQ(unlink(chosen.c_str()), 0);
+    }
+    EXPECT_EQ(filesIn(locked), std::vector<std::string>{"Real.zub"});
+    EXPECT_EQ(readFile(locked + "/Real.zub"),
+              Bytes({'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'p', 'r', 'e', 's', 'e', 't'}));
+    EXPECT_EQ(readFile("/proc/version"), systemFile);
+    chmod(locked.c_str(), 0755);
 }
 
 TEST_F(PresetBarTest, PathsThatCannotBeWrittenAreRefusedWithAMessage)

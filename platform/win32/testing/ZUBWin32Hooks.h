@@ -1,8 +1,8 @@
 #pragma once
 
 // Test hooks of the Win32 stand-in: the clock, the shell, the message box, the debugger output
-// and the keyboard can be replaced. A null function restores the default. Texts are handed over
-// as UTF-8.
+// and the keyboard can be replaced, and steps of the file writer made to fail. A null function
+// restores the default. Texts are handed over as UTF-8.
 // Set them before the code under test runs (GUI thread); they are plain process-wide pointers.
 
 #include <cstddef>
@@ -26,6 +26,19 @@ void setKeyStateSource(KeyStateSource source, void* context);
 
 // Helper programs started and not yet reaped (collectFinishedHelpers).
 size_t runningHelperCount();
+
+// Steps of writeFileReplacing that a test can make fail.
+enum class FileWriteStep
+{
+    create,
+    write,
+    sync,
+    close,
+    rename,
+};
+// Returns an error number to fail the step with, or 0 to let it run.
+using FileWriteFault = int (*)(void* context, FileWriteStep step);
+void setFileWriteFaultHook(FileWriteFault hook, void* context);
 
 // The folder that holds the registry store of the current environment (HOME / XDG_CONFIG_HOME
 // are read on every call). False when it cannot be determined or does not fit.

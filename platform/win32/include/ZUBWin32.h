@@ -9,11 +9,11 @@
 //
 // Registry: a per-user file store under ${XDG_CONFIG_HOME:-$HOME/.config}/zub-registry/. Only
 // HKEY_CURRENT_USER exists. A key is a folder (one level per "\"-separated part of its path), a
-// value is one file in it. A value is written atomically (temporary file + rename), so many
-// instances in many processes may share the store: the last write wins and a reader sees either
-// the old or the new value, never a torn one. A missing, unreadable or corrupt value reads as
-// missing (ERROR_FILE_NOT_FOUND); a missing or unreadable key fails to open. Names are matched
-// with their case as given.
+// value is one file in it. A value is written by writeFileReplacing (atomic and flushed to disk),
+// so many instances in many processes may share the store: the last write wins and a reader sees
+// either the old or the new value, never a torn one, also after a power loss. A missing,
+// unreadable or corrupt value reads as missing (ERROR_FILE_NOT_FOUND); a missing or unreadable key
+// fails to open. Names are matched with their case as given.
 //
 // Files: paths use "/" (a "\" is also taken as a separator by the find functions). Folder
 // listings come in the order the system returns them, "." and ".." included.
@@ -236,4 +236,30 @@ namespace zubwin32 {
 // a folder) gives null without being waited for: the file is opened without blocking and checked
 // before it is used. Null also when it cannot be opened; close with fclose.
 FILE* openFileForReading(const char* path);
+
+// The one way files are written: path is replaced by size bytes so that, whatever happens (a
+// crash, a full disk, a power loss), it holds either its old content or the whole new one. The
+// bytes go to a new temporary file in the folder of the file, which is flushed to disk, given its
+// permission bits, renamed over the file, and the folder is flushed. A file that exists keeps its
+// permission bits; a new file gets newFileMode less the umask. When path is a symbolic link, the
+// file it names (through every link) is the one replaced and the link stays; a link that names
+// nothing (a dangling link) is an error. Returns 0, or the error number (errno) of the step that
+// failed: then nothing has changed and no temporary file is left.
+int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode = 0666);
+
+// Whether anything at all has that name: a file, a folder, a link (also one that names nothing).
+bool nameExists(const char* path);
+
+// What a path names once every link and every "." and ".." in it is resolved; the resolved path
+// goes to out, and when it does not fit the path names nothing.
+enum class PathKind
+{
+    nothing,
+    regularFile,
+    other, // a folder, a device, a FIFO, ...
+};
+PathKind resolvePath(const char* path, char* out, size_t capacity);
+
+// Whether this process may read the file.
+bool isReadable(const char* path);
 } // namespace zubwin32

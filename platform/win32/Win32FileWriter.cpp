@@ -1,0 +1,204 @@
+// The durable file writer (writeFileReplacing) and the path questions asked of the file system.
+// Every file the product writes goes through it: the preset files of Save and the registry's value
+// files.
+
+#include "Win32Internal.h"
+#include "ZUBWin32Hooks.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zubwin32::detail;
+
+namespace {
+
+zubwin32::FileWriteFault gFaultHook = nullptr;
+void* gFaultContext = nullptr;
+// Writers may run on more than one thread of a host (registry values).
+std::atomic<unsigned> gTemporaryCounter{0};
+
+int injectedFault(zubwin32::FileWriteStep step)
+{
+    return gFaultHook ? gFaultHook(gFaultContext, step) : 0;
+}
+
+// The file that is to be replaced: path itself, or, when path is a symbolic link, the file the
+// link names in the end. *existing tells whether something is there, *mode its permission bits.
+int resolveTarget(const char* path, char (&target)[PATH_MAX], bool* existing, mode_t* mode)
+{
+    *existing = false;
+    *mode = 0;
+    struct stat info
+    {
+    };
+    if (lstat(path, &info) != 0) {
+        // Nothing by that name (or its folder cannot be looked into): a new file, whose creation
+        // tells what is wrong.
+        return copyText(target, sizeof target, path) ? 0 : ENAMETOOLONG;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // A dangling link (ENOENT) or a loop of links (ELOOP) names no file to replace.
+        if (realpath(path, target) == nullptr)
+            return errno;
+        if (stat(target, &info) != 0)
+            return errno;
+    } else if (!copyText(target, sizeof target, path)) {
+        return ENAMETOOLONG;
+    }
+    *existing = true;
+    *mode = info.st_mode & 07777;
+    return 0;
+}
+
+// Opens a new temporary file next to the target under a hidden name nothing else lists.
+int createTemporary(const char* target, size_t folderLength, mode_t mode, char (&tmp)[PATH_MAX], int* fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int written = std::snprintf(tmp, sizeof tmp, "%.*s.zub-save-%ld-%u.tmp",
+                                          static_cast<int>(folderLength), target, static_cast<long>(getpid()),
+                                          gTemporaryCounter.fetch_add(1, std::memory_order_relaxed));
+        if (written < 0 || static_cast<size_t>(written) >= sizeof tmp)
+            return ENAMETOOLONG;
+        if (const int fault = injectedFault(zubwin32::FileWriteStep::create))
+            return fault;
+        *fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (*fd >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int writeAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        if (const int fault = injectedFault(zubwin32::FileWriteStep::write))
+            return fault;
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The new name reaches the disk with its folder. A folder that cannot be flushed leaves the file
+// written all the same.
+void flushFolder(const char* target, size_t folderLength)
+{
+    char folder[PATH_MAX];
+    if (folderLength == 0)
+        std::strcpy(folder, ".");
+    else
+        std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(folderLength), target);
+    const int folderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+}
+
+} // namespace
+
+namespace zubwin32 {
+
+void setFileWriteFaultHook(FileWriteFault hook, void* context)
+{
+    gFaultHook = hook;
+    gFaultContext = context;
+}
+
+int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode)
+{
+    if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0))
+        return EINVAL;
+    char target[PATH_MAX];
+    bool existing = false;
+    mode_t mode = 0;
+    if (const int error = resolveTarget(path, target, &existing, &mode))
+        return error;
+    const char* slash = std::strrchr(target, '/');
+    if (slash != nullptr && slash[1] == 0)
+        return EISDIR;
+    const size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0; // with the "/"
+
+    // Until it has its final bits, the temporary file is readable by its owner alone: the bytes
+    // of a private file are never open to others on their way.
+    char tmp[PATH_MAX];
+    int fd = -1;
+    int error = createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), tmp, &fd);
+    if (error != 0)
+        return error;
+
+    error = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (error == 0 && existing && fchmod(fd, mode) != 0)
+        error = errno;
+    if (error == 0) {
+        error = injectedFault(FileWriteStep::sync);
+        if (error == 0 && fsync(fd) != 0)
+            error = errno;
+    }
+    // A close that fails may have lost data: it counts as a failed write.
+    int closeError = injectedFault(FileWriteStep::close);
+    if (close(fd) != 0 && closeError == 0)
+        closeError = errno;
+    if (error == 0)
+        error = closeError;
+    if (error == 0) {
+        error = injectedFault(FileWriteStep::rename);
+        if (error == 0 && rename(tmp, target) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        unlink(tmp);
+        return error;
+    }
+    flushFolder(target, folderLength);
+    return 0;
+}
+
+bool nameExists(const char* path)
+{
+    struct stat info
+    {
+    };
+    return path != nullptr && lstat(path, &info) == 0;
+}
+
+PathKind resolvePath(const char* path, char* out, size_t capacity)
+{
+    if (out == nullptr || capacity == 0)
+        return PathKind::nothing;
+    out[0] = 0;
+    char resolved[PATH_MAX];
+    struct stat info
+    {
+    };
+    if (path == nullptr || realpath(path, resolved) == nullptr || stat(resolved, &info) != 0 ||
+        !copyText(out, capacity, resolved)) {
+        out[0] = 0;
+        return PathKind::nothing;
+    }
+    return S_ISREG(info.st_mode) ? PathKind::regularFile : PathKind::other;
+}
+
+bool isReadable(const char* path)
+{
+    return path != nullptr && access(path, R_OK) == 0;
+}
+
+} // namespace zubwin32
