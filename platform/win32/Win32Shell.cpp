@@ -1,4 +1,5 @@
 #include "Win32Internal.h"
+#include "ZUBHelperProcess.h"
 #include "ZUBWin32Hooks.h"
 
 #include <cerrno>
@@ -8,15 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace zubwin32::detail;
 
@@ -33,17 +30,16 @@ void* gDebugContext = nullptr;
 
 constexpr intptr_t kShellSuccess = 42;
 
-// A helper program started and never waited for: an opener (xdg-open), whose exit status says
-// whether the opening worked, or a message box (zenity), whose exit means nothing. Reaped by a
-// sweep that never blocks (waitpid with WNOHANG).
-struct RunningHelper
+// An opener (xdg-open) started and never waited for: its exit status says whether the opening
+// worked, and is collected by collectFinishedHelpers. Message boxes (zenity) are let go at once:
+// their exit means nothing. The helper-process service reaps both.
+struct RunningOpener
 {
-    pid_t pid;
-    bool opener;
+    zubwin32::HelperProcess helper;
     std::string target; // what the opener was asked to open
 };
 
-std::vector<RunningHelper> gHelpers;
+std::vector<RunningOpener> gOpeners;
 bool gCollecting = false;
 
 intptr_t resultFromExitStatus(int status)
@@ -76,38 +72,6 @@ std::string lateFailureText(const std::string& target, intptr_t result)
     }
 }
 
-// Starts argv[0] (searched on PATH) with argv and env; no shell is involved. stdin is /dev/null,
-// stdout and stderr are the host's unless quiet sends them to /dev/null, every other descriptor
-// is closed. Returns posix_spawnp's result.
-int spawnHelper(char* const* argv, char* const* env, bool quiet, pid_t& child)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGTERM);
-    posix_spawnattr_setsigmask(&attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawnp(&child, argv[0], &actions, &attributes, argv, env);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return spawned;
-}
-
 // Runs xdg-open with `file` as its one argument and answers at once: the GUI thread never waits
 // for it. What can be known at once is answered at once (no opener installed; an absolute path
 // that names nothing); a failure the opener reports later is shown by the sweep.
@@ -120,13 +84,12 @@ intptr_t openWithDesktop(const char* file)
         if (stat(file, &info) != 0)
             return errno == EACCES ? SE_ERR_ACCESSDENIED : SE_ERR_FNF;
     }
-    char program[] = "xdg-open";
-    char* argv[] = {program, const_cast<char*>(file), nullptr};
-    pid_t child = 0;
-    const int spawned = spawnHelper(argv, environ, false, child);
-    if (spawned != 0)
-        return spawned == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC;
-    gHelpers.push_back(RunningHelper{child, true, file});
+    const char* argv[] = {"xdg-open", file, nullptr};
+    zubwin32::HelperProcess opener;
+    const int started = opener.start(argv, zubwin32::HelperOutput::host);
+    if (started != 0)
+        return started == ENOMEM ? SE_ERR_OOM : SE_ERR_NOASSOC;
+    gOpeners.push_back(RunningOpener{std::move(opener), file});
     return kShellSuccess;
 }
 
@@ -138,8 +101,7 @@ bool hasDisplay()
 }
 
 // Shows a message box with zenity and returns at once: the box stays on the screen on its own and
-// the process is reaped by a later call. Its environment lacks LD_PRELOAD and LD_LIBRARY_PATH,
-// which hosts set for their own libraries. False when there is no display or no zenity.
+// the service reaps it when it is closed. False when there is no display or no zenity.
 bool showWithZenity(const char* text, const char* caption, UINT type)
 {
     if (!hasDisplay())
@@ -152,18 +114,12 @@ bool showWithZenity(const char* text, const char* caption, UINT type)
         kind = "--warning";
     std::string title = std::string("--title=") + caption;
     std::string body = std::string("--text=") + text;
-    char program[] = "zenity";
-    char noMarkup[] = "--no-markup"; // the text is shown as it is, never read as markup
-    char* argv[] = {program, kind.data(), title.data(), body.data(), noMarkup, nullptr};
-    std::vector<char*> env;
-    for (char** e = environ; e && *e; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
-            env.push_back(*e);
-    env.push_back(nullptr);
-    pid_t child = 0;
-    if (spawnHelper(argv, env.data(), true, child) != 0)
+    // --no-markup: the text is shown as it is, never read as markup.
+    const char* argv[] = {"zenity", kind.c_str(), title.c_str(), body.c_str(), "--no-markup", nullptr};
+    zubwin32::HelperProcess box;
+    if (box.start(argv, zubwin32::HelperOutput::discarded) != 0)
         return false;
-    gHelpers.push_back(RunningHelper{child, false, std::string()});
+    box.detach();
     return true;
 }
 
@@ -204,32 +160,26 @@ void setDebugOutputHandler(DebugOutputHandler handler, void* context)
     gDebugContext = context;
 }
 
-size_t runningHelperCount()
-{
-    return gHelpers.size();
-}
-
 void collectFinishedHelpers()
 {
     if (gCollecting)
-        return; // a message shown by this sweep starts a helper of its own
+        return; // a message shown by this sweep comes back here
     gCollecting = true;
     std::vector<std::string> failures;
-    for (size_t i = 0; i < gHelpers.size();) {
-        int status = 0;
-        const pid_t done = waitpid(gHelpers[i].pid, &status, WNOHANG);
-        if (done == 0) {
+    for (size_t i = 0; i < gOpeners.size();) {
+        RunningOpener& opener = gOpeners[i];
+        if (!opener.helper.finished()) {
             ++i;
             continue;
         }
-        // Reaped now, or by someone else (a host that reaps every child): either way it is gone;
-        // only an exit status that was seen can tell of a failure.
-        if (done == gHelpers[i].pid && gHelpers[i].opener) {
-            const intptr_t result = resultFromExitStatus(status);
+        // Only an exit status that was seen can tell of a failure (a host that reaps every child
+        // may have taken it).
+        if (opener.helper.statusKnown()) {
+            const intptr_t result = resultFromExitStatus(opener.helper.waitStatus());
             if (result <= 32)
-                failures.push_back(lateFailureText(gHelpers[i].target, result));
+                failures.push_back(lateFailureText(opener.target, result));
         }
-        gHelpers.erase(gHelpers.begin() + static_cast<std::ptrdiff_t>(i));
+        gOpeners.erase(gOpeners.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (const std::string& text : failures) {
         WCHAR wide[4096];

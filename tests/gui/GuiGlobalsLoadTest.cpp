@@ -1,6 +1,10 @@
 // The editor's globals over the life of a library: made in their order while it loads, released
-// in the reverse order when it unloads, and nothing left behind over many loads.
+// in the reverse order when it unloads, and nothing left behind over many loads; helper programs
+// still running end with it.
 
+#include "ChildProgram.h"
+#include "ProcessFigures.h"
+#include "TempHome.h"
 #include "ZUBSettings.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -20,6 +26,7 @@ using TraceFn = int (*)(const char**, int);
 using SinkFn = void (*)(void (*)(const char*));
 using SettingsFn = void (*)(int*, int*);
 using ExerciseFn = int (*)();
+using StartHelpersFn = void (*)();
 
 std::vector<std::string> gUnloadSteps;
 
@@ -182,4 +189,54 @@ TEST(GuiGlobals, RepeatedLoadAndUnloadDoesNotGrow)
     const bool exact = tunables && std::strstr(tunables, "tcache_count=0");
     const size_t limit = exact ? 4 * 1024 : 64 * 1024;
     EXPECT_LT(after, before + limit) << "heap grew from " << before << " to " << after;
+}
+
+TEST(GuiGlobals, HelpersStillRunningEndWithTheLibraryWhateverTheLinkOrder)
+{
+    // A message box and an opener that stay until they are ended, each telling its process id.
+    const std::string bin = zubtest::makeTempDir("bin");
+    for (const char* name : {"zenity", "xdg-open"}) {
+        const std::string script = bin + "/" + name;
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "echo $$ > \"$0.pid.part\"\n"
+                                 "mv \"$0.pid.part\" \"$0.pid\"\n"
+                                 "exec sleep 60\n";
+        chmod(script.c_str(), 0755);
+    }
+    const std::string savedPath = std::getenv("PATH");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    setenv("DISPLAY", ":77", 1);
+    for (const char* path : {ZUB_GUI_TEST_MODULE, ZUB_GUI_TEST_MODULE_SDK_FIRST}) {
+        const int threads = zubtest::threadCount();
+        std::vector<pid_t> helpers;
+        {
+            Module module(path);
+            ASSERT_NE(module.handle, nullptr) << dlerror();
+            module.get<StartHelpersFn>("zubtest_start_helpers")();
+            for (const char* name : {"zenity", "xdg-open"}) {
+                const std::string pidFile = bin + "/" + name + ".pid";
+                ASSERT_TRUE(zubtest::waitUntil([&] { return access(pidFile.c_str(), F_OK) == 0; })) << name;
+                pid_t pid = 0;
+                std::ifstream(pidFile) >> pid;
+                unlink(pidFile.c_str());
+                ASSERT_GT(pid, 0) << name;
+                EXPECT_EQ(kill(pid, 0), 0) << name << " runs";
+                helpers.push_back(pid);
+            }
+            EXPECT_EQ(zubtest::threadCount(), threads + 1) << path << ": the library's watcher";
+        }
+        EXPECT_EQ(dlopen(path, RTLD_NOW | RTLD_NOLOAD), nullptr) << path << ": unloaded";
+        EXPECT_EQ(zubtest::threadCount(), threads) << path << ": the watcher stopped with the library";
+        for (const pid_t pid : helpers)
+            EXPECT_NE(kill(pid, 0), 0)
+                << path << ": " << pid << " ended and reaped before the unload returned";
+        EXPECT_TRUE(zubtest::childProcesses().empty()) << path;
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
 }

@@ -1,7 +1,7 @@
 // A small shared library built from the editor's libraries, loaded and unloaded by
 // GuiGlobalsLoadTest: it exposes the record of the globals' set-up and release, the settings the
 // set-up read, one exercise that opens a window, decodes an image and draws text, and one that
-// runs the product's window with its shared idle.
+// runs the product's window with its shared idle, and one that leaves helper programs running.
 
 #include "IdleUpdate_ZUB_Handler.h"
 #include "TestWindow.h"
@@ -13,6 +13,7 @@
 #include "ZUBSettings.h"
 #include "ZUBTextLabel.h"
 #include "ZUBVSTGUIEditorWrapperV2.h"
+#include "ZUBWin32.h"
 
 #define ZUBTEST_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -69,4 +70,12 @@ ZUBTEST_EXPORT int zubtest_product_window()
     window->release();
     Quendra::IdleUpdate_ZUB_Handler* handler = Quendra::ZUBVSTGUIEditorWrapperV2::getIdleUpdateHandler();
     return ticked && handler && !handler->getTimer() ? 1 : 0;
+}
+
+// Shows a message box and opens a web address, as the editor's buttons do, and returns while the
+// helper programs behind them still run.
+ZUBTEST_EXPORT void zubtest_start_helpers()
+{
+    MessageBoxW(nullptr, u"Still shown when the library goes", u"Harpenfold", MB_OK);
+    ShellExecuteW(nullptr, u"open", u"https://example.org/", nullptr, nullptr, SW_SHOW);
 }

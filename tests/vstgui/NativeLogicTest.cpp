@@ -1,8 +1,7 @@
 // The parts of the native backend that are plain logic, without a display: damage lists, the
-// translation of X11 input, double clicks, timers' next due time, the toolkit's run loops, the
-// file dialog's command line and the helper environment.
+// translation of X11 input, double clicks, timers' next due time, the toolkit's run loops and the
+// file dialog's command line.
 
-#include "ChildProcess.h"
 #include "DamageList.h"
 #include "vstgui/CFrame.h"
 #include "vstgui/CNewFileSelector.h"
@@ -547,16 +546,4 @@ TEST(FileDialogTest, CommandLineForEachKindOfDialog)
     EXPECT_EQ(X11::FileDialog::parseOutput("/a/b.zub\n"), std::vector<std::string>({"/a/b.zub"}));
     EXPECT_EQ(X11::FileDialog::parseOutput("/a\n\n/b c\n"), std::vector<std::string>({"/a", "/b c"}));
     EXPECT_TRUE(X11::FileDialog::parseOutput("").empty());
-}
-
-TEST(FileDialogTest, HelpersRunWithoutTheHostsLibraryOverrides)
-{
-    const char* env[] = {"PATH=/usr/bin",
-                         "LD_PRELOAD=/host/libhook.so",
-                         "LD_LIBRARY_PATH=/usr/lib/host",
-                         "LD_LIBRARY_PATHS=kept",
-                         "DISPLAY=:5",
-                         nullptr};
-    EXPECT_EQ(ChildProcess::helperEnvironment(env),
-              std::vector<std::string>({"PATH=/usr/bin", "LD_LIBRARY_PATHS=kept", "DISPLAY=:5"}));
 }

@@ -8,6 +8,8 @@
 #include "vstgui/RunLoops.h"
 #include "x11/X11Display.h"
 
+#include "ChildProgram.h"
+#include "ProcessFigures.h"
 #include "TempHome.h"
 #include "X11TestHost.h"
 
@@ -840,7 +842,10 @@ TEST_F(FileDialogOnX11Test, ClosingTheFrameKillsAndReapsARunningDialog)
     frame->close();
     frame = nullptr;
     EXPECT_EQ(confirmations, std::vector<bool>({false})) << "cancelled while closing";
-    EXPECT_NE(kill(pid, 0), 0) << "killed and reaped (a zombie would still answer)";
+    // The library's helper service reaps it, with no window or loop left to turn (a zombie would
+    // still answer).
+    EXPECT_TRUE(zubtest::waitUntil([&] { return kill(pid, 0) != 0; })) << "killed and reaped";
+    EXPECT_TRUE(zubtest::childProcesses().empty());
 }
 
 TEST_F(FileDialogOnX11Test, WithoutZenityTheSelectorFailsAtOnce)

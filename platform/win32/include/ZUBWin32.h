@@ -201,8 +201,11 @@ void setKeyboard(KeysymHeld held, void* context);
 } // namespace zubwin32
 
 // --- Shell, messages, time ----------------------------------------------------------------
-// "open" starts xdg-open with the file as its one argument (an argument vector, never a shell
-// command line) and answers at once, never waiting for it: a value above 32 when it started;
+// Both start their helper programs through the helper-process service (ZUBHelperProcess.h: an
+// argument vector, never a shell command line; an environment without LD_PRELOAD and
+// LD_LIBRARY_PATH; reaped by the library's watcher thread, never waited for).
+// "open" starts xdg-open with the file as its one argument and answers at once: a value above 32
+// when it started;
 // SE_ERR_FNF (or SE_ERR_ACCESSDENIED) at once for an absolute path that names nothing (or cannot
 // be looked at), SE_ERR_NOASSOC when no opener can be started. A failure the opener reports when
 // it exits is shown later as a message box "Could not open" by zubwin32::collectFinishedHelpers.
@@ -211,8 +214,8 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR 
                         LPCWSTR lpDirectory, INT nShowCmd);
 // Shows a message and answers IDOK at once, never waiting for the user. Here: the message sink
 // when one is set (ZUBWin32Hooks.h); otherwise `zenity --error` (MB_ICONERROR), `--warning`
-// (MB_ICONWARNING) or `--info` with the caption as title, in an environment without LD_PRELOAD
-// and LD_LIBRARY_PATH; without a display or without zenity, "[caption] text" on stderr.
+// (MB_ICONWARNING) or `--info` with the caption as title; without a display or without zenity,
+// "[caption] text" on stderr.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // Diagnostic text for a debugger: goes to the debug sink. Without one it is dropped, as on Windows
 // where only an attached debugger sees it, unless the environment variable ZUB_DEBUG_OUTPUT is set
@@ -223,8 +226,8 @@ DWORD GetTickCount();
 
 // --- Helper programs (this stand-in's own) ---------------------------------------------------
 namespace zubwin32 {
-// Reaps the openers and message boxes that have exited, without waiting for any (WNOHANG), and
-// shows "Could not open" for an opener that failed. ShellExecuteW and MessageBoxW do it on every
+// Shows "Could not open" for each opener that has ended with a failure since the last call (the
+// watcher thread has reaped it; nothing here waits). ShellExecuteW and MessageBoxW do it on every
 // call; the editor's idle tick does it, so a late failure shows within a tick. GUI thread.
 void collectFinishedHelpers();
 } // namespace zubwin32

@@ -24,7 +24,9 @@ void setDebugOutputHandler(DebugOutputHandler handler, void* context);
 using KeyStateSource = bool (*)(void* context, int virtualKey);
 void setKeyStateSource(KeyStateSource source, void* context);
 
-// Helper programs started and not yet reaped (collectFinishedHelpers).
+// Helper programs of this library not done with yet: running, or ended and waiting to be reaped,
+// or reaped with an exit status nobody has collected yet (an opener's, until
+// collectFinishedHelpers).
 size_t runningHelperCount();
 
 // Steps of writeFileReplacing that a test can make fail.

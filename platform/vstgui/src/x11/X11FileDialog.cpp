@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace VSTGUI::X11 {
 
@@ -89,12 +90,16 @@ std::unique_ptr<FileDialog> FileDialog::start(const CNewFileSelector& selector, 
         return nullptr;
     }
     std::unique_ptr<FileDialog> dialog(new FileDialog(loop, std::move(done)));
-    std::string error;
-    if (!dialog->process.start(arguments(selector), error)) {
-        std::fprintf(stderr, "ZUB toolkit: cannot run the file dialog (zenity): %s\n", error.c_str());
+    const std::vector<std::string> args = arguments(selector);
+    std::vector<const char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    if (const int error = dialog->process.start(argv.data(), zubwin32::HelperOutput::piped)) {
+        std::fprintf(stderr, "ZUB toolkit: cannot run the file dialog (zenity): %s\n", std::strerror(error));
         return nullptr;
     }
-    if (!loop || !loop->registerEventHandler(dialog->process.getOutputFd(), dialog.get())) {
+    if (!loop || !loop->registerEventHandler(dialog->process.outputFd(), dialog.get())) {
         std::fprintf(stderr, "ZUB toolkit: the run loop refused the file dialog's pipe\n");
         dialog->process.kill();
         return nullptr;
@@ -135,7 +140,7 @@ bool FileDialog::poll()
     if (!outputEnded)
         return false;
     if (!reaped)
-        reaped = process.tryReap();
+        reaped = process.finished();
     return reaped;
 }
 

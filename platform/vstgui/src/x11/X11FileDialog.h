@@ -1,12 +1,13 @@
 #pragma once
 
 // The file dialog of a native window (internal to the toolkit): `zenity --file-selection` as a
-// child process (ChildProcess.h), its output pipe registered with the window's run loop, the
-// answer taken once the pipe has ended and the process is reaped. The window polls it from its
-// service turn and delivers the answer there.
+// helper program (platform/win32's helper-process service, ZUBHelperProcess.h), its output pipe
+// registered with the window's run loop, the answer taken once the pipe has ended and the
+// service's watcher has reaped the process. The window polls it from its service turn and
+// delivers the answer there.
 // Threads: GUI thread only, like the whole toolkit.
 
-#include "../ChildProcess.h"
+#include "ZUBHelperProcess.h"
 #include "vstgui/CNewFileSelector.h"
 #include "vstgui/IPlatformFrame.h"
 #include "vstgui/RunLoop.h"
@@ -37,7 +38,7 @@ public:
     bool wantsTicks() const { return outputEnded && !reaped; }
     // Calls the callback with the answer (after poll() answered true).
     void deliver();
-    // Kills and reaps the process and answers "cancelled".
+    // Ends the process (the service reaps it; nothing waits) and answers "cancelled".
     void cancel();
 
     void onEvent() override;
@@ -48,7 +49,7 @@ private:
 
     IRunLoop* loop;
     FileSelectorCallback done;
-    ChildProcess process;
+    zubwin32::HelperProcess process;
     std::string output;
     bool watching = false;
     bool outputEnded = false;

@@ -379,7 +379,7 @@ void Window::cancelPopupsAndDialogs()
     }
     if (dialog) {
         auto closing = std::move(dialog);
-        closing->cancel(); // kills and reaps the dialog, then answers "cancelled"
+        closing->cancel(); // ends the dialog (reaped by the helper service), answers "cancelled"
     }
 }
 

@@ -1,0 +1,511 @@
+// The helper-process service: starts helper programs and reaps every one of them on a watcher
+// thread of the library (see ZUBHelperProcess.h).
+
+#include "ZUBHelperProcess.h"
+#include "ZUBWin32Hooks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <new>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Without pidfds (a kernel before 5.3) the watcher looks at its helpers this often.
+constexpr int kFallbackPollMs = 50;
+// How long the stopping watcher gives killed helpers to vanish.
+constexpr int kStopGraceMs = 1000;
+constexpr int kStopSliceMs = 10;
+
+int openPidfd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); // close-on-exec by itself
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// SIGKILL through the pidfd where there is one: it can never reach another process that got the
+// number of a helper some host reaped behind our back.
+void killChild(pid_t pid, int pidfd)
+{
+#ifdef SYS_pidfd_send_signal
+    if (pidfd >= 0 && syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0)
+        return;
+#endif
+    ::kill(pid, SIGKILL);
+}
+
+bool isHostLibraryOverride(const char* entry)
+{
+    return std::strncmp(entry, "LD_PRELOAD=", 11) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
+}
+
+struct Child
+{
+    uint64_t id;
+    pid_t pid;
+    int pidfd;   // -1 without one, or once reaped
+    bool wanted; // its owner will collect the exit status
+    bool ended;  // reaped; waits here for its owner
+    bool known;
+    int status;
+};
+
+class Service
+{
+public:
+    // Starts a helper; 0 or an error number. Calling thread: the owner's (the GUI thread).
+    int start(const char* const* argv, zubwin32::HelperOutput output, uint64_t* id, pid_t* pid,
+              int* outputFd);
+    // The exit of a helper whose owner wants it: true once it has ended (the record is then gone).
+    bool collect(uint64_t id, bool* known, int* status);
+    // The owner lets go: the helper is ended first when kill is set. Never waits.
+    void release(uint64_t id, bool kill);
+    size_t count();
+    // Ends the watcher: at unload or exit, on the thread that unloads.
+    void shutdown();
+
+private:
+    void watch();
+    void reapEnded();    // lock held
+    bool startWatcher(); // lock held
+    void endRemaining(); // on the watcher, once stopping
+    void wake();         // lock held
+
+    std::mutex lock;
+    std::vector<Child> children; // running, and ended ones whose owner wants the exit status
+    uint64_t nextId = 1;
+    int wakeFd = -1;
+    std::thread watcher;
+    pid_t watcherProcess = 0;
+    bool stopping = false;
+    bool closed = false;
+};
+
+// The service is never destroyed, so a HelperProcess that goes after the library's shutdown (a
+// static of some other file destroyed later) still finds it; shutdown frees what it holds.
+alignas(Service) unsigned char gServiceStorage[sizeof(Service)];
+std::atomic<bool> gServiceMade{false};
+
+Service& service()
+{
+    static Service* const made = [] {
+        Service* s = new (gServiceStorage) Service;
+        gServiceMade.store(true, std::memory_order_release);
+        return s;
+    }();
+    return *made;
+}
+
+// Stops the watcher when the library unloads or the process exits.
+struct ServiceStop
+{
+    ~ServiceStop()
+    {
+        if (gServiceMade.load(std::memory_order_acquire))
+            service().shutdown();
+    }
+} gServiceStop;
+
+bool Service::startWatcher()
+{
+    if (watcher.joinable())
+        return true;
+    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return false;
+    // The watcher takes no signal of the host's: it is born with every signal blocked.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    bool started = true;
+    try {
+        watcher = std::thread([this] { watch(); });
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!started) {
+        ::close(wakeFd);
+        wakeFd = -1;
+        return false;
+    }
+    watcherProcess = getpid();
+    return true;
+}
+
+void Service::wake()
+{
+    const uint64_t one = 1;
+    if (wakeFd >= 0 && ::write(wakeFd, &one, sizeof one) < 0) {
+        // The counter is full: the watcher has a wake-up pending anyway.
+    }
+}
+
+int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint64_t* id, pid_t* pid,
+                   int* outputFd)
+{
+    if (argv == nullptr || argv[0] == nullptr)
+        return EINVAL;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed || stopping)
+            return ECANCELED;
+        if (!startWatcher())
+            return EAGAIN;
+    }
+
+    int pipeFds[2] = {-1, -1};
+    if (output == zubwin32::HelperOutput::piped && pipe2(pipeFds, O_CLOEXEC) != 0)
+        return errno;
+    std::vector<char*> env;
+    for (char** e = environ; e && *e; ++e)
+        if (!isHostLibraryOverride(*e))
+            env.push_back(*e);
+    env.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    switch (output) {
+    case zubwin32::HelperOutput::host:
+        break;
+    case zubwin32::HelperOutput::discarded:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        break;
+    case zubwin32::HelperOutput::piped:
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        break;
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The host may block or ignore signals; the helper starts with the defaults.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawnp(&child, argv[0], &actions, &attributes, const_cast<char* const*>(argv), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (pipeFds[1] >= 0)
+        ::close(pipeFds[1]);
+    if (spawned != 0) {
+        if (pipeFds[0] >= 0)
+            ::close(pipeFds[0]);
+        return spawned;
+    }
+    if (pipeFds[0] >= 0)
+        fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+
+    // Until the watcher reaps it the child stays ours (a zombie at most), so the pidfd names it.
+    const int pidfd = openPidfd(child);
+    std::lock_guard<std::mutex> guard(lock);
+    if (closed || stopping) {
+        // The library shut the service down meanwhile: nobody would reap it.
+        killChild(child, pidfd);
+        waitpid(child, nullptr, 0);
+        if (pidfd >= 0)
+            ::close(pidfd);
+        if (pipeFds[0] >= 0)
+            ::close(pipeFds[0]);
+        return ECANCELED;
+    }
+    *id = nextId++;
+    children.push_back(Child{*id, child, pidfd, true, false, false, 0});
+    wake();
+    *pid = child;
+    *outputFd = pipeFds[0];
+    return 0;
+}
+
+bool Service::collect(uint64_t id, bool* known, int* status)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found =
+        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
+    if (found == children.end()) {
+        // Only after the shutdown: the watcher ended and reaped it.
+        *known = false;
+        return true;
+    }
+    if (!found->ended)
+        return false;
+    *known = found->known;
+    *status = found->status;
+    children.erase(found);
+    return true;
+}
+
+void Service::release(uint64_t id, bool kill)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const auto found =
+        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
+    if (found == children.end())
+        return;
+    if (found->ended) {
+        children.erase(found);
+        return;
+    }
+    found->wanted = false;
+    if (kill)
+        killChild(found->pid, found->pidfd);
+}
+
+size_t Service::count()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return children.size();
+}
+
+void Service::reapEnded()
+{
+    for (auto it = children.begin(); it != children.end();) {
+        Child& c = *it;
+        if (c.ended) {
+            ++it;
+            continue;
+        }
+        int status = 0;
+        const pid_t done = waitpid(c.pid, &status, WNOHANG);
+        if (done == 0 || (done < 0 && errno == EINTR)) {
+            ++it;
+            continue;
+        }
+        // Reaped now, or by someone else (a host that reaps every child, or ignores SIGCHLD):
+        // either way it is gone; only a status that was seen is known.
+        c.ended = true;
+        c.known = done == c.pid;
+        c.status = c.known ? status : 0;
+        if (c.pidfd >= 0) {
+            ::close(c.pidfd);
+            c.pidfd = -1;
+        }
+        if (c.wanted)
+            ++it;
+        else
+            it = children.erase(it);
+    }
+}
+
+void Service::watch()
+{
+    std::vector<pollfd> fds;
+    for (;;) {
+        bool timed = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (stopping)
+                break;
+            fds.clear();
+            fds.push_back(pollfd{wakeFd, POLLIN, 0});
+            for (const Child& c : children) {
+                if (c.ended)
+                    continue;
+                if (c.pidfd >= 0)
+                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+                else
+                    timed = true;
+            }
+        }
+        // A pidfd turns readable when its process ends; the eventfd when a helper was added or
+        // the watcher is to stop. Only this thread closes pidfds, so those polled stay open.
+        if (::poll(fds.data(), fds.size(), timed ? kFallbackPollMs : -1) < 0 && errno != EINTR)
+            ::poll(nullptr, 0, kFallbackPollMs); // no busy loop on an error that stays
+        uint64_t wakes = 0;
+        if (::read(wakeFd, &wakes, sizeof wakes) < 0) {
+            // Nothing pending: a helper ended.
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        reapEnded();
+    }
+    endRemaining();
+}
+
+void Service::endRemaining()
+{
+    std::vector<pollfd> fds;
+    for (int waited = 0;; waited += kStopSliceMs) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (Child& c : children) {
+                c.wanted = false;
+                if (!c.ended)
+                    killChild(c.pid, c.pidfd);
+            }
+            reapEnded();
+            if (children.empty() || waited >= kStopGraceMs)
+                return;
+            fds.clear();
+            for (const Child& c : children)
+                if (c.pidfd >= 0)
+                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+        }
+        ::poll(fds.data(), fds.size(), kStopSliceMs);
+    }
+}
+
+void Service::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        // A process forked from the host's (without exec) runs our destructors too, but the
+        // watcher and the helpers are its parent's: it must neither join nor kill them.
+        if (closed || !watcher.joinable() || watcherProcess != getpid()) {
+            closed = true;
+            return;
+        }
+        stopping = true;
+        wake();
+    }
+    watcher.join();
+    std::lock_guard<std::mutex> guard(lock);
+    ::close(wakeFd);
+    wakeFd = -1;
+    // Helpers that did not vanish are left behind; what the list holds goes with the library.
+    for (Child& c : children)
+        if (c.pidfd >= 0)
+            ::close(c.pidfd);
+    std::vector<Child>().swap(children);
+    closed = true;
+}
+
+} // namespace
+
+namespace zubwin32 {
+
+HelperProcess::HelperProcess(HelperProcess&& other) noexcept
+    : id(other.id), pid(other.pid), output(other.output), status(other.status), known(other.known)
+{
+    other.id = 0;
+    other.pid = -1;
+    other.output = -1;
+}
+
+HelperProcess& HelperProcess::operator=(HelperProcess&& other) noexcept
+{
+    if (this != &other) {
+        kill();
+        id = other.id;
+        pid = other.pid;
+        output = other.output;
+        status = other.status;
+        known = other.known;
+        other.id = 0;
+        other.pid = -1;
+        other.output = -1;
+    }
+    return *this;
+}
+
+HelperProcess::~HelperProcess()
+{
+    kill();
+}
+
+int HelperProcess::start(const char* const* argv, HelperOutput outputKind)
+{
+    if (id != 0)
+        return EBUSY;
+    closeOutput();
+    known = false;
+    status = 0;
+    return service().start(argv, outputKind, &id, &pid, &output);
+}
+
+bool HelperProcess::readOutput(std::string& out, size_t limit)
+{
+    if (output < 0)
+        return false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(output, buffer, sizeof buffer);
+        if (n > 0) {
+            const size_t room = out.size() < limit ? limit - out.size() : 0;
+            out.append(buffer, std::min(size_t(n), room));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        closeOutput(); // the end of the pipe, or an error that will not go away
+        return false;
+    }
+}
+
+bool HelperProcess::finished()
+{
+    if (id == 0)
+        return true;
+    if (!service().collect(id, &known, &status))
+        return false;
+    id = 0;
+    return true;
+}
+
+bool HelperProcess::exitedWithZero() const
+{
+    return known && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void HelperProcess::kill()
+{
+    closeOutput();
+    if (id != 0) {
+        service().release(id, true);
+        id = 0;
+    }
+}
+
+void HelperProcess::detach()
+{
+    closeOutput();
+    if (id != 0) {
+        service().release(id, false);
+        id = 0;
+    }
+}
+
+void HelperProcess::closeOutput()
+{
+    if (output >= 0) {
+        ::close(output);
+        output = -1;
+    }
+}
+
+size_t runningHelperCount()
+{
+    return gServiceMade.load(std::memory_order_acquire) ? service().count() : 0;
+}
+
+} // namespace zubwin32

@@ -1,0 +1,238 @@
+// The helper-process service of the Win32 stand-in: every helper it starts (the desktop's opener,
+// message boxes, helpers of the toolkit) is reaped by its watcher thread whether or not anyone
+// looks, runs without the host's library overrides, and keeps its exit status for its owner.
+// Waits here are for the helpers to end, with a limit; they measure nothing.
+
+#include "ChildProgram.h"
+#include "ProcessFigures.h"
+#include "TempHome.h"
+#include "ZUBHelperProcess.h"
+#include "ZUBWin32.h"
+#include "ZUBWin32Hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using zubwin32::HelperOutput;
+using zubwin32::HelperProcess;
+
+std::string contentOf(const std::string& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeScript(const std::string& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+}
+
+bool noChildLeft()
+{
+    return zubtest::childProcesses().empty();
+}
+
+std::string describeChildren()
+{
+    std::string text;
+    for (const zubtest::ChildState& c : zubtest::childProcesses())
+        text += std::to_string(c.pid) + " (" + c.state + ") ";
+    return text;
+}
+
+// Fake helper programs first on PATH, and a display for the message boxes.
+class HelperProcesses : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bin = zubtest::makeTempDir("bin");
+        savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+        const char* display = std::getenv("DISPLAY");
+        savedDisplay = display ? display : "";
+        hadDisplay = display != nullptr;
+        setenv("DISPLAY", ":77", 1);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(zubtest::waitUntil(noChildLeft)) << "left behind: " << describeChildren();
+        zubwin32::collectFinishedHelpers();
+        setenv("PATH", savedPath.c_str(), 1);
+        if (hadDisplay)
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    std::string bin, savedPath, savedDisplay;
+    bool hadDisplay = false;
+};
+
+TEST_F(HelperProcesses, EveryHelperIsReapedWithoutAnEditorToCollectIt)
+{
+    // More helpers of every kind than any fixed table would hold, started and ended while no
+    // editor ticks: nothing here collects them.
+    const std::string log = bin + "/started";
+    writeScript(bin + "/zenity", "echo $$ >> '" + log + "'\n");
+    writeScript(bin + "/xdg-open", "echo $$ >> '" + log + "'\n");
+    constexpr int kEach = 20;
+    std::vector<HelperProcess> stillRunning(kEach);
+    const char* const quick[] = {"true", nullptr};
+    const char* const slow[] = {"sleep", "30", nullptr};
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(MessageBoxW(nullptr, u"text", u"caption", MB_OK), IDOK);
+        EXPECT_GT(reinterpret_cast<intptr_t>(
+                      ShellExecuteW(nullptr, u"open", u"https://example.org/", nullptr, nullptr, SW_SHOW)),
+                  32);
+        HelperProcess detached;
+        ASSERT_EQ(detached.start(quick, HelperOutput::discarded), 0);
+        detached.detach();
+        ASSERT_EQ(stillRunning[size_t(i)].start(slow, HelperOutput::discarded), 0);
+    }
+    const int threads = zubtest::threadCount();
+    stillRunning.clear(); // owners that go end their helpers
+
+    ASSERT_TRUE(zubtest::waitUntil(noChildLeft)) << "not reaped: " << describeChildren();
+    const std::string started = contentOf(log);
+    EXPECT_EQ(std::count(started.begin(), started.end(), '\n'), 2 * kEach) << "every box and opener ran";
+    EXPECT_EQ(zubtest::threadCount(), threads) << "one watcher, whatever the number of helpers";
+    // What is left are the exits of the last openers, kept for the next tick of an editor, which
+    // finds nothing to report.
+    zubwin32::collectFinishedHelpers();
+    EXPECT_EQ(zubwin32::runningHelperCount(), 0u);
+}
+
+TEST_F(HelperProcesses, RunWithoutTheHostsLibraryOverrides)
+{
+    // Hosts set these for their own libraries; a helper given them may not even start.
+    setenv("LD_PRELOAD", "", 1);
+    setenv("LD_LIBRARY_PATH", "/host/libs", 1);
+    setenv("LD_LIBRARY_PATHS", "kept", 1); // another name that only begins the same
+    const std::string script =
+        "printf 'LD_PRELOAD=%s\\nLD_LIBRARY_PATH=%s\\nLD_LIBRARY_PATHS=%s\\n' \"${LD_PRELOAD-unset}\" "
+        "\"${LD_LIBRARY_PATH-unset}\" \"${LD_LIBRARY_PATHS-unset}\" > \"$FAKE_LOG.part\"\n"
+        "mv \"$FAKE_LOG.part\" \"$FAKE_LOG\"\n";
+    writeScript(bin + "/zenity", script);
+    writeScript(bin + "/xdg-open", script);
+    writeScript(bin + "/helper", script);
+    const struct
+    {
+        const char* what;
+        std::function<void()> start;
+    } cases[] = {
+        {"a message box", [] { MessageBoxW(nullptr, u"text", u"caption", MB_OK); }},
+        {"an opener",
+         [] { ShellExecuteW(nullptr, u"open", u"https://example.org/", nullptr, nullptr, SW_SHOW); }},
+        {"a helper of the toolkit",
+         [] {
+             const char* const argv[] = {"helper", nullptr};
+             HelperProcess helper;
+             ASSERT_EQ(helper.start(argv, HelperOutput::piped), 0);
+             helper.detach();
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string log = bin + "/environment" + std::to_string(n++);
+        setenv("FAKE_LOG", log.c_str(), 1);
+        c.start();
+        ASSERT_TRUE(zubtest::waitUntil([&] { return !contentOf(log).empty(); })) << c.what;
+        EXPECT_EQ(contentOf(log), "LD_PRELOAD=unset\nLD_LIBRARY_PATH=unset\nLD_LIBRARY_PATHS=kept\n")
+            << c.what;
+    }
+    unsetenv("LD_PRELOAD");
+    unsetenv("LD_LIBRARY_PATH");
+    unsetenv("LD_LIBRARY_PATHS");
+    unsetenv("FAKE_LOG");
+}
+
+TEST_F(HelperProcesses, TheOwnerCollectsTheExitStatusAndTheOutput)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;
+        std::function<bool(int)> status;
+        const char* output;
+    } cases[] = {
+        {"a success", "printf 'a\\nb'", [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) == 0; }, "a\nb"},
+        {"a failure", "echo failed; exit 3", [](int s) { return WIFEXITED(s) && WEXITSTATUS(s) == 3; },
+         "failed\n"},
+        {"killed", "kill -KILL $$", [](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == SIGKILL; }, ""},
+    };
+    for (const auto& c : cases) {
+        const char* const argv[] = {"sh", "-c", c.script, nullptr};
+        HelperProcess helper;
+        ASSERT_EQ(helper.start(argv, HelperOutput::piped), 0) << c.what;
+        EXPECT_TRUE(helper.isRunning());
+        std::string output;
+        ASSERT_TRUE(zubtest::waitUntil([&] { return !helper.readOutput(output, 1000); })) << c.what;
+        EXPECT_EQ(output, c.output) << c.what;
+        EXPECT_EQ(helper.outputFd(), -1) << c.what << ": closed at its end";
+        ASSERT_TRUE(zubtest::waitUntil([&] { return helper.finished(); })) << c.what;
+        EXPECT_TRUE(helper.statusKnown()) << c.what;
+        EXPECT_TRUE(c.status(helper.waitStatus())) << c.what << ": " << helper.waitStatus();
+        EXPECT_EQ(helper.exitedWithZero(), std::string(c.what) == "a success");
+        EXPECT_FALSE(helper.isRunning());
+    }
+    EXPECT_EQ(zubwin32::runningHelperCount(), 0u) << "collected exits are forgotten";
+
+    const char* const missing[] = {"no-such-helper-program", nullptr};
+    HelperProcess helper;
+    EXPECT_EQ(helper.start(missing, HelperOutput::discarded), ENOENT);
+    EXPECT_FALSE(helper.isRunning());
+}
+
+TEST_F(HelperProcesses, NothingWaitsForAHelperItEnds)
+{
+    const char* const argv[] = {"sleep", "30", nullptr};
+    HelperProcess helper;
+    ASSERT_EQ(helper.start(argv, HelperOutput::discarded), 0);
+    const pid_t pid = helper.getPid();
+    EXPECT_FALSE(helper.finished()) << "still running: answered at once";
+    helper.kill();
+    EXPECT_FALSE(helper.isRunning());
+    ASSERT_TRUE(zubtest::waitUntil(noChildLeft)) << "not reaped: " << describeChildren();
+    EXPECT_NE(::kill(pid, 0), 0) << "gone, not a zombie";
+
+    // A helper let go runs on until it ends, and is reaped then.
+    HelperProcess detached;
+    ASSERT_EQ(detached.start(argv, HelperOutput::discarded), 0);
+    const pid_t running = detached.getPid();
+    detached.detach();
+    EXPECT_EQ(::kill(running, 0), 0) << "still running";
+    EXPECT_EQ(zubwin32::runningHelperCount(), 1u);
+    ::kill(running, SIGTERM);
+    ASSERT_TRUE(zubtest::waitUntil(noChildLeft)) << "not reaped: " << describeChildren();
+    EXPECT_TRUE(zubtest::waitUntil([] { return zubwin32::runningHelperCount() == 0; }));
+}
+
+TEST_F(HelperProcesses, AHostThatReapsEveryChildLeavesTheStatusUnknown)
+{
+    // With SIGCHLD ignored the system reaps the children itself: the exit status is gone.
+    const auto previous = std::signal(SIGCHLD, SIG_IGN);
+    const char* const argv[] = {"sh", "-c", "exit 3", nullptr};
+    HelperProcess helper;
+    ASSERT_EQ(helper.start(argv, HelperOutput::discarded), 0);
+    EXPECT_TRUE(zubtest::waitUntil([&] { return helper.finished(); }));
+    EXPECT_FALSE(helper.statusKnown());
+    EXPECT_FALSE(helper.exitedWithZero());
+    std::signal(SIGCHLD, previous);
+}
+
+} // namespace
