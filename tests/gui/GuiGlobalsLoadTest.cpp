@@ -35,6 +35,18 @@ void recordStep(const char* step)
     gUnloadSteps.emplace_back(step);
 }
 
+// What the globals release when the library unloads, in their order.
+const std::vector<std::string> kGlobalsReleased = {"release open editors",
+                                                   "release fonts preset bar, info text, designer initials",
+                                                   "release fonts label, editor, menu button",
+                                                   "release image 12171",
+                                                   "release image 12177",
+                                                   "release image 12132",
+                                                   "release image 19003",
+                                                   "release image 12200",
+                                                   "release image 12100",
+                                                   "release image 90001"};
+
 struct Module
 {
     explicit Module(const char* path = ZUB_GUI_TEST_MODULE) { handle = dlopen(path, RTLD_NOW | RTLD_LOCAL); }
@@ -102,17 +114,7 @@ TEST(GuiGlobals, MadeInOrderAtLoadAndReleasedInReverseAtUnload)
     gUnloadSteps.clear();
     module.get<SinkFn>("zubtest_set_sink")(recordStep);
     module.close();
-    const std::vector<std::string> expectedUnload = {"release open editors",
-                                                     "release fonts preset bar, info text, designer initials",
-                                                     "release fonts label, editor, menu button",
-                                                     "release image 12171",
-                                                     "release image 12177",
-                                                     "release image 12132",
-                                                     "release image 19003",
-                                                     "release image 12200",
-                                                     "release image 12100",
-                                                     "release image 90001"};
-    EXPECT_EQ(gUnloadSteps, expectedUnload);
+    EXPECT_EQ(gUnloadSteps, kGlobalsReleased);
 }
 
 TEST(GuiGlobals, TheSharedIdleHandlerGoesFirstWhenTheLibraryUnloadsWhateverTheLinkOrder)
@@ -121,17 +123,8 @@ TEST(GuiGlobals, TheSharedIdleHandlerGoesFirstWhenTheLibraryUnloadsWhateverTheLi
     // anything that was set up while it loaded: the globals below, and the toolkit's and the
     // SDK's statics, whichever of them the linker put first. A second load starts afresh. A
     // crash at unload or a handler left behind (LeakSanitizer in the ASan build) fails too.
-    const std::vector<std::string> expectedUnload = {"release idle handler",
-                                                     "release open editors",
-                                                     "release fonts preset bar, info text, designer initials",
-                                                     "release fonts label, editor, menu button",
-                                                     "release image 12171",
-                                                     "release image 12177",
-                                                     "release image 12132",
-                                                     "release image 19003",
-                                                     "release image 12200",
-                                                     "release image 12100",
-                                                     "release image 90001"};
+    std::vector<std::string> expectedUnload = {"release idle handler"};
+    expectedUnload.insert(expectedUnload.end(), kGlobalsReleased.begin(), kGlobalsReleased.end());
     for (const char* path : {ZUB_GUI_TEST_MODULE, ZUB_GUI_TEST_MODULE_SDK_FIRST}) {
         for (int load = 0; load < 2; ++load) {
             SCOPED_TRACE(testing::Message() << path << ", load " << load);

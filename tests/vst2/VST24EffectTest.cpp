@@ -381,6 +381,21 @@ TEST_F(VST24Effect, TheThreadThatOpensTheEffectBecomesTheGuiThread)
     gui.run([this] { dispatch(effClose); });
 }
 
+// A host thread busy on the product side: takes the product lock, says so in locked, and holds it
+// until finished is set or ten seconds pass (generous: a call that waits for the lock never
+// finishes while it is held); finishedWhileHeld tells which came first.
+void holdProductLockUntil(std::atomic<bool>& locked, const std::atomic<bool>& finished,
+                          std::atomic<bool>& finishedWhileHeld)
+{
+    ZUBVST24ProductLock::lock();
+    locked.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!finished.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    finishedWhileHeld.store(finished.load());
+    ZUBVST24ProductLock::unlock();
+}
+
 // A host's thread that opened the effect or its editor ends, and the C library gives its id to
 // the next thread the host starts, here its audio thread: that thread is no GUI thread. Its
 // setParameter returns while the host's GUI thread holds the product lock (restoring a state, say),
@@ -409,16 +424,8 @@ TEST_F(VST24Effect, ANewThreadWithTheIdOfAnEndedGuiThreadIsNoGuiThread)
         std::thread lockHolder([&] {
             while (holderOrder.load() == kWait)
                 std::this_thread::yield();
-            if (holderOrder.load() != kGo)
-                return;
-            ZUBVST24ProductLock::lock();
-            locked.store(true);
-            // Generous: a setParameter that waits for the lock never returns while it is held.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!returned.load() && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            returnedWhileHeld.store(returned.load());
-            ZUBVST24ProductLock::unlock();
+            if (holderOrder.load() == kGo)
+                holdProductLockUntil(locked, returned, returnedWhileHeld);
         });
         std::thread::id openerId;
         std::thread opener([&] {
@@ -1103,16 +1110,7 @@ TEST_F(VST24Effect, TheAudioThreadNeverTakesTheProductLock)
 TEST_F(VST24Effect, TheGuiThreadsRealTimeCallsNeverTakeTheProductLock)
 {
     std::atomic<bool> locked{false}, done{false}, doneWhileHeld{false};
-    std::thread lockHolder([&] {
-        ZUBVST24ProductLock::lock();
-        locked.store(true);
-        // Generous: calls that wait for the lock never finish while it is held.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        doneWhileHeld.store(done.load());
-        ZUBVST24ProductLock::unlock();
-    });
+    std::thread lockHolder([&] { holdProductLockUntil(locked, done, doneWhileHeld); });
     while (!locked.load())
         std::this_thread::yield();
 
