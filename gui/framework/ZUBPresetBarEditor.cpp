@@ -13,21 +13,18 @@
 #include "ZUBIndexSpace.h"
 #include "ZUBKickButton.h"
 #include "ZUBMasterGraphicalEngine.h"
+#include "ZUBMessageBox.h"
 #include "ZUBPresetClipboard.h"
 #include "ZUBPresetFileSaver.h"
-#include "ZUBPresetFormats.h"
 #include "ZUBPresetLibrary.h"
 #include "ZUBPresetManager.h"
 #include "ZUBSettings.h"
+#include "ZUBTextCopy.h"
 #include "ZUBViewContainer.h"
 #include "ZUBWin32.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <string>
 
 namespace {
 
@@ -35,11 +32,6 @@ constexpr ZUBColour kBarBackground = makeZUBColour(0x1e1e1eff);
 constexpr ZUBColour kBrowserBackground = makeZUBColour(0x1e1e1ec8);
 constexpr ZUBColour kConfigBackground = makeZUBColour(0x191919e6);
 constexpr ZUBColour kCornerBackground = makeZUBColour(0x19191901);
-
-constexpr double kRowHeight = 28.0;
-constexpr double kBoxWidth = 60.0;
-constexpr double kBoxGap = 2.0;
-constexpr double kCornerSize = 20.0;
 
 constexpr char kZoomTooltip[] =
     "Scroll this percentage up or down to change the GUIs zoom factor. Double click to "
@@ -57,47 +49,7 @@ constexpr char kABCopyTooltip[] = "Click to copy settings between A and B setups
 constexpr char kConfigTooltip[] = "Click to open configuration menu";
 constexpr char kCornerTooltip[] = "Drag to change the GUIs zoom factor";
 
-constexpr char kSaveTitle[] = "Save preset";
 constexpr char kCopyTitle[] = "Copy preset";
-
-std::u16string toWide(const char* text)
-{
-    const int units = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (units <= 0)
-        return std::u16string();
-    std::u16string wide(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), units);
-    wide.resize(static_cast<size_t>(units - 1));
-    return wide;
-}
-
-// A failure the user must see: the message box of the platform layer.
-void showMessage(const char* caption, const std::string& text)
-{
-    const std::u16string wideText = toWide(text.c_str());
-    const std::u16string wideCaption = toWide(caption);
-    MessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), MB_OK | MB_ICONERROR);
-}
-
-// The record's name as whole UTF-8 characters in at most 23 bytes: a name field without its
-// terminator (a bad image) or cut inside a character (by a byte count) would hand the text
-// renderer and the file dialog an invalid text.
-void copyRecordName(const PresetRecord& record, char (&out)[kPresetNameBytes])
-{
-    std::memcpy(out, record.name, kPresetNameBytes);
-    out[kPresetNameBytes - 1] = '\0';
-    size_t length = std::strlen(out);
-    size_t start = length;
-    while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xC0) == 0x80)
-        --start;
-    if (start > 0) {
-        const auto lead = static_cast<unsigned char>(out[start - 1]);
-        const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (lead >= 0x80 && length - (start - 1) < needed)
-            length = start - 1; // the last character is not whole
-    }
-    out[length] = '\0';
-}
 
 double clampedZoom(double z)
 {
@@ -107,20 +59,13 @@ double clampedZoom(double z)
 
 } // namespace
 
-void ZUBPresetBarEditor::SaveDialogCompletion::fileDialogFinished(const char* path)
-{
-    bar->saveDialogFinished(path);
-}
-
-ZUBPresetBarEditor::ZUBPresetBarEditor(ZUBMasterGraphicalEngine* engine) : engine(engine)
+ZUBPresetBarEditor::ZUBPresetBarEditor(ZUBMasterGraphicalEngine* engine)
+    : engine(engine), saveFlow(saveWindow, presetFilesOnDisk(), systemMessageBox())
 {
 }
 
 ZUBPresetBarEditor::~ZUBPresetBarEditor()
 {
-    // The window cancels its dialogs before it goes; an answer after this would reach a dead bar.
-    if (saveDialogOpen)
-        ZUB_REPORT_REFUSAL("a save dialog still open when the preset bar goes");
     deleteMenus();
     deleteContainers();
 }
@@ -147,30 +92,7 @@ void ZUBPresetBarEditor::deleteContainers()
 
 void ZUBPresetBarEditor::layoutControls(int32_t w, int32_t h)
 {
-    const double W = w, H = h;
-    // Two rows of 28 pixels, the first moved up by 1, the second down by 25; boxes 60 wide and
-    // 2 apart.
-    const ZUBRect row1 = offsetRect(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, -1.0);
-    const ZUBRect row2 = offsetRect(ZUBRect{0.0, 0.0, kBoxWidth, kRowHeight}, 0.0, 25.0);
-    const double step = kBoxWidth + kBoxGap;
-    Layout& l = layout;
-    l.zoom = row1;
-    l.zoomPopupOwner = ZUBRect{row1.right + 1.0, row1.top, row1.right + 2.0, row1.bottom};
-    l.nudge = offsetRect(row1, step, 0.0);
-    // 238 x 20, 6 pixels right of previous/next, centred in the first row.
-    const double nameTop = row1.top + (kRowHeight - 20.0) / 2.0;
-    l.name = ZUBRect{l.nudge.right + 6.0, nameTop, l.nudge.right + 6.0 + 238.0, nameTop + 20.0};
-    l.config = normaliseRect(ZUBRect{W - 30.0 + 1.0, row1.top, W + 1.0, row1.bottom});
-    l.save = row2;
-    l.copy = offsetRect(row2, step, 0.0);
-    l.paste = offsetRect(row2, 2.0 * step, 0.0);
-    l.abSwitch = offsetRect(row2, 3.0 * step, 0.0);
-    l.abCopy = offsetRect(row2, 4.0 * step, 0.0);
-    l.undoRedo = offsetRect(row2, 5.0 * step, 0.0);
-    l.blankTop = normaliseRect(ZUBRect{l.name.right + 1.0, row1.top, l.config.left - 1.0, row1.bottom});
-    l.blankBottom = normaliseRect(ZUBRect{l.undoRedo.right + 1.0, row2.top, l.config.right, row2.bottom});
-    l.corner = normaliseRect(ZUBRect{W - kCornerSize, H - kCornerSize, W, H});
-    l.overlay = normaliseRect(ZUBRect{0.0, kBarHeight, W, H + kBarHeight});
+    layout = layoutPresetBar(w, h);
 }
 
 void ZUBPresetBarEditor::dropLinks()
@@ -192,26 +114,22 @@ void ZUBPresetBarEditor::dropLinks()
 void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
 {
     ZUB_REFUSE_IF(!engine);
-    // A dialog of an earlier opening must have been cancelled when that window closed.
-    if (saveDialogOpen) {
-        ZUB_REPORT_REFUSAL("a save dialog of the window's last opening still open");
-        saveDialogOpen = false;
-    }
+    saveFlow.windowOpened();
     deleteMenus(); // an opening without a close before it
     deleteContainers();
     dropLinks();
-    ++openingCount;
-    presetMenuOpen = configMenuOpen = cornerAttached = dragging = false;
+    presetMenuOpen = configMenuOpen = false;
+    cornerDrag.reset();
 
-    barContainer = createContainerView(ZUBRect{0.0, 0.0, static_cast<double>(w), kBarHeight});
+    layoutControls(w, h);
+    barContainer = createContainerView(layout.bar);
     if (barContainer) {
         barContainer->setBackgroundColour(kBarBackground);
         engine->addViewContainer(barContainer);
     }
-    layoutControls(w, h);
 
     if (barContainer) {
-        const Layout& l = layout;
+        const ZUBPresetBarLayout& l = layout;
         auto add = [this](auto* control, const char* tooltip) {
             if (tooltip)
                 control->setTooltip(tooltip);
@@ -286,8 +204,8 @@ void ZUBPresetBarEditor::resizeBar(int32_t w, int32_t h)
     if (!built || !engine || !barContainer)
         return;
     engine->removeViewContainer(barContainer);
-    barContainer->setViewSize(ZUBRect{0.0, 0.0, static_cast<double>(w), kBarHeight});
     layoutControls(w, h);
+    barContainer->setViewSize(layout.bar);
     for (ZUBViewContainer* overlay : {browserOverlay, configOverlay, cornerOverlay}) {
         if (overlay)
             overlay->setViewSize(layout.overlay);
@@ -310,8 +228,8 @@ void ZUBPresetBarEditor::resizeBar(int32_t w, int32_t h)
 void ZUBPresetBarEditor::closeControls()
 {
     built = false;
-    dragging = false;
-    presetMenuOpen = configMenuOpen = cornerAttached = false;
+    cornerDrag.reset();
+    presetMenuOpen = configMenuOpen = false;
     // An overlay that was open held host resizes: the window must not keep waiting.
     updateResizeHold();
     deleteMenus();
@@ -352,7 +270,7 @@ void ZUBPresetBarEditor::valueChanged(int32_t tag, double value)
         refreshTail();
         break;
     case kTagSavePreset:
-        save();
+        saveFlow.start(manager, ZUBPresetLibrary::userPresetFolder);
         break;
     case kTagCopyPreset:
         copyPreset();
@@ -545,7 +463,7 @@ void ZUBPresetBarEditor::refreshPresetName()
     } else {
         const bool modified = manager->modifiedFlag && *manager->modifiedFlag;
         char name[kPresetNameBytes];
-        copyRecordName(*manager->currentRecord, name);
+        copyNameField(name, manager->currentRecord->name, sizeof name);
         char text[kPresetNameBytes + 2];
         std::snprintf(text, sizeof text, "%s%s", name, modified ? " *" : "");
         nameField->setName(text, modified);
@@ -600,7 +518,7 @@ void ZUBPresetBarEditor::applyZoomChange()
     PresetBarScaleMenuButton* source = nullptr;
     if (zoomButton && zoomButton->isUserChange())
         source = zoomButton;
-    else if (cornerAttached && zoomCorner)
+    else if (cornerDrag.isShown() && zoomCorner)
         source = zoomCorner;
     if (!source)
         return;
@@ -639,122 +557,51 @@ void ZUBPresetBarEditor::runZoomCorner()
 {
     if (!cornerOverlay || !zoomCorner)
         return;
-    const double x = mousePosition.x, y = mousePosition.y, z = effectiveZoom;
-    if (dragging) {
-        if (!(mouseButtons & kZUBLeftButton)) {
-            dragging = false;
-            return;
-        }
-        // The window position of the pointer against where the drag started, along the axis
-        // that moved more; growing is a little faster than shrinking.
-        const double fx = dragStart.x != 0.0 ? z * x / dragStart.x : 1.0;
-        const double fy = dragStart.y != 0.0 ? (z * y + kBarHeight) / dragStart.y : 1.0;
-        double f = std::fabs(fx - 1.0) > std::fabs(fy - 1.0) ? fx : fy;
-        if (f > 1.0)
-            f = 1.0 - (1.0 - f) * 1.02;
-        else if (f < 1.0)
-            f = 1.0 - (1.0 - f) * 0.9;
-        zoomCorner->setZoom(f * dragStartZoom);
+    ZUBZoomCornerDrag::Tick tick;
+    tick.pointer = mousePosition;
+    tick.leftButton = (mouseButtons & kZUBLeftButton) != 0;
+    tick.corner = layout.corner;
+    tick.zoom = effectiveZoom;
+    tick.overlayOpen = presetMenuOpen || configMenuOpen;
+    const ZUBZoomCornerDrag::Step step = cornerDrag.tick(tick);
+    if (step.show) {
+        engine->addViewContainer(cornerOverlay);
+        // The size pointer stays through a drag, however far the pointer goes.
+        zoomCorner->setCursor(kZUBCursorSizeCorner);
+    }
+    if (step.hide) {
+        zoomCorner->setCursor(kZUBCursorDefault);
+        engine->removeViewContainer(cornerOverlay);
+    }
+    if (step.zooms) {
+        zoomCorner->setZoom(step.zoom);
         zoomCorner->clampZoom();
         zoomCorner->valueChanged();
         zoomCorner->redraw();
-        return;
-    }
-    if (layout.corner.contains(x, y) && !presetMenuOpen && !configMenuOpen) {
-        if (!cornerAttached) {
-            engine->addViewContainer(cornerOverlay);
-            cornerAttached = true;
-            // The size pointer stays through a drag, however far the pointer goes.
-            zoomCorner->setCursor(kZUBCursorSizeCorner);
-        }
-        if (mouseButtons & kZUBLeftButton) {
-            dragStartZoom = z;
-            dragStart = ZUBPoint{z * x, z * y + kBarHeight};
-            dragging = true;
-        }
-    } else if (cornerAttached) {
-        zoomCorner->setCursor(kZUBCursorDefault);
-        engine->removeViewContainer(cornerOverlay);
-        cornerAttached = false;
     }
 }
 
 // --- Save --------------------------------------------------------------------------------------
 
-void ZUBPresetBarEditor::save()
+bool ZUBPresetBarEditor::SaveWindow::saveFileDialog(const char* title, const char* initialFolder,
+                                                    const char* defaultFileName,
+                                                    const char* filterDescription, const char* extension,
+                                                    ZUBFileDialogCompletion* completion)
 {
-    if (!manager || !manager->currentRecord)
-        return;
-    if (saveDialogOpen)
-        return; // one dialog at a time: further clicks wait for its answer
-    char name[kPresetNameBytes];
-    copyRecordName(*manager->currentRecord, name);
-    char proposed[kPresetPathPartBytes];
-    makePresetFileName(name, proposed, sizeof proposed);
-    startSaveDialog(ZUBPresetLibrary::userPresetFolder, proposed);
+    return bar.saveFileDialog(title, initialFolder, defaultFileName, filterDescription, extension,
+                              completion);
 }
 
-void ZUBPresetBarEditor::startSaveDialog(const char* folder, const char* fileName)
+ZUBPresetManager* ZUBPresetBarEditor::SaveWindow::openManager()
 {
-    saveDialogOpen = true;
-    saveOpening = openingCount;
-    saveManager = manager;
-    const bool started = saveFileDialog(kSaveTitle, folder, fileName, "ZUB Preset", "zub", &saveCompletion);
-    if (!started && saveDialogOpen) {
-        saveDialogOpen = false;
-        showMessage(kSaveTitle, "The preset could not be saved: the save dialog could not be shown.");
-    }
+    return bar.built ? bar.manager : nullptr;
 }
 
-void ZUBPresetBarEditor::saveDialogFinished(const char* path)
+void ZUBPresetBarEditor::SaveWindow::presetFilesChanged()
 {
-    ZUB_REFUSE_IF(!saveDialogOpen); // an answer to no dialog
-    saveDialogOpen = false;
-    if (!path)
-        return; // cancelled
-    // While the dialog was open the window may have closed (and opened again) or the instance
-    // may have gone: then the answer belongs to nobody.
-    if (!built || !manager || manager != saveManager || openingCount != saveOpening)
-        return;
-    writeChosenPreset(path);
-}
-
-void ZUBPresetBarEditor::writeChosenPreset(const char* chosen)
-{
-    ZUBPresetSaveTarget target;
-    switch (resolvePresetSavePath(chosen, &target)) {
-    case ZUBPresetPathCheck::ok:
-        break;
-    case ZUBPresetPathCheck::notFullPath:
-        showMessage(kSaveTitle, std::string("The preset was not saved: not a full path:\n") + chosen);
-        return;
-    case ZUBPresetPathCheck::noFileName:
-        showMessage(kSaveTitle, std::string("The preset was not saved: no file name was given:\n") + chosen);
-        return;
-    case ZUBPresetPathCheck::tooLong:
-        showMessage(kSaveTitle, std::string("The preset was not saved: the path is too long:\n") + chosen);
-        return;
-    }
-    if (target.extensionAdded && presetPathExists(target.path)) {
-        // The dialog confirmed a name without ".zub"; the file with it exists and nobody agreed to
-        // replace it: ask again with the full name, in the same folder.
-        std::string folder(target.path, target.fileNameOffset);
-        startSaveDialog(folder.c_str(), target.path + target.fileNameOffset);
-        return;
-    }
-    uint8_t* image = nullptr;
-    const int32_t size =
-        writePresetRecord(manager->currentRecord, manager->hostBypass, manager->zoomPercent, &image);
-    int error = ENOMEM;
-    if (size == kSinglePresetImageBytes && image)
-        error = writePresetFileReplacing(target.path, image, static_cast<size_t>(size));
-    freePresetImage(image);
-    if (error != 0)
-        showMessage(kSaveTitle, std::string("The preset could not be saved:\n") + target.path + "\n" +
-                                    std::strerror(error));
     // The new file is listed under "My presets"; the browser follows the renumbering.
     scanUserPresets();
-    refreshBrowser();
+    bar.refreshBrowser();
 }
 
 // --- Copy and Paste ----------------------------------------------------------------------------
@@ -767,7 +614,7 @@ void ZUBPresetBarEditor::copyPreset()
     makeClipboardName(manager->clipboardRecord.name, std::time(nullptr));
     if (writeClipboardPreset(manager->clipboardRecord, manager->hostBypass, manager->zoomPercent) !=
         ERROR_SUCCESS)
-        showMessage(kCopyTitle, "The preset could not be copied to the clipboard.");
+        systemMessageBox().showError(kCopyTitle, "The preset could not be copied to the clipboard.");
 }
 
 void ZUBPresetBarEditor::pastePreset()

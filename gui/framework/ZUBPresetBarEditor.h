@@ -14,10 +14,16 @@
 // opening and deletes their wrappers exactly once, in closeControls (or when it goes); the
 // toolkit containers, attached or not, with every control in them, are the window's to release
 // when it closes. The bar keeps plain links to its controls and drops them in closeControls.
+//
+// Its parts of their own: the layout (ZUBPresetBarLayout), the zoom corner's drag
+// (ZUBZoomCornerDrag), Save (ZUBPresetSaveFlow, writing through ZUBPresetFileSaver), the
+// clipboard (ZUBPresetClipboard) and the message box (ZUBMessageBox).
 
-#include "PresetRecord.h"
 #include "ZUBFileDialog.h"
 #include "ZUBGuiTypes.h"
+#include "ZUBPresetBarLayout.h"
+#include "ZUBPresetSaveFlow.h"
+#include "ZUBZoomCornerDrag.h"
 
 #include <cstdint>
 
@@ -41,7 +47,7 @@ class ZUBViewContainer;
 class ZUBPresetBarEditor
 {
 public:
-    static constexpr int32_t kBarHeight = 52;
+    static constexpr int32_t kBarHeight = ZUBPresetBarLayout::kBarHeight;
 
     // Stores the engine; nothing is built until the window opens.
     explicit ZUBPresetBarEditor(ZUBMasterGraphicalEngine* engine);
@@ -92,6 +98,7 @@ public:
     void closeControls();
 
     // --- Own operations -------------------------------------------------------------------------
+    // Every rectangle of the bar, its overlays and the zoom corner for a panel of w x h.
     void layoutControls(int32_t w, int32_t h);
     void togglePresetMenu();
     void toggleConfigMenu();
@@ -100,60 +107,33 @@ public:
     void syncZoom();
     void refreshZoomLabels();
 
-    // The layout, filled by layoutControls (bar coordinates; the corner in the corner overlay).
-    struct Layout
-    {
-        ZUBRect zoom, zoomPopupOwner, save, name, nudge, undoRedo, copy, paste, abSwitch, abCopy, config,
-            blankTop, blankBottom, corner, overlay;
-    };
-    const Layout& getLayout() const { return layout; }
-
     // The instance's preset manager, set by the binding before the window opens; null makes every
     // preset action do nothing.
     ZUBPresetManager* manager = nullptr;
     double zoomFactor = 1.0;    // the requested zoom, written by setZoom
     double effectiveZoom = 1.0; // the applied zoom, written by setZoom
 
-    // Read by the window and by tests.
+    // The window the bar was made for (the configuration menu reaches it through the bar).
     ZUBMasterGraphicalEngine* getEngine() const { return engine; }
-    bool isBuilt() const { return built; }
-    bool isPresetMenuOpen() const { return presetMenuOpen; }
-    bool isConfigMenuOpen() const { return configMenuOpen; }
-    bool isCornerAttached() const { return cornerAttached; }
-    bool isDragging() const { return dragging; }
-    bool isHoldingResizes() const { return holdingResizes; }
-    bool isSaveDialogOpen() const { return saveDialogOpen; }
-    ZUBViewContainer* getBarContainer() const { return barContainer; }
-    ZUBViewContainer* getBrowserOverlay() const { return browserOverlay; }
-    ZUBViewContainer* getConfigOverlay() const { return configOverlay; }
-    ZUBViewContainer* getCornerOverlay() const { return cornerOverlay; }
-    PresetBarScaleMenuButton* getZoomButton() const { return zoomButton; }
-    PresetBarScaleOptionMenuHandler* getZoomPopupOwner() const { return zoomPopupOwner; }
-    PresetBarScaleCornerControl* getZoomCorner() const { return zoomCorner; }
-    PresetBarLabelButton* getSaveButton() const { return saveButton; }
-    PresetBarLabelButton* getCopyButton() const { return copyButton; }
-    PresetBarLabelButton* getPasteButton() const { return pasteButton; }
-    PresetBarNameControl* getNameField() const { return nameField; }
-    PresetBarNudgeControl* getNudge() const { return nudge; }
-    PresetBarUndoRedoControl* getUndoRedo() const { return undoRedo; }
-    ABCompPresetBarControl* getABSwitch() const { return abSwitch; }
-    ABCopyPresetBarControl* getABCopy() const { return abCopy; }
-    PresetBarConfigMenuButton* getConfigButton() const { return configButton; }
-    ZUBKickButton* getBlankTop() const { return blankTop; }
-    ZUBKickButton* getBlankBottom() const { return blankBottom; }
+    // The two overlays' objects, each tested on its own (null while the window is closed).
     PresetBarPresetMenu* getPresetMenu() const { return presetMenu; }
     PresetBarConfigMenu* getConfigMenu() const { return configMenu; }
 
 private:
-    // The save dialog's answer, owned by the bar; the window keeps a link while the dialog runs.
-    class SaveDialogCompletion : public ZUBFileDialogCompletion
+    // Save's view of the window: the bar's save dialog, its manager while it is built, and the
+    // preset lists that follow a save.
+    class SaveWindow final : public ZUBPresetSaveFlow::Window
     {
     public:
-        explicit SaveDialogCompletion(ZUBPresetBarEditor* bar) : bar(bar) {}
-        void fileDialogFinished(const char* path) override;
+        explicit SaveWindow(ZUBPresetBarEditor& bar) : bar(bar) {}
+        bool saveFileDialog(const char* title, const char* initialFolder, const char* defaultFileName,
+                            const char* filterDescription, const char* extension,
+                            ZUBFileDialogCompletion* completion) override;
+        ZUBPresetManager* openManager() override;
+        void presetFilesChanged() override;
 
     private:
-        ZUBPresetBarEditor* bar;
+        ZUBPresetBarEditor& bar;
     };
 
     void dropLinks();
@@ -163,10 +143,6 @@ private:
     void refreshBrowser();
     void refreshTail();
     void applyZoomChange();
-    void save();
-    void startSaveDialog(const char* folder, const char* fileName);
-    void saveDialogFinished(const char* path);
-    void writeChosenPreset(const char* path);
     void copyPreset();
     void pastePreset();
     void updateResizeHold();
@@ -201,26 +177,19 @@ private:
     PresetBarPresetMenu* presetMenu = nullptr;
     PresetBarConfigMenu* configMenu = nullptr;
 
-    Layout layout;
+    ZUBPresetBarLayout layout;
     bool built = false;
     bool presetMenuOpen = false;
     bool configMenuOpen = false;
-    bool cornerAttached = false;
     bool inNotice = false;
     // The bar asked the window to hold host resizes (while an overlay is open).
     bool holdingResizes = false;
 
     ZUBPoint mousePosition;
     uint32_t mouseButtons = 0;
-    bool dragging = false;
-    ZUBPoint dragStart;
-    double dragStartZoom = 1.0;
+    // Whether the corner's overlay is attached, and the drag.
+    ZUBZoomCornerDrag cornerDrag;
 
-    // Save: one dialog at a time; its answer is used only by the same opening of the window and
-    // the same preset manager that asked.
-    SaveDialogCompletion saveCompletion{this};
-    bool saveDialogOpen = false;
-    uint32_t openingCount = 0;
-    uint32_t saveOpening = 0;
-    ZUBPresetManager* saveManager = nullptr;
+    SaveWindow saveWindow{*this};
+    ZUBPresetSaveFlow saveFlow;
 };

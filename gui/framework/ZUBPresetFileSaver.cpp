@@ -64,14 +64,24 @@ ZUBPresetPathCheck resolvePresetSavePath(const char* chosen, ZUBPresetSaveTarget
     return ZUBPresetPathCheck::ok;
 }
 
-bool presetPathExists(const char* path)
-{
-    return zubwin32::nameExists(path);
-}
+namespace {
 
-int writePresetFileReplacing(const char* path, const uint8_t* data, size_t size)
+class DiskFiles final : public ZUBPresetFileStore
 {
-    if (!path || !data || path[0] != '/')
-        return EINVAL;
-    return zubwin32::writeFileReplacing(path, data, size);
+public:
+    bool exists(const char* path) override { return zubwin32::nameExists(path); }
+    int writeReplacing(const char* path, const uint8_t* data, size_t size) override
+    {
+        if (!path || !data || path[0] != '/')
+            return EINVAL;
+        return zubwin32::writeFileReplacing(path, data, size);
+    }
+};
+
+} // namespace
+
+ZUBPresetFileStore& presetFilesOnDisk()
+{
+    static DiskFiles disk;
+    return disk;
 }

@@ -39,11 +39,20 @@ struct ZUBPresetSaveTarget
 // a path that does not fit is refused.
 ZUBPresetPathCheck resolvePresetSavePath(const char* chosen, ZUBPresetSaveTarget* out);
 
-// Whether something (a file, a folder, a link) has that name.
-bool presetPathExists(const char* path);
+// Where preset files go: the disk, or a stand-in in tests. GUI thread only.
+class ZUBPresetFileStore
+{
+public:
+    virtual ~ZUBPresetFileStore() = default;
 
-// Writes size bytes as the preset file path through the platform's durable file writer (a
-// temporary file in the file's folder, flushed and renamed over it; an existing file keeps its
-// permission bits, a link is written through to the file it names). Returns 0, or the error
-// number of the step that failed; then nothing has changed and no temporary file is left.
-int writePresetFileReplacing(const char* path, const uint8_t* data, size_t size);
+    // Whether something (a file, a folder, a link) has that name.
+    virtual bool exists(const char* path) = 0;
+    // Writes size bytes as the file path, a full path. Returns 0, or the error number of the step
+    // that failed; then nothing has changed.
+    virtual int writeReplacing(const char* path, const uint8_t* data, size_t size) = 0;
+};
+
+// The disk, through the platform's durable file writer (a temporary file in the file's folder,
+// flushed and renamed over it; an existing file keeps its permission bits, a link is written
+// through to the file it names; a failure leaves no temporary file).
+ZUBPresetFileStore& presetFilesOnDisk();

@@ -6,13 +6,20 @@
 // of the window is recorded on the way (file dialogs, zoom requests, hints, holds on size
 // requests) and then done by the window itself: its file dialogs run through the toolkit's
 // scripted file selector, kept open until the test answers (answerDialog) unless answerAtOnce is
-// set. The pointer the bar sees can be set by the test (mouse, buttons).
+// set. The pointer the bar sees can be set by the test (mouse, buttons). What the bar shows is
+// read from the window: the controls on its frame where a user sees them, and which of the bar's
+// overlays lie on it.
 
 #include "CZUBViewContainerWrapper.h"
+#include "FrameControls.h"
+#include "PresetBarBasicControl.h"
+#include "PresetBarSetupControls.h"
 #include "ZUBFrame.h"
+#include "ZUBIndexSpace.h"
 #include "ZUBVSTGUIEditorWrapperV4_PresetBar.h"
 
 #include "vstgui/CControl.h"
+#include "vstgui/CFrame.h"
 #include "vstgui/Headless.h"
 
 #include <optional>
@@ -21,6 +28,16 @@
 #include <vector>
 
 namespace zubtest {
+
+// Where the bar's controls are, in window pixels at 100 % (the window's layout pixels at any zoom).
+struct OnBar
+{
+    static constexpr VSTGUI::CPoint zoom{30, 13}, zoomPopupOwner{61.5, 13}, nudge{92, 13}, name{247, 13},
+        blankTop{380, 13}, config{420, 13}, save{30, 40}, copy{92, 40}, paste{154, 40}, abSwitch{216, 40},
+        abCopy{278, 40}, undoRedo{340, 40}, blankBottom{400, 40};
+    // The zoom corner's middle: the panel's last 20 x 20 pixels, the panel 52 pixels down.
+    static constexpr VSTGUI::CPoint corner{425, 317 + 52};
+};
 
 class BarWindow : public Quendra::ZUBVSTGUIEditorWrapperV4_PresetBar
 {
@@ -49,6 +66,36 @@ public:
         VSTGUI::CViewContainer* view = Quendra::toolkitContainerOf(container);
         return view && view->isAttached();
     }
+    // --- what the window shows ---
+    template <class T = ZUBBaseControl> T* controlAt(const VSTGUI::CPoint& p) const
+    {
+        return controlOnFrameAt<T>(getFrame(), p);
+    }
+    PresetBarNameControl* nameField() const { return controlAt<PresetBarNameControl>(OnBar::name); }
+    // The name the bar shows ("(no name field)" without one).
+    std::string shownName() const
+    {
+        const PresetBarNameControl* field = nameField();
+        return field ? field->getName() : "(no name field)";
+    }
+    // The container on the frame (the bar, or an overlay of it) that holds a control with the
+    // tag; null when none is on the window.
+    VSTGUI::CViewContainer* containerShowing(int32_t tag) const
+    {
+        VSTGUI::CFrame* frame = getFrame();
+        for (uint32_t i = 0; frame && i < frame->getNbViews(); ++i) {
+            VSTGUI::CViewContainer* child = frame->getView(i)->asViewContainer();
+            if (child && child != getRootContainer() && holdsTag(child, tag))
+                return child;
+        }
+        return nullptr;
+    }
+    bool showsBar() const { return containerShowing(kTagPresetName) != nullptr; }
+    bool showsBrowser() const { return containerShowing(kTagPresetColumn) != nullptr; }
+    bool showsConfigMenu() const { return containerShowing(kTagSettingsGroup) != nullptr; }
+    // The zoom corner's overlay: the corner's control on top at the corner.
+    bool showsCorner() const { return controlAt<PresetBarScaleCornerControl>(OnBar::corner) != nullptr; }
+
     // The window's size in pixels (0 while closed).
     int32_t windowWidth() const { return window() ? window()->getWidth() : 0; }
     int32_t windowHeight() const { return window() ? window()->getHeight() : 0; }
@@ -135,6 +182,19 @@ public:
     std::vector<std::pair<int32_t, double>> updates;
     std::optional<ZUBPoint> mouse;
     std::optional<uint32_t> buttons;
+
+private:
+    static bool holdsTag(VSTGUI::CViewContainer* container, int32_t tag)
+    {
+        for (uint32_t i = 0; i < container->getNbViews(); ++i) {
+            VSTGUI::CView* view = container->getView(i);
+            if (auto* control = dynamic_cast<VSTGUI::CControl*>(view); control && control->getTag() == tag)
+                return true;
+            if (VSTGUI::CViewContainer* inner = view->asViewContainer(); inner && holdsTag(inner, tag))
+                return true;
+        }
+        return false;
+    }
 };
 
 } // namespace zubtest

@@ -109,9 +109,9 @@ protected:
     void click(const CPoint& at) { instance->click(at.x, at.y); }
     void openMenu()
     {
-        if (!window().isConfigMenuOpen())
+        if (!window().showsConfigMenu())
             click(kConfigButtonAt);
-        ASSERT_TRUE(window().isConfigMenuOpen());
+        ASSERT_TRUE(window().showsConfigMenu());
     }
     std::vector<int32_t> notices() { return takeNotices(window()); }
     BarWindow& window() { return instance->window; }
@@ -182,8 +182,8 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
     click(kPluginSettingsAt);
     EXPECT_EQ(notices(), (std::vector<int32_t>{81, 79}));
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kRearShown);
-    EXPECT_TRUE(window().isConfigMenuOpen());
-    EXPECT_EQ(window().getConfigOverlay()->getViewSize(), (ZUBRect{0, 52, 435, 81}));
+    EXPECT_TRUE(window().showsConfigMenu());
+    EXPECT_EQ(window().containerShowing(kTagSettingsGroup)->getViewSize(), VSTGUI::CRect(0, 52, 435, 81));
     EXPECT_EQ(menu().getSettingsGroup(), 1);
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 1.0);
 
@@ -191,15 +191,15 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
     click(kGlobalSettingsAt);
     EXPECT_EQ(notices(), (std::vector<int32_t>{82}));
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kFrontShown);
-    EXPECT_TRUE(window().isConfigMenuOpen());
-    EXPECT_EQ(window().getConfigOverlay()->getViewSize(), (ZUBRect{0, 52, 435, 379}));
+    EXPECT_TRUE(window().showsConfigMenu());
+    EXPECT_EQ(window().containerShowing(kTagSettingsGroup)->getViewSize(), VSTGUI::CRect(0, 52, 435, 379));
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 0.0);
 
     // Labels of the rows and the space between them do nothing; the version text and the area
     // below the rows close the menu.
     for (const CPoint at : {kManualLabelAt, kVersionLabelAt, kBetweenRowsAt}) {
         click(at);
-        EXPECT_TRUE(window().isConfigMenuOpen()) << at.x << "," << at.y;
+        EXPECT_TRUE(window().showsConfigMenu()) << at.x << "," << at.y;
     }
     EXPECT_TRUE(notices().empty());
     EXPECT_TRUE(messages.empty());
@@ -207,7 +207,7 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
         openMenu();
         notices();
         click(at);
-        EXPECT_FALSE(window().isConfigMenuOpen()) << at.x << "," << at.y;
+        EXPECT_FALSE(window().showsConfigMenu()) << at.x << "," << at.y;
         EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80}));
     }
 
@@ -215,13 +215,13 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
     // face from the rear panel closes it.
     click(kFrontLabelStripAt);
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kRearShown);
-    EXPECT_TRUE(window().isConfigMenuOpen());
-    EXPECT_EQ(window().getConfigOverlay()->getViewSize(), (ZUBRect{0, 52, 435, 81}));
+    EXPECT_TRUE(window().showsConfigMenu());
+    EXPECT_EQ(window().containerShowing(kTagSettingsGroup)->getViewSize(), VSTGUI::CRect(0, 52, 435, 81));
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 1.0);
     EXPECT_EQ(notices(), (std::vector<int32_t>{81, 79}));
     click(kRearPanelAt);
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kFrontShown);
-    EXPECT_FALSE(window().isConfigMenuOpen());
+    EXPECT_FALSE(window().showsConfigMenu());
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 0.0);
     EXPECT_EQ(notices(), (std::vector<int32_t>{82, 82, 80}));
 }
@@ -236,14 +236,14 @@ TEST_F(ConfigMenu, ClicksBetweenTheOverlaysControlsNeverReachThePanelUnderThem)
     };
     for (const Case& c : {Case{{100, 82}, true}, Case{{200.5, 150}, true}, Case{{300, 351}, true},
                           Case{{200, 140}, false}, Case{{10, 117}, false}, Case{{200, 90}, false}}) {
-        if (c.browser && !window().isPresetMenuOpen())
+        if (c.browser && !window().showsBrowser())
             click(kPresetNameAt);
-        if (!c.browser && !window().isConfigMenuOpen())
+        if (!c.browser && !window().showsConfigMenu())
             click(kConfigButtonAt);
         notices();
         click(c.at);
         window().window()->wheel(c.at, -1.0f);
-        EXPECT_TRUE(c.browser ? window().isPresetMenuOpen() : window().isConfigMenuOpen())
+        EXPECT_TRUE(c.browser ? window().showsBrowser() : window().showsConfigMenu())
             << c.at.x << "," << c.at.y;
         EXPECT_TRUE(notices().empty()) << c.at.x << "," << c.at.y;
         EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kFrontShown) << c.at.x << "," << c.at.y;
@@ -378,7 +378,7 @@ TEST_F(ConfigMenu, OpenTheManualOnlyForAnExistingRegularFile)
             EXPECT_EQ(shellCalls, std::vector<std::string>{"open " + c.opened}) << c.what;
             EXPECT_TRUE(messages.empty()) << c.what;
         }
-        EXPECT_TRUE(window().isConfigMenuOpen()) << c.what;
+        EXPECT_TRUE(window().showsConfigMenu()) << c.what;
     }
     if (!rootReads) {
         storeManualText(unreadable);

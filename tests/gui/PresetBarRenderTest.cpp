@@ -79,7 +79,7 @@ TEST(PresetBarRender, TheZoomPopupOverThePanel)
     bar.window.onIdle(); // the pointer as the window samples it places the list
     bar.window.window()->click(VSTGUI::CPoint(30, 13));
     bar.window.window()->mouseMoved(VSTGUI::CPoint(60, 58 + 4 * 20 + 10)); // hovering "150%"
-    ASSERT_TRUE(bar.window.getZoomPopupOwner()->isOpen());
+    ASSERT_TRUE(bar.window.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner)->isOpen());
     check(bar.draw(), "presetbar-zoom-popup.png");
 }
 
@@ -98,7 +98,7 @@ TEST(PresetBarRender, TheNameFieldsTriangleIsOneSolidShapeAtEveryZoom)
          {Case{100, 0.0}, Case{200, 0.0}, Case{400, 0.0}, Case{100, 1.0}, Case{200, 1.0}, Case{400, 1.0}}) {
         SCOPED_TRACE(testing::Message() << c.zoom << " %, value " << c.nameValue);
         RenderedBar bar(c.zoom / 100.0);
-        bar.window.getNameField()->setValue(c.nameValue);
+        bar.window.nameField()->setValue(c.nameValue);
         VSTGUI::HeadlessWindow* w = bar.draw();
         const int z = c.zoom / 100;
         const int left = 350 * z, right = 364 * z, top = 6 * z, bottom = 20 * z;

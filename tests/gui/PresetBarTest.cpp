@@ -43,10 +43,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Where the bar's controls are, in window pixels at 100 %.
-constexpr CPoint kSaveAt(30, 40), kCopyAt(92, 40), kPasteAt(154, 40), kABAt(216, 40), kABCopyAt(278, 40),
-    kUndoAt(320, 40), kRedoAt(360, 40), kUndoGapAt(340, 40), kNameAt(247, 13), kConfigAt(420, 13),
-    kBlankTopAt(380, 13), kZoomAt(30, 13);
+// The undo/redo control's halves and the gap between them, in window pixels at 100 % (the other
+// controls: OnBar).
+constexpr CPoint kUndoAt(320, 40), kRedoAt(360, 40), kUndoGapAt(340, 40);
 
 struct Message
 {
@@ -169,97 +168,64 @@ void setName(PresetRecord& record, const char* name)
 
 } // namespace
 
-// --- Layout ------------------------------------------------------------------------------------
-
-TEST_F(PresetBarTest, LayoutOfTheBarAtTwoWidths)
-{
-    struct Case
-    {
-        int32_t w, h;
-        ZUBRect config, blankTop, blankBottom, corner, overlay;
-    };
-    const ZUBPresetBarEditor::Layout& l = window().getLayout();
-    // The width-independent rectangles.
-    EXPECT_EQ(l.zoom, (ZUBRect{0, -1, 60, 27}));
-    EXPECT_EQ(l.zoomPopupOwner, (ZUBRect{61, -1, 62, 27}));
-    EXPECT_EQ(l.save, (ZUBRect{0, 25, 60, 53}));
-    EXPECT_EQ(l.name, (ZUBRect{128, 3, 366, 23}));
-    EXPECT_EQ(l.nudge, (ZUBRect{62, -1, 122, 27}));
-    EXPECT_EQ(l.copy, (ZUBRect{62, 25, 122, 53}));
-    EXPECT_EQ(l.paste, (ZUBRect{124, 25, 184, 53}));
-    EXPECT_EQ(l.abSwitch, (ZUBRect{186, 25, 246, 53}));
-    EXPECT_EQ(l.abCopy, (ZUBRect{248, 25, 308, 53}));
-    EXPECT_EQ(l.undoRedo, (ZUBRect{310, 25, 370, 53}));
-    for (const Case& c :
-         {Case{435, 327, ZUBRect{406, -1, 436, 27}, ZUBRect{367, -1, 405, 27}, ZUBRect{371, 25, 436, 53},
-               ZUBRect{415, 307, 435, 327}, ZUBRect{0, 52, 435, 379}},
-          Case{600, 400, ZUBRect{571, -1, 601, 27}, ZUBRect{367, -1, 570, 27}, ZUBRect{371, 25, 601, 53},
-               ZUBRect{580, 380, 600, 400}, ZUBRect{0, 52, 600, 452}}}) {
-        window().resizeBar(c.w, c.h);
-        EXPECT_EQ(l.config, c.config) << c.w;
-        EXPECT_EQ(l.blankTop, c.blankTop) << c.w;
-        EXPECT_EQ(l.blankBottom, c.blankBottom) << c.w;
-        EXPECT_EQ(l.corner, c.corner) << c.w;
-        EXPECT_EQ(l.overlay, c.overlay) << c.w;
-        // The controls that depend on the width follow.
-        EXPECT_EQ(window().getConfigButton()->getViewRect(), c.config) << c.w;
-        EXPECT_EQ(window().getBlankTop()->getViewRect(), c.blankTop) << c.w;
-        EXPECT_EQ(window().getBlankBottom()->getViewRect(), c.blankBottom) << c.w;
-        EXPECT_EQ(window().getZoomCorner()->getViewRect(), c.corner) << c.w;
-        EXPECT_EQ(window().getBrowserOverlay()->getViewSize(), c.overlay) << c.w;
-        EXPECT_EQ(window().getBarContainer()->getViewSize(), (ZUBRect{0, 0, double(c.w), 52})) << c.w;
-        EXPECT_TRUE(window().isAttached(window().getBarContainer()));
-    }
-}
+// --- Building ----------------------------------------------------------------------------------
 
 TEST_F(PresetBarTest, BuildMakesEachControlWithItsTagTooltipAndLabel)
 {
+    BarWindow& w = window();
+    // The overlays are not on the window until they are opened, or the pointer is over the corner.
+    EXPECT_FALSE(w.showsBrowser());
+    EXPECT_FALSE(w.showsConfigMenu());
+    EXPECT_FALSE(w.showsCorner());
+    w.mouse = ZUBPoint{OnBar::corner.x, OnBar::corner.y - 52};
+    w.idle();
+    ASSERT_TRUE(w.showsCorner());
+
+    // Each control where the window shows it.
     struct Case
     {
-        ZUBBaseControl* control;
+        CPoint at;
         ZUBRect rect;
         int32_t tag;
         const char* tooltipStart;
     };
-    BarWindow& w = window();
     for (const Case c : {
-             Case{w.getZoomButton(), ZUBRect{0, -1, 60, 27}, 48, "Scroll this percentage"},
-             Case{w.getZoomPopupOwner(), ZUBRect{61, -1, 62, 27}, 48, nullptr},
-             Case{w.getSaveButton(), ZUBRect{0, 25, 60, 53}, 24, "Click to save current setup as a *.zub"},
-             Case{w.getNameField(), ZUBRect{128, 3, 366, 23}, 18, "Click to see the pop-up menu"},
-             Case{w.getNudge(), ZUBRect{62, -1, 122, 27}, 20, "Click the left/right arrow to switch"},
-             Case{w.getUndoRedo(), ZUBRect{310, 25, 370, 53}, 69, "Click the left/right arrow to undo/redo"},
-             Case{w.getCopyButton(), ZUBRect{62, 25, 122, 53}, 37, "Click to copy the current preset"},
-             Case{w.getPasteButton(), ZUBRect{124, 25, 184, 53}, 39, "Click to paste the preset"},
-             Case{w.getABSwitch(), ZUBRect{186, 25, 246, 53}, 70, "Click to switch between A and B"},
-             Case{w.getABCopy(), ZUBRect{248, 25, 308, 53}, 71, "Click to copy settings between A and B"},
-             Case{w.getConfigButton(), ZUBRect{406, -1, 436, 27}, 51, "Click to open configuration menu"},
-             Case{w.getBlankTop(), ZUBRect{367, -1, 405, 27}, 75, nullptr},
-             Case{w.getBlankBottom(), ZUBRect{371, 25, 436, 53}, 75, nullptr},
-             Case{w.getZoomCorner(), ZUBRect{415, 307, 435, 327}, 48, "Drag to change the GUIs zoom factor"},
+             Case{OnBar::zoom, ZUBRect{0, -1, 60, 27}, 48, "Scroll this percentage"},
+             Case{OnBar::zoomPopupOwner, ZUBRect{61, -1, 62, 27}, 48, nullptr},
+             Case{OnBar::save, ZUBRect{0, 25, 60, 53}, 24, "Click to save current setup as a *.zub"},
+             Case{OnBar::name, ZUBRect{128, 3, 366, 23}, 18, "Click to see the pop-up menu"},
+             Case{OnBar::nudge, ZUBRect{62, -1, 122, 27}, 20, "Click the left/right arrow to switch"},
+             Case{OnBar::undoRedo, ZUBRect{310, 25, 370, 53}, 69, "Click the left/right arrow to undo/redo"},
+             Case{OnBar::copy, ZUBRect{62, 25, 122, 53}, 37, "Click to copy the current preset"},
+             Case{OnBar::paste, ZUBRect{124, 25, 184, 53}, 39, "Click to paste the preset"},
+             Case{OnBar::abSwitch, ZUBRect{186, 25, 246, 53}, 70, "Click to switch between A and B"},
+             Case{OnBar::abCopy, ZUBRect{248, 25, 308, 53}, 71, "Click to copy settings between A and B"},
+             Case{OnBar::config, ZUBRect{406, -1, 436, 27}, 51, "Click to open configuration menu"},
+             Case{OnBar::blankTop, ZUBRect{367, -1, 405, 27}, 75, nullptr},
+             Case{OnBar::blankBottom, ZUBRect{371, 25, 436, 53}, 75, nullptr},
+             Case{OnBar::corner, ZUBRect{415, 307, 435, 327}, 48, "Drag to change the GUIs zoom factor"},
          }) {
-        ASSERT_NE(c.control, nullptr) << c.tag;
-        EXPECT_EQ(c.control->getViewRect(), c.rect) << c.tag;
-        EXPECT_EQ(c.control->getTag(), c.tag);
-        EXPECT_NE(c.control->getPeer(), nullptr) << c.tag;
+        ZUBBaseControl* control = w.controlAt(c.at);
+        ASSERT_NE(control, nullptr) << c.tag;
+        EXPECT_EQ(control->getViewRect(), c.rect) << c.tag;
+        EXPECT_EQ(control->getTag(), c.tag);
+        EXPECT_NE(control->getPeer(), nullptr) << c.tag;
         if (c.tooltipStart)
-            EXPECT_EQ(std::string(c.control->getTooltip()).rfind(c.tooltipStart, 0), 0u) << c.tag;
+            EXPECT_EQ(std::string(control->getTooltip()).rfind(c.tooltipStart, 0), 0u) << c.tag;
         else
-            EXPECT_EQ(c.control->getTooltip(), nullptr) << c.tag;
+            EXPECT_EQ(control->getTooltip(), nullptr) << c.tag;
     }
-    EXPECT_STREQ(w.getSaveButton()->getLabel(), "Save");
-    EXPECT_STREQ(w.getCopyButton()->getLabel(), "Copy");
-    EXPECT_STREQ(w.getPasteButton()->getLabel(), "Paste");
-    EXPECT_STREQ(w.getZoomButton()->getLabel(), "100%");
-    EXPECT_STREQ(w.getNameField()->getName(), "Default");
-    EXPECT_EQ(w.getZoomPopupOwner()->getMenu()->getEntryCount(), 11);
-    EXPECT_EQ(w.getZoomPopupOwner()->getZoomButton(), w.getZoomButton());
-    EXPECT_TRUE(w.getABCopy()->isACurrent());
-    // The overlays exist but are not attached.
-    for (ZUBViewContainer* overlay : {w.getBrowserOverlay(), w.getConfigOverlay(), w.getCornerOverlay()}) {
-        ASSERT_NE(overlay, nullptr);
-        EXPECT_FALSE(w.isAttached(overlay));
-    }
+    EXPECT_STREQ(w.controlAt<PresetBarLabelButton>(OnBar::save)->getLabel(), "Save");
+    EXPECT_STREQ(w.controlAt<PresetBarLabelButton>(OnBar::copy)->getLabel(), "Copy");
+    EXPECT_STREQ(w.controlAt<PresetBarLabelButton>(OnBar::paste)->getLabel(), "Paste");
+    auto* zoom = w.controlAt<PresetBarScaleMenuButton>(OnBar::zoom);
+    EXPECT_STREQ(zoom->getLabel(), "100%");
+    EXPECT_EQ(w.shownName(), "Default");
+    auto* popupOwner = w.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
+    ASSERT_NE(popupOwner, nullptr);
+    EXPECT_EQ(popupOwner->getMenu()->getEntryCount(), 11);
+    EXPECT_EQ(popupOwner->getZoomButton(), zoom);
+    EXPECT_TRUE(w.controlAt<ABCopyPresetBarControl>(OnBar::abCopy)->isACurrent());
 }
 
 // --- Previous/next, undo/redo, A/B ---------------------------------------------------------------
@@ -269,7 +235,7 @@ TEST_F(PresetBarTest, PreviousNextByTheArrowHalvesStopAtTheEnds)
     // x 92 is on both halves and counts as next.
     click(CPoint(92, 13));
     EXPECT_EQ(manager().entry, 1);
-    EXPECT_STREQ(window().getNameField()->getName(), "Bright");
+    EXPECT_EQ(window().shownName(), "Bright");
     click(CPoint(80, 13));
     EXPECT_EQ(manager().entry, 0);
     click(CPoint(80, 13));
@@ -279,7 +245,7 @@ TEST_F(PresetBarTest, PreviousNextByTheArrowHalvesStopAtTheEnds)
     for (int i = 0; i < 10; ++i)
         click(CPoint(100, 13));
     EXPECT_EQ(manager().entry, 6); // the last listed entry, "Init"
-    EXPECT_STREQ(window().getNameField()->getName(), "Init");
+    EXPECT_EQ(window().shownName(), "Init");
     // Exactly 0.5 is previous; after a paste (entry -1) previous loads entry 0.
     window().bar().valueChanged(kTagPresetNudge, 0.5);
     EXPECT_EQ(manager().entry, 5);
@@ -298,7 +264,7 @@ TEST_F(PresetBarTest, UndoAndRedoOfGroupedKnobMoves)
     }
     clock.advance(100);
     binding().setParameter(kParamDamp, 0.8);
-    EXPECT_STREQ(window().getNameField()->getName(), "Default *");
+    EXPECT_EQ(window().shownName(), "Default *");
 
     click(kUndoAt);
     EXPECT_DOUBLE_EQ(binding().last(kParamDamp), 0.25f);
@@ -315,21 +281,21 @@ TEST_F(PresetBarTest, UndoAndRedoOfGroupedKnobMoves)
 TEST_F(PresetBarTest, ABSwitchShowsTheOtherSetupAndCopyFollowsTheActiveOne)
 {
     binding().setParameter(kParamOutput, 0.9);
-    EXPECT_STREQ(window().getNameField()->getName(), "Default *");
-    click(kABAt);
+    EXPECT_EQ(window().shownName(), "Default *");
+    click(OnBar::abSwitch);
     EXPECT_EQ(manager().currentRecord, &manager().setupB.current);
-    EXPECT_EQ(window().getABSwitch()->getValue(), 1.0);
-    EXPECT_FALSE(window().getABCopy()->isACurrent());
-    EXPECT_STREQ(window().getNameField()->getName(), "Default"); // B is unmodified
+    EXPECT_EQ(window().controlAt(OnBar::abSwitch)->getValue(), 1.0);
+    EXPECT_FALSE(window().controlAt<ABCopyPresetBarControl>(OnBar::abCopy)->isACurrent());
+    EXPECT_EQ(window().shownName(), "Default"); // B is unmodified
     EXPECT_DOUBLE_EQ(binding().last(kParamOutput), 0.5);
     // Copy goes from the active setup (B) to the other.
-    click(kABCopyAt);
+    click(OnBar::abCopy);
     EXPECT_FLOAT_EQ(manager().setupA.current.values[kParamOutput], 0.5f);
     EXPECT_FALSE(manager().setupA.modified);
-    click(kABAt);
+    click(OnBar::abSwitch);
     EXPECT_EQ(manager().currentRecord, &manager().setupA.current);
-    EXPECT_EQ(window().getABSwitch()->getValue(), 0.0);
-    EXPECT_TRUE(window().getABCopy()->isACurrent());
+    EXPECT_EQ(window().controlAt(OnBar::abSwitch)->getValue(), 0.0);
+    EXPECT_TRUE(window().controlAt<ABCopyPresetBarControl>(OnBar::abCopy)->isACurrent());
     // Exactly 0.5 selects B.
     window().bar().valueChanged(kTagABSwitch, 0.5);
     EXPECT_EQ(manager().currentRecord, &manager().setupB.current);
@@ -338,7 +304,8 @@ TEST_F(PresetBarTest, ABSwitchShowsTheOtherSetupAndCopyFollowsTheActiveOne)
 TEST_F(PresetBarTest, ModifiedNameIsMarkedAndDrawnInItsColour)
 {
     binding().setParameter(kParamMix, 0.7);
-    PresetBarNameControl* name = window().getNameField();
+    PresetBarNameControl* name = window().nameField();
+    ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name->getName(), "Default *");
     EXPECT_TRUE(name->isModified());
     RecordingDrawContext context;
@@ -362,7 +329,7 @@ TEST_F(PresetBarTest, SaveWritesTheImageAndListsItUnderMyPresets)
 {
     binding().setParameter(kParamDecay, 0.6);
     manager().hostBypass = 1;
-    click(kSaveAt);
+    click(OnBar::save);
     ASSERT_EQ(window().dialogs.size(), 1u);
     const BarWindow::DialogRequest& request = window().dialogs[0];
     EXPECT_EQ(request.title, "Save preset");
@@ -370,11 +337,11 @@ TEST_F(PresetBarTest, SaveWritesTheImageAndListsItUnderMyPresets)
     EXPECT_EQ(request.defaultName, "Default.zub");
     EXPECT_EQ(request.filter, "ZUB Preset");
     EXPECT_EQ(request.extension, "zub");
-    EXPECT_TRUE(window().isSaveDialogOpen());
+    EXPECT_TRUE(window().hasOpenDialog());
 
     const std::string folder = ZUBPresetLibrary::userPresetFolder;
     window().answerDialog((folder + "/My Pad.zub").c_str());
-    EXPECT_FALSE(window().isSaveDialogOpen());
+    EXPECT_FALSE(window().hasOpenDialog());
     const Bytes written = readFile(folder + "/My Pad.zub");
     EXPECT_EQ(written.size(), 465u);
     EXPECT_EQ(written, imageOf(instance->current(), 1, 100));
@@ -384,7 +351,7 @@ TEST_F(PresetBarTest, SaveWritesTheImageAndListsItUnderMyPresets)
 
     // A name that already ends in ".zub" gets no second one; a cancel changes nothing.
     setName(*manager().currentRecord, "Pad.zub");
-    click(kSaveAt);
+    click(OnBar::save);
     EXPECT_EQ(window().dialogs.back().defaultName, "Pad.zub");
     window().cancelDialog();
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"My Pad.zub"}));
@@ -405,7 +372,7 @@ TEST_F(PresetBarTest, ProposedNamesNeverLeaveTheChosenFolder)
           Case{"\x01\x1f\x7fx", "___x.zub"}, Case{".hidden", "_hidden.zub"}, Case{"..", "__.zub"},
           Case{"C:\\Pads\\x", "C:_Pads_x.zub"}, Case{"Pad.zub.zub", "Pad.zub"}, Case{"Caf\xC3", "Caf.zub"}}) {
         setName(*manager().currentRecord, c.name);
-        click(kSaveAt);
+        click(OnBar::save);
         ASSERT_EQ(window().dialogs.back().defaultName, c.proposed) << c.name;
         // The user accepts the proposal in the chosen folder.
         window().answerDialog((chosen + "/" + window().dialogs.back().defaultName).c_str());
@@ -415,7 +382,7 @@ TEST_F(PresetBarTest, ProposedNamesNeverLeaveTheChosenFolder)
     EXPECT_EQ(filesIn(chosen).size(), 9u);
     // A name cut inside a character shows and saves without the broken end.
     window().refreshPresetName();
-    EXPECT_STREQ(window().getNameField()->getName(), "Caf");
+    EXPECT_EQ(window().shownName(), "Caf");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -427,24 +394,24 @@ TEST_F(PresetBarTest, ANameWithoutExtensionOverAnExistingFileAsksAgain)
     setName(*manager().currentRecord, "Warm");
 
     // The dialog confirmed "Warm"; "Warm.zub" exists and nobody agreed to replace it.
-    click(kSaveAt);
+    click(OnBar::save);
     window().answerDialog((folder + "/Warm").c_str());
     ASSERT_EQ(window().dialogs.size(), 2u);
     EXPECT_EQ(window().dialogs[1].folder, folder + "/");
     EXPECT_EQ(window().dialogs[1].defaultName, "Warm.zub");
-    EXPECT_TRUE(window().isSaveDialogOpen());
+    EXPECT_TRUE(window().hasOpenDialog());
     window().cancelDialog();
     EXPECT_EQ(readFile(folder + "/Warm.zub"), Bytes(old.begin(), old.end()));
 
     // Confirming the full name replaces it.
-    click(kSaveAt);
+    click(OnBar::save);
     window().answerDialog((folder + "/Warm").c_str());
     window().answerDialog((folder + "/Warm.zub").c_str());
     EXPECT_EQ(readFile(folder + "/Warm.zub"), imageOf(instance->current(), 0, 100));
     EXPECT_EQ(window().dialogs.size(), 4u);
 
     // Without an existing file, "Cold" is written as "Cold.zub" at once.
-    click(kSaveAt);
+    click(OnBar::save);
     window().answerDialog((folder + "/Cold").c_str());
     EXPECT_EQ(window().dialogs.size(), 5u);
     EXPECT_EQ(readFile(folder + "/Cold.zub").size(), 465u);
@@ -472,7 +439,7 @@ TEST_F(PresetBarTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheUser)
         fault = f;
         writeFile(folder + "/Warm.zub", old);
         messages.clear();
-        click(kSaveAt);
+        click(OnBar::save);
         window().answerDialog((folder + "/Warm.zub").c_str());
         EXPECT_EQ(readFile(folder + "/Warm.zub"), Bytes(old.begin(), old.end())) << int(f.step);
         EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Warm.zub"})) << int(f.step);
@@ -488,7 +455,7 @@ TEST_F(PresetBarTest, AFullDiskKeepsTheOldFileWhole)
     const std::string folder = makeTempDir("presets");
     const std::string old = "the user's old preset, whole";
     writeFile(folder + "/Warm.zub", old);
-    click(kSaveAt);
+    click(OnBar::save);
     // Files may grow to 100 bytes only: the 465-byte image hits the limit as on a full disk (the
     // limit holds for every user, root included).
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -560,7 +527,7 @@ TEST_F(PresetBarTest, SaveWritesThroughLinksAndKeepsPermissionBits)
 
         const mode_t savedUmask = umask(c.umask);
         messages.clear();
-        click(kSaveAt);
+        click(OnBar::save);
         window().answerDialog(chosen.c_str());
         umask(savedUmask);
 
@@ -609,7 +576,7 @@ TEST_F(PresetBarTest, SaveThroughADanglingLinkOrIntoAFolderThatCannotBeWrittenCh
         const std::string chosen = folder + "/Warm.zub";
         ASSERT_EQ(symlink(c.link.c_str(), chosen.c_str()), 0) << c.what;
         messages.clear();
-        click(kSaveAt);
+        click(OnBar::save);
         window().answerDialog(chosen.c_str());
         ASSERT_EQ(messages.size(), 1u) << c.what;
         EXPECT_EQ(messages[0].caption, "Save preset") << c.what;
@@ -643,14 +610,14 @@ TEST_F(PresetBarTest, PathsThatCannotBeWrittenAreRefusedWithAMessage)
              Case{folder + "/" + std::string(252, 'n'), "too long"}, // with ".zub" 256 bytes
          }) {
         messages.clear();
-        click(kSaveAt);
+        click(OnBar::save);
         window().answerDialog(c.path.c_str());
         ASSERT_EQ(messages.size(), 1u) << c.path;
         EXPECT_NE(messages[0].text.find(c.says), std::string::npos) << messages[0].text;
     }
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"afile"}));
     // 251 bytes and ".zub" are exactly the longest name a folder holds.
-    click(kSaveAt);
+    click(OnBar::save);
     window().answerDialog((folder + "/" + std::string(251, 'n')).c_str());
     EXPECT_EQ(filesIn(folder).size(), 2u);
 }
@@ -658,15 +625,15 @@ TEST_F(PresetBarTest, PathsThatCannotBeWrittenAreRefusedWithAMessage)
 TEST_F(PresetBarTest, SaveClicksWaitForTheOpenDialogAndLateAnswersAreDropped)
 {
     const std::string folder = makeTempDir("presets");
-    click(kSaveAt);
-    click(kSaveAt);
+    click(OnBar::save);
+    click(OnBar::save);
     EXPECT_EQ(window().dialogs.size(), 1u);
 
     // The window closes with the dialog open: it cancels it; nothing is written, and the next
     // opening saves normally.
     instance->reopen();
-    EXPECT_FALSE(window().isSaveDialogOpen());
-    click(kSaveAt);
+    EXPECT_FALSE(window().hasOpenDialog());
+    click(OnBar::save);
     EXPECT_EQ(window().dialogs.size(), 2u);
 
     // The instance's manager went (the binding cleared the link): the answer is dropped.
@@ -676,7 +643,7 @@ TEST_F(PresetBarTest, SaveClicksWaitForTheOpenDialogAndLateAnswersAreDropped)
     // Another manager took the window meanwhile: dropped too.
     Binding otherBinding;
     ZUBPresetManager other(&otherBinding);
-    click(kSaveAt);
+    click(OnBar::save);
     window().manager = &other;
     window().answerDialog((folder + "/Other.zub").c_str());
     window().manager = instance->manager.get();
@@ -684,19 +651,19 @@ TEST_F(PresetBarTest, SaveClicksWaitForTheOpenDialogAndLateAnswersAreDropped)
 
     // A dialog that answers before its call returns works as well.
     window().answerAtOnce = std::optional<std::string>(folder + "/AtOnce.zub");
-    click(kSaveAt);
-    EXPECT_FALSE(window().isSaveDialogOpen());
+    click(OnBar::save);
+    EXPECT_FALSE(window().hasOpenDialog());
     EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"AtOnce.zub"}));
 
     // A dialog that cannot be shown is reported, and the next click tries again.
     window().dialogsStart = false;
-    click(kSaveAt);
-    EXPECT_FALSE(window().isSaveDialogOpen());
+    click(OnBar::save);
+    EXPECT_FALSE(window().hasOpenDialog());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Save preset");
     window().dialogsStart = true;
-    click(kSaveAt);
-    EXPECT_TRUE(window().isSaveDialogOpen());
+    click(OnBar::save);
+    EXPECT_TRUE(window().hasOpenDialog());
     window().cancelDialog();
 }
 
@@ -708,7 +675,7 @@ TEST_F(PresetBarTest, CopyInOneInstancePasteInAnother)
         binding().setParameter(i, 0.1 * (i + 1));
     manager().hostBypass = 1;
     manager().zoomPercent = 150;
-    click(kCopyAt);
+    click(OnBar::copy);
     const PresetRecord copied = manager().clipboardRecord;
     EXPECT_TRUE(isClipboardName(copied.name)) << copied.name;
     EXPECT_TRUE(messages.empty());
@@ -716,7 +683,7 @@ TEST_F(PresetBarTest, CopyInOneInstancePasteInAnother)
     Instance other;
     const int32_t undoCursor = other.manager->undoCursor;
     other.binding.sent.clear();
-    other.click(kPasteAt.x, kPasteAt.y);
+    other.click(OnBar::paste.x, OnBar::paste.y);
     const PresetRecord& pasted = other.current();
     EXPECT_STREQ(pasted.name, copied.name);
     for (int32_t i = 0; i < kNumParameters; ++i)
@@ -728,7 +695,7 @@ TEST_F(PresetBarTest, CopyInOneInstancePasteInAnother)
     EXPECT_EQ(other.manager->zoomPercent, 100);
     EXPECT_EQ(other.manager->undoCursor, undoCursor); // no undo step of its own
     EXPECT_EQ(other.binding.sentIndexes(), (std::vector<int32_t>{58, 0, 1, 2, 3, 4, 5, 6, 7, 59}));
-    EXPECT_STREQ(other.window.getNameField()->getName(), copied.name); // without " *"
+    EXPECT_EQ(other.window.shownName(), copied.name); // without " *"
 }
 
 TEST_F(PresetBarTest, PasteTakesWhatAnotherProcessCopied)
@@ -739,13 +706,13 @@ TEST_F(PresetBarTest, PasteTakesWhatAnotherProcessCopied)
         // Another process with its own instance and window: its Copy is all that crosses over.
         Instance copier;
         copier.binding.setParameter(kParamDecay, 0.875);
-        copier.click(kCopyAt.x, kCopyAt.y);
+        copier.click(OnBar::copy.x, OnBar::copy.y);
         _exit(copier.manager->clipboardRecord.values[kParamDecay] == 0.875f ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    click(kPasteAt);
+    click(OnBar::paste);
     EXPECT_FLOAT_EQ(instance->current().values[kParamDecay], 0.875f);
     EXPECT_EQ(std::string(instance->current().name).rfind("clipboard ", 0), 0u);
 }
@@ -814,7 +781,7 @@ TEST_F(PresetBarTest, BadClipboardValuesChangeNothing)
         manager().entry = 3;
         binding().sent.clear();
         storeClipboard(c.value);
-        click(kPasteAt);
+        click(OnBar::paste);
         if (c.taken) {
             EXPECT_STREQ(instance->current().name, "Pasted") << c.what;
             EXPECT_FLOAT_EQ(instance->current().values[7], 0.875f) << c.what;
@@ -825,7 +792,7 @@ TEST_F(PresetBarTest, BadClipboardValuesChangeNothing)
             EXPECT_TRUE(binding().sent.empty()) << c.what;
             EXPECT_EQ(manager().entry, 3) << c.what;
         }
-        EXPECT_STREQ(window().getNameField()->getName(), instance->current().name) << c.what;
+        EXPECT_EQ(window().shownName(), instance->current().name) << c.what;
     }
 }
 
@@ -836,7 +803,7 @@ TEST_F(PresetBarTest, ACopyThatCannotBeStoredIsReported)
     writeFile(blocked, "x");
     const std::string config = std::getenv("XDG_CONFIG_HOME");
     setenv("XDG_CONFIG_HOME", blocked.c_str(), 1);
-    click(kCopyAt);
+    click(OnBar::copy);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Copy preset");
@@ -854,64 +821,59 @@ TEST_F(PresetBarTest, OverlaysToggleWithTheirNoticesAndHoldHostResizes)
         w.edits.clear();
         return indexes;
     };
-    click(kNameAt);
-    EXPECT_TRUE(w.isPresetMenuOpen());
-    EXPECT_TRUE(w.isAttached(w.getBrowserOverlay()));
-    EXPECT_EQ(w.getNameField()->getValue(), 1.0);
+    click(OnBar::name);
+    EXPECT_TRUE(w.showsBrowser());
+    EXPECT_EQ(w.nameField()->getValue(), 1.0);
     EXPECT_EQ(notices(), (std::vector<int32_t>{77}));
     EXPECT_EQ(w.resizing, (std::vector<bool>{true}));
 
     // The configuration button closes the browser first.
-    click(kConfigAt);
-    EXPECT_FALSE(w.isPresetMenuOpen());
-    EXPECT_TRUE(w.isConfigMenuOpen());
-    EXPECT_FALSE(w.isAttached(w.getBrowserOverlay()));
-    EXPECT_TRUE(w.isAttached(w.getConfigOverlay()));
-    EXPECT_EQ(w.getConfigButton()->getValue(), 1.0);
-    EXPECT_EQ(w.getNameField()->getValue(), 0.0);
+    click(OnBar::config);
+    EXPECT_FALSE(w.showsBrowser());
+    EXPECT_TRUE(w.showsConfigMenu());
+    EXPECT_EQ(w.controlAt(OnBar::config)->getValue(), 1.0);
+    EXPECT_EQ(w.nameField()->getValue(), 0.0);
     EXPECT_EQ(notices(), (std::vector<int32_t>{78, 79}));
 
     // The name field closes the configuration overlay and opens the browser.
-    click(kNameAt);
-    EXPECT_TRUE(w.isPresetMenuOpen());
-    EXPECT_FALSE(w.isConfigMenuOpen());
+    click(OnBar::name);
+    EXPECT_TRUE(w.showsBrowser());
+    EXPECT_FALSE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80, 77}));
 
     // A blank part of the bar closes whatever is open and opens nothing.
-    click(kBlankTopAt);
-    EXPECT_FALSE(w.isPresetMenuOpen());
-    EXPECT_FALSE(w.isConfigMenuOpen());
+    click(OnBar::blankTop);
+    EXPECT_FALSE(w.showsBrowser());
+    EXPECT_FALSE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{78}));
-    EXPECT_FALSE(w.isHoldingResizes());
+    EXPECT_FALSE(w.isHoldingSizeRequests());
     EXPECT_EQ(w.resizing.back(), false);
 
     // The rear panel brings the configuration overlay; the front panel from the panel closes it.
     w.parameterChanged(kIndexShowRearPanel, 1.0);
-    EXPECT_TRUE(w.isConfigMenuOpen());
+    EXPECT_TRUE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
     w.parameterChanged(kIndexShowRearPanel, 1.0); // already open: shown again
-    EXPECT_TRUE(w.isConfigMenuOpen());
-    EXPECT_TRUE(w.isAttached(w.getConfigOverlay()));
+    EXPECT_TRUE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
-    EXPECT_TRUE(w.isHoldingResizes());
+    EXPECT_TRUE(w.isHoldingSizeRequests());
     w.parameterChanged(kIndexShowFrontPanel, 1.0);
-    EXPECT_FALSE(w.isConfigMenuOpen());
+    EXPECT_FALSE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80}));
-    EXPECT_FALSE(w.isHoldingResizes());
+    EXPECT_FALSE(w.isHoldingSizeRequests());
 }
 
 TEST_F(PresetBarTest, ClosingWithAnOverlayOpenEndsTheHoldAndReopensClean)
 {
     BarWindow& w = window();
-    click(kNameAt);
-    ASSERT_TRUE(w.isHoldingResizes());
+    click(OnBar::name);
+    ASSERT_TRUE(w.isHoldingSizeRequests());
     instance->reopen();
     EXPECT_EQ(w.resizing, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(w.isHoldingResizes());
-    EXPECT_FALSE(w.isPresetMenuOpen());
-    EXPECT_FALSE(w.isAttached(w.getBrowserOverlay()));
-    click(kNameAt);
-    EXPECT_TRUE(w.isPresetMenuOpen());
+    EXPECT_FALSE(w.isHoldingSizeRequests());
+    EXPECT_FALSE(w.showsBrowser());
+    click(OnBar::name);
+    EXPECT_TRUE(w.showsBrowser());
     EXPECT_EQ(w.resizing.back(), true);
 }
 
@@ -922,24 +884,27 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     BarWindow& w = window();
     w.idle(); // the first tick applies the stored zoom
     ASSERT_EQ(w.zoomRequests, (std::vector<double>{1.0}));
-    PresetBarScaleOptionMenuHandler* popup = w.getZoomPopupOwner();
+    PresetBarScaleOptionMenuHandler* popup =
+        w.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
+    ASSERT_NE(popup, nullptr);
+    auto zoomButton = [&w]() { return w.controlAt<PresetBarScaleMenuButton>(OnBar::zoom); };
 
     // The pop-up shows under the bar: its entry i lies at window y 58 + 20 i to 78 + 20 i.
-    click(kZoomAt);
+    click(OnBar::zoom);
     ASSERT_TRUE(popup->isOpen());
     EXPECT_EQ(popup->getPopupContainer()->getViewSize(), (ZUBRect{1, 2, 201, 230}));
-    EXPECT_EQ(w.getZoomButton()->getValue(), 1.0);
+    EXPECT_EQ(zoomButton()->getValue(), 1.0);
     click(CPoint(50, 58 + 4 * 20 + 10)); // "150%"
     EXPECT_FALSE(popup->isOpen());
     EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.5);
     EXPECT_EQ(w.windowWidth(), 652);
     EXPECT_EQ(w.windowHeight(), 568);
-    EXPECT_STREQ(w.getZoomButton()->getLabel(), "150%");
+    EXPECT_STREQ(zoomButton()->getLabel(), "150%");
     EXPECT_EQ(manager().zoomPercent, 150);
-    EXPECT_EQ(w.getZoomButton()->getValue(), 0.0);
+    EXPECT_EQ(zoomButton()->getValue(), 0.0);
 
     // "Increase 5%" keeps the list open; "Close" closes it without a change.
-    click(kZoomAt);
+    click(OnBar::zoom);
     click(CPoint(50, 58 + 8 * 20 + 10));
     EXPECT_TRUE(popup->isOpen());
     EXPECT_NEAR(w.zoomRequests.back(), 1.55, 1e-9);
@@ -949,16 +914,16 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     EXPECT_EQ(w.zoomRequests.size(), requests);
 
     // A double click gives 100 %.
-    w.window()->doubleClick(CPoint(kZoomAt.x * w.effectiveZoom, kZoomAt.y * w.effectiveZoom));
+    w.window()->doubleClick(CPoint(OnBar::zoom.x * w.effectiveZoom, OnBar::zoom.y * w.effectiveZoom));
     EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.0);
-    EXPECT_STREQ(w.getZoomButton()->getLabel(), "100%");
+    EXPECT_STREQ(zoomButton()->getLabel(), "100%");
 
     // One wheel notch: 105 %, stored for the instance and in setting 47.
-    w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
+    w.window()->wheel(CPoint(OnBar::zoom.x, OnBar::zoom.y), 1.0f);
     EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
     EXPECT_EQ(w.windowWidth(), 456);
     EXPECT_EQ(w.windowHeight(), 397);
-    EXPECT_STREQ(w.getZoomButton()->getLabel(), "105%");
+    EXPECT_STREQ(zoomButton()->getLabel(), "105%");
     EXPECT_EQ(manager().zoomPercent, 105);
     double stored = 0.0;
     readRegistrySetting(kSettingZoom, &stored);
@@ -968,8 +933,8 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     w.setZoom(0.7);
     manager().setZoomFactor(0.7);
     w.refreshZoomLabels();
-    w.getZoomButton()->setZoom(0.7);
-    click(kZoomAt);
+    zoomButton()->setZoom(0.7);
+    click(OnBar::zoom);
     ASSERT_TRUE(popup->isOpen());
     click(CPoint(50, 58 + 9 * 20 + 10));
     EXPECT_NEAR(w.zoomRequests.back(), 0.7, 1e-9);
@@ -978,10 +943,17 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
 TEST_F(PresetBarTest, ZoomReportsWithoutAUserChangeAreIgnored)
 {
     BarWindow& w = window();
+    // The corner, met while the pointer was over it, once its overlay went with the pointer.
+    w.mouse = ZUBPoint{OnBar::corner.x, OnBar::corner.y - 52};
     w.idle();
+    auto* corner = w.controlAt<PresetBarScaleCornerControl>(OnBar::corner);
+    ASSERT_NE(corner, nullptr);
+    w.mouse = ZUBPoint{10, 100};
+    w.idle();
+    ASSERT_FALSE(w.showsCorner());
     const size_t requests = w.zoomRequests.size();
     w.bar().valueChanged(kTagZoomControl, 1.0); // the button's own click, the list's report
-    w.getZoomCorner()->setZoom(2.0);
+    corner->setZoom(2.0);
     w.bar().valueChanged(kTagZoomControl, 1.0); // the corner while its overlay is detached
     EXPECT_EQ(w.zoomRequests.size(), requests);
 }
@@ -993,8 +965,7 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
     w.buttons = 0;
     w.mouse = corner;
     w.idle();
-    EXPECT_TRUE(w.isCornerAttached());
-    EXPECT_TRUE(w.isAttached(w.getCornerOverlay()));
+    EXPECT_TRUE(w.showsCorner());
     // Each drag: press over the corner, one move, release. Returns the zoom the drag began at.
     auto press = [&w, corner]() {
         w.buttons = 0;
@@ -1003,7 +974,6 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
         w.idle();
         w.buttons = kZUBLeftButton;
         w.idle();
-        EXPECT_TRUE(w.isDragging());
         return w.effectiveZoom;
     };
     struct Case
@@ -1018,35 +988,38 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
         const double z = press();
         // Pointer positions that give these factors: x0 = z x, y0 = z y + 52 at the start.
         const double x0 = z * corner.x, y0 = z * corner.y + 52;
+        const size_t requests = w.zoomRequests.size();
         w.mouse = ZUBPoint{c.fx * x0 / z, (c.fy * y0 - 52) / z};
         w.idle();
         const double expected = std::clamp(c.factor * z, 0.7, 4.0);
+        ASSERT_EQ(w.zoomRequests.size(), requests + 1) << c.what << ": the drag zooms the window";
         EXPECT_NEAR(w.zoomRequests.back(), expected, 1e-9) << c.what;
-        EXPECT_NEAR(w.getZoomCorner()->getZoom(), expected, 1e-9) << c.what;
+        EXPECT_NEAR(w.controlAt<PresetBarScaleCornerControl>(OnBar::corner)->getZoom(), expected, 1e-9)
+            << c.what;
     }
     EXPECT_EQ(manager().zoomPercent, 70);
 
-    // Release: the drag ends; away from the corner the overlay goes.
+    // Release: the drag ends, the pointer zooms no more; away from the corner the overlay goes.
     w.buttons = 0;
     w.idle();
-    EXPECT_FALSE(w.isDragging());
+    const size_t requests = w.zoomRequests.size();
     w.mouse = ZUBPoint{10, 100};
     w.idle();
-    EXPECT_FALSE(w.isCornerAttached());
-    EXPECT_FALSE(w.isAttached(w.getCornerOverlay()));
+    EXPECT_EQ(w.zoomRequests.size(), requests);
+    EXPECT_FALSE(w.showsCorner());
 
     // No corner while an overlay is open.
     w.bar().valueChanged(kTagPresetName, 1.0);
     w.mouse = corner;
     w.idle();
-    EXPECT_FALSE(w.isCornerAttached());
+    EXPECT_FALSE(w.showsCorner());
 }
 
 TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)
 {
     BarWindow& w = window();
     w.idle();
-    w.window()->wheel(CPoint(kZoomAt.x, kZoomAt.y), 1.0f);
+    w.window()->wheel(CPoint(OnBar::zoom.x, OnBar::zoom.y), 1.0f);
     ASSERT_EQ(manager().zoomPercent, 105);
     // The window opens at its zoom, with its label; the first tick changes nothing.
     auto opensAt105 = [](BarWindow& window, const char* what) {
@@ -1054,7 +1027,7 @@ TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)
         EXPECT_NEAR(window.zoomRequests.back(), 1.05, 1e-9) << what;
         EXPECT_EQ(window.windowWidth(), 456) << what;
         EXPECT_EQ(window.windowHeight(), 397) << what;
-        EXPECT_STREQ(window.getZoomButton()->getLabel(), "105%") << what;
+        EXPECT_STREQ(window.controlAt<PresetBarScaleMenuButton>(OnBar::zoom)->getLabel(), "105%") << what;
         const size_t requests = window.zoomRequests.size();
         window.onIdle();
         EXPECT_EQ(window.zoomRequests.size(), requests) << what;
@@ -1077,16 +1050,16 @@ TEST_F(PresetBarTest, OpenAndCloseCyclesWithOverlaysPopupsAndDialogs)
     for (int cycle = 0; cycle < 24; ++cycle) {
         switch (cycle % 4) {
         case 0:
-            click(kNameAt);
+            click(OnBar::name);
             break;
         case 1:
-            click(kZoomAt); // the zoom pop-up open
+            click(OnBar::zoom); // the zoom pop-up open
             break;
         case 2:
-            click(kSaveAt); // a save dialog open
+            click(OnBar::save); // a save dialog open
             break;
         default:
-            w.mouse = ZUBPoint{425, 317};
+            w.mouse = ZUBPoint{OnBar::corner.x, OnBar::corner.y - 52};
             w.idle(); // the corner attached
             w.mouse.reset();
             break;
@@ -1094,13 +1067,18 @@ TEST_F(PresetBarTest, OpenAndCloseCyclesWithOverlaysPopupsAndDialogs)
         w.close();
         // The bar and the zoom pop-up deleted every container wrapper they asked for.
         ASSERT_EQ(w.getTracker().getContainerCount(), 0u) << cycle;
-        ASSERT_FALSE(w.isSaveDialogOpen());
-        ASSERT_FALSE(w.isHoldingResizes());
+        ASSERT_EQ(VSTGUI::Headless::heldFileSelectionCount(), 0u) << "the close cancelled the dialog";
+        ASSERT_FALSE(w.isHoldingSizeRequests());
         w.manager = instance->manager.get();
         ASSERT_TRUE(w.open());
     }
-    // Everything works after the last reopening.
-    click(kCopyAt);
-    click(kPasteAt);
+    // Everything works after the last reopening, Save included.
+    click(OnBar::copy);
+    click(OnBar::paste);
     EXPECT_EQ(std::string(instance->current().name).rfind("clipboard ", 0), 0u);
+    const size_t dialogs = w.dialogs.size();
+    click(OnBar::save);
+    EXPECT_EQ(w.dialogs.size(), dialogs + 1);
+    EXPECT_TRUE(w.hasOpenDialog());
+    w.cancelDialog();
 }

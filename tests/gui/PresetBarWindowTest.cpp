@@ -13,6 +13,7 @@
 #include "ZUBGuiGlobals.h"
 #include "ZUBHarpenfoldEditor.h"
 #include "ZUBIndexSpace.h"
+#include "ZUBPresetBarLayout.h"
 #include "ZUBPresetFormats.h"
 #include "ZUBPresetLibrary.h"
 #include "ZUBPresetManager.h"
@@ -163,10 +164,9 @@ TEST_F(PresetBarWindow, TheCornerDragZoomsTheWindowWithTheRealPointer)
     // The zoom corner is the panel's last 20 x 20 pixels: (415, 307)-(435, 327) of the panel.
     const CPoint corner(425, 317 + 52);
     pointAt(corner);
-    ASSERT_TRUE(window.isCornerAttached());
+    ASSERT_TRUE(window.showsCorner());
     window.window()->mouseDown(corner);
     window.onIdle();
-    ASSERT_TRUE(window.isDragging());
     // 10 % further right in window pixels: 1 + 0.1 x 1.02; the window is sized once per tick.
     window.zoomRequests.clear();
     window.window()->mouseMoved(CPoint(corner.x * 1.1, corner.y), VSTGUI::kLButton);
@@ -177,10 +177,12 @@ TEST_F(PresetBarWindow, TheCornerDragZoomsTheWindowWithTheRealPointer)
     EXPECT_EQ(window.windowWidth(), 479);  // int(435 x 1.102)
     EXPECT_EQ(window.windowHeight(), 417); // int(379 x 1.102)
     EXPECT_EQ(manager->zoomPercent, 110);
-    // Released: the drag ends where it is.
+    // Released: the drag ends where it is, and the pointer moving on zooms no more.
     window.window()->mouseUp(CPoint(corner.x * 1.1, corner.y));
     window.onIdle();
-    EXPECT_FALSE(window.isDragging());
+    window.zoomRequests.clear();
+    pointAt(CPoint(corner.x * 0.5, corner.y * 0.5));
+    EXPECT_TRUE(window.zoomRequests.empty());
     EXPECT_NEAR(window.zoomFactor, 1.102, 1e-9);
 }
 
@@ -216,7 +218,6 @@ TEST_F(PresetBarWindow, TheZoomCornerShowsTheSizePointerWhileThePointerIsOverItO
     // host's pointer back.
     screen->mouseDown(corner);
     window.onIdle();
-    ASSERT_TRUE(window.isDragging());
     const CPoint away(200, 150);
     screen->mouseMoved(away, VSTGUI::kLButton);
     window.onIdle();
@@ -225,7 +226,6 @@ TEST_F(PresetBarWindow, TheZoomCornerShowsTheSizePointerWhileThePointerIsOverItO
     EXPECT_EQ(screen->getCursor(), kCursorNWSESize) << "dragging";
     screen->mouseUp(away);
     window.onIdle();
-    EXPECT_FALSE(window.isDragging());
     window.onIdle();
     EXPECT_EQ(screen->getCursor(), kCursorDefault) << "after a drag that ended outside the corner";
 
@@ -236,9 +236,60 @@ TEST_F(PresetBarWindow, TheZoomCornerShowsTheSizePointerWhileThePointerIsOverItO
     pointAt(corner);
     ASSERT_EQ(screen->getCursor(), kCursorNWSESize);
     window.bar().valueChanged(kTagConfigMenu, 1.0);
-    ASSERT_TRUE(window.isConfigMenuOpen());
+    ASSERT_TRUE(window.showsConfigMenu());
     window.onIdle();
     EXPECT_EQ(screen->getCursor(), kCursorDefault) << "configuration overlay open";
+}
+
+// What a user finds under the pointer at each zoom: every control of the bar, and the zoom
+// corner, where the layout puts it, for the product's panel and for wider ones.
+TEST_F(PresetBarWindow, EveryControlIsWhereTheLayoutPutsItAtEveryZoom)
+{
+    ASSERT_TRUE(open());
+    struct Case
+    {
+        double zoom;
+        int32_t w, h; // the panel
+    };
+    for (const Case c : {Case{0.7, 435, 327}, Case{1.0, 435, 327}, Case{4.0, 435, 327}, Case{1.5, 700, 400},
+                         Case{0.7, 1000, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.zoom << ", " << c.w << " x " << c.h);
+        manager->setZoomFactor(c.zoom); // applied by the next tick
+        window.onIdle();
+        window.resize(c.w, c.h);
+        const double z = window.getZoom();
+        EXPECT_EQ(window.windowWidth(), static_cast<int32_t>(z * c.w));
+        EXPECT_EQ(window.windowHeight(), static_cast<int32_t>(z * (c.h + 52)));
+        const ZUBPresetBarLayout l = layoutPresetBar(c.w, c.h);
+        ASSERT_TRUE(window.showsBar());
+        EXPECT_EQ(window.containerShowing(kTagPresetName)->getViewSize(),
+                  CRect(l.bar.left, l.bar.top, l.bar.right, l.bar.bottom));
+        struct Control
+        {
+            ZUBRect rect; // in the window
+            const char* tooltipStart;
+        };
+        for (const Control& control : {
+                 Control{l.zoom, "Scroll this percentage"},
+                 Control{l.nudge, "Click the left/right arrow to switch"},
+                 Control{l.name, "Click to see the pop-up menu"},
+                 Control{l.config, "Click to open configuration menu"},
+                 Control{l.save, "Click to save current setup"},
+                 Control{l.copy, "Click to copy the current preset"},
+                 Control{l.paste, "Click to paste the preset"},
+                 Control{l.abSwitch, "Click to switch between A and B"},
+                 Control{l.abCopy, "Click to copy settings between A and B"},
+                 Control{l.undoRedo, "Click the left/right arrow to undo/redo"},
+                 Control{offsetRect(l.corner, 0, 52), "Drag to change the GUIs zoom factor"},
+             }) {
+            const CPoint middle(z * (control.rect.left + control.rect.right) / 2,
+                                z * (control.rect.top + control.rect.bottom) / 2);
+            pointAt(middle);
+            ASSERT_TRUE(ticksUntilTooltip()) << control.tooltipStart;
+            EXPECT_EQ(window.window()->getTooltipText().rfind(control.tooltipStart, 0), 0u)
+                << control.tooltipStart << ": " << window.window()->getTooltipText();
+        }
+    }
 }
 
 TEST_F(PresetBarWindow, TheHostIsAskedToFollowTheZoomAndTheWindowOpensAtIt)
@@ -297,8 +348,8 @@ TEST_F(PresetBarWindow, APanelSizeFollowsTheZoomAndWaitsWhileSizeRequestsAreHeld
     EXPECT_EQ(window.windowWidth(), 1000);
     EXPECT_EQ(window.windowHeight(), 904); // 2 x (400 + 52)
     EXPECT_EQ(window.getRootContainer()->getViewSize(), CRect(0, 52, 500, 452));
-    EXPECT_EQ(window.getConfigButton()->getViewRect(), (ZUBRect{471, -1, 501, 27}));
-    EXPECT_TRUE(window.isAttached(window.getBarContainer()));
+    EXPECT_EQ(window.controlAt(CPoint(486, 13))->getViewRect(), (ZUBRect{471, -1, 501, 27}));
+    EXPECT_TRUE(window.showsBar());
 }
 
 // --- Containers, edits and values ----------------------------------------------------------------
@@ -309,9 +360,9 @@ TEST_F(PresetBarWindow, OverlaysLieOnTheFrameAboveThePanelAndTheOverlaysBefore)
     ASSERT_TRUE(open());
     VSTGUI::CFrame* frame = window.getFrame();
     VSTGUI::CViewContainer* root = window.getRootContainer();
-    VSTGUI::CViewContainer* bar = Quendra::toolkitContainerOf(window.getBarContainer());
+    VSTGUI::CViewContainer* bar = window.containerShowing(kTagPresetName);
+    ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->getParentView(), frame);
-    EXPECT_FALSE(window.hasViewContainer(window.getBarContainer()));
 
     std::unique_ptr<ZUBViewContainer> first(window.createContainerView(ZUBRect{0, 52, 435, 379}));
     std::unique_ptr<ZUBViewContainer> second(window.createContainerView(ZUBRect{0, 52, 435, 379}));
@@ -429,7 +480,7 @@ TEST_F(PresetBarWindow, TooltipsWorkWithAnOverlayOpenAndAfterAReopening)
     ASSERT_TRUE(open());
     pointAt(kOnName);
     window.window()->click(kOnName); // the preset browser's overlay opens and holds size requests
-    ASSERT_TRUE(window.isPresetMenuOpen());
+    ASSERT_TRUE(window.showsBrowser());
     ASSERT_TRUE(window.isHoldingSizeRequests());
 
     // The bar keeps its tooltips; the panel's are hidden under the overlay with its knobs.
@@ -442,11 +493,10 @@ TEST_F(PresetBarWindow, TooltipsWorkWithAnOverlayOpenAndAfterAReopening)
     // Closed with the overlay open, then opened again: nothing is held, tooltips show.
     window.close();
     EXPECT_FALSE(window.isHoldingSizeRequests());
-    EXPECT_FALSE(window.isHoldingResizes());
     EXPECT_EQ(window.getViewTracker().getContainerCount(), 0u) << "every container wrapper deleted";
     EXPECT_EQ(window.getViewTracker().getViewCount(), 0u);
     ASSERT_TRUE(open());
-    EXPECT_FALSE(window.isPresetMenuOpen());
+    EXPECT_FALSE(window.showsBrowser());
     pointAt(kOnDecayKnob);
     EXPECT_EQ(ticksUntilTooltip(), 16);
     EXPECT_EQ(window.window()->getTooltipText(), kDecayTooltip);
@@ -488,15 +538,18 @@ TEST_F(PresetBarWindow, ASecondOpenKeepsTheManagerAndAWindowThatCannotOpenSaysSo
     manager->trackParameterChange(kParamDecay, 0.6);
     ASSERT_TRUE(window.open()); // again, without a close between
     EXPECT_EQ(window.manager, manager.get());
-    EXPECT_STREQ(window.getNameField()->getName(), "Default *");
+    EXPECT_EQ(window.shownName(), "Default *");
     EXPECT_EQ(gOpenEditors, (std::vector<ZUBMasterGraphicalEngine*>{&window}));
 
     // No native window can be made here (no run loop): false, nothing built, not listed.
     Headless::setForced(false);
     EXPECT_FALSE(window.open(nullptr, VSTGUI::kPlatformX11Window));
-    EXPECT_FALSE(window.isBuilt());
-    EXPECT_EQ(window.getBarContainer(), nullptr);
+    EXPECT_EQ(window.getFrame(), nullptr);
     EXPECT_TRUE(gOpenEditors.empty());
+    // Nothing of the bar was made: its name field opens no browser.
+    window.edits.clear();
+    window.bar().valueChanged(kTagPresetName, 1.0);
+    EXPECT_TRUE(window.edits.empty());
 }
 
 TEST_F(PresetBarWindow, AClosedWindowStillTakesValuesAndTicks)
@@ -542,7 +595,7 @@ TEST_F(PresetBarWindow, SaveRunsTheToolkitsFileSelectorEndToEnd)
     freePresetImage(image);
     EXPECT_EQ(readFile(path).size(), 465u);
     EXPECT_EQ(readFile(path), expected);
-    EXPECT_FALSE(window.isSaveDialogOpen());
+    EXPECT_FALSE(window.hasOpenDialog());
 }
 
 TEST_F(PresetBarWindow, TheOpenDialogAnswersOneFileOrNone)
@@ -590,7 +643,6 @@ TEST_F(PresetBarWindow, ADialogStillOpenIsCancelledWhenTheWindowClosesOrGoes)
     ASSERT_TRUE(window.hasOpenDialog());
     window.close();
     // Answered "cancelled" before close returned: the user's late answer has nobody to reach.
-    EXPECT_FALSE(window.isSaveDialogOpen());
     EXPECT_EQ(Headless::heldFileSelectionCount(), 0u);
     EXPECT_FALSE(Headless::answerHeldFileSelection({folder + "/Late.zub"}));
     EXPECT_TRUE(readFile(folder + "/Late.zub").empty());

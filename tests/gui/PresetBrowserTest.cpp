@@ -56,9 +56,9 @@ protected:
     }
     void openBrowser()
     {
-        if (!window().isPresetMenuOpen())
+        if (!window().showsBrowser())
             click(kPresetNameAt);
-        ASSERT_TRUE(window().isPresetMenuOpen());
+        ASSERT_TRUE(window().showsBrowser());
     }
     std::vector<int32_t> notices() { return takeNotices(window()); }
     BarWindow& window() { return instance->window; }
@@ -205,8 +205,8 @@ TEST_F(PresetBrowser, PickingAFactoryPresetKeepsOutputMixAndBypass)
     EXPECT_EQ(manager().entry, 3);
     EXPECT_EQ((manager().undoCursor - undoCursor + kUndoRingSize) % kUndoRingSize, 1);
     EXPECT_EQ(presets().selected, 3);
-    EXPECT_STREQ(window().getNameField()->getName(), "Low & Dark");
-    EXPECT_TRUE(window().isPresetMenuOpen()) << "a single click keeps the browser open";
+    EXPECT_EQ(window().shownName(), "Low & Dark");
+    EXPECT_TRUE(window().showsBrowser()) << "a single click keeps the browser open";
     // A factory preset shows its designer's photo, with the link.
     EXPECT_EQ(browser().getDesignerLogo()->getDesigner(), 0);
     EXPECT_STREQ(browser().getDesignerLogo()->getLink(), kMakerHomePage);
@@ -224,15 +224,15 @@ TEST_F(PresetBrowser, AReloadNoticeShowsWhatTheHostRestoredInTheBarAndTheOpenBro
     binding().window = &window();
     ASSERT_STREQ(instance->current().name, "warm");
     // Nothing told the bar yet: it still shows setup A's "Default", selected in the factory group.
-    EXPECT_STREQ(window().getNameField()->getName(), "Default");
-    EXPECT_EQ(window().getABSwitch()->getValue(), 0.0);
+    EXPECT_EQ(window().shownName(), "Default");
+    EXPECT_EQ(window().controlAt(OnBar::abSwitch)->getValue(), 0.0);
     EXPECT_EQ(browser().getGroup(), 0);
 
     window().updateParameter(kIndexReloadNotice, 1.0);
-    EXPECT_STREQ(window().getNameField()->getName(), "warm");
-    EXPECT_EQ(window().getABSwitch()->getValue(), 1.0);
-    EXPECT_FALSE(window().getABCopy()->isACurrent());
-    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_EQ(window().shownName(), "warm");
+    EXPECT_EQ(window().controlAt(OnBar::abSwitch)->getValue(), 1.0);
+    EXPECT_FALSE(window().controlAt<ABCopyPresetBarControl>(OnBar::abCopy)->isACurrent());
+    EXPECT_TRUE(window().showsBrowser());
     EXPECT_EQ(browser().getGroup(), 2);
     EXPECT_EQ(presets().selected, 4);
 }
@@ -244,10 +244,9 @@ TEST_F(PresetBrowser, DoubleClickLoadsAndClosesAndEmptySpaceClosesWithoutLoading
     EXPECT_EQ(notices(), (std::vector<int32_t>{77}));
     window().window()->doubleClick(presetCellAt(4)); // "04. Almost reverb"
     EXPECT_STREQ(instance->current().name, "Almost reverb");
-    EXPECT_FALSE(window().isPresetMenuOpen());
-    EXPECT_FALSE(window().isAttached(window().getBrowserOverlay()));
+    EXPECT_FALSE(window().showsBrowser());
     EXPECT_EQ(notices(), (std::vector<int32_t>{78}));
-    EXPECT_EQ(window().getNameField()->getValue(), 0.0);
+    EXPECT_EQ(window().nameField()->getValue(), 0.0);
 
     // Reopened: the loaded preset is shown selected.
     openBrowser();
@@ -258,7 +257,7 @@ TEST_F(PresetBrowser, DoubleClickLoadsAndClosesAndEmptySpaceClosesWithoutLoading
         openBrowser();
         window().edits.clear();
         click(at);
-        EXPECT_FALSE(window().isPresetMenuOpen()) << at.x << "," << at.y;
+        EXPECT_FALSE(window().showsBrowser()) << at.x << "," << at.y;
         EXPECT_EQ(notices(), (std::vector<int32_t>{78}));
     }
     EXPECT_TRUE(binding().sent.empty()) << "nothing loaded";
@@ -267,10 +266,10 @@ TEST_F(PresetBrowser, DoubleClickLoadsAndClosesAndEmptySpaceClosesWithoutLoading
     // A double click on empty space closes once: the next single click keeps the browser open.
     openBrowser();
     window().window()->doubleClick(presetCellAt(10));
-    EXPECT_FALSE(window().isPresetMenuOpen());
+    EXPECT_FALSE(window().showsBrowser());
     openBrowser();
     click(presetCellAt(1));
-    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_TRUE(window().showsBrowser());
 }
 
 TEST_F(PresetBrowser, UserPresetsLoadAllValuesAndTheStatusLineNamesTheirFile)
@@ -298,7 +297,7 @@ TEST_F(PresetBrowser, UserPresetsLoadAllValuesAndTheStatusLineNamesTheirFile)
     // The status line opens the user preset folder itself, wherever it is clicked.
     click(kStatusLeftAt);
     EXPECT_EQ(shellCalls, (std::vector<std::string>{"open " + folder}));
-    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_TRUE(window().showsBrowser());
 }
 
 TEST_F(PresetBrowser, TheSelectionShownIsTheLoadedPresetOrNone)
@@ -412,7 +411,7 @@ TEST_F(PresetBrowser, ShiftWheelStepsPresetsAndSmallDistancesChangeNothing)
     EXPECT_FLOAT_EQ(current(kParamDecay), 0.9f);
     EXPECT_TRUE(*manager().modifiedFlag);
     EXPECT_EQ(manager().undoCursor, undoCursor);
-    EXPECT_STREQ(window().getNameField()->getName(), "High *");
+    EXPECT_EQ(window().shownName(), "High *");
 
     // A notch down loads the next preset, a notch up the previous one.
     window().window()->wheel(presetCellAt(2), -1.0f, VSTGUI::kMouseWheelAxisY, VSTGUI::kShift);
@@ -455,7 +454,7 @@ TEST_F(PresetBrowser, DesignerPhotoLink)
 
     click(kPhotoAt);
     EXPECT_EQ(shellCalls, (std::vector<std::string>{std::string("open ") + kMakerHomePage}));
-    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_TRUE(window().showsBrowser());
 
     // Nothing selected: only the frame, and no link to open.
     click(groupLabelAt(1));
@@ -464,7 +463,7 @@ TEST_F(PresetBrowser, DesignerPhotoLink)
     EXPECT_TRUE(none.of("bitmap").empty());
     click(kPhotoAt);
     EXPECT_EQ(shellCalls.size(), 1u);
-    EXPECT_TRUE(window().isPresetMenuOpen());
+    EXPECT_TRUE(window().showsBrowser());
 }
 
 TEST(PresetBrowserAlone, WithoutBarOrLibraryClicksChangeOnlyWhatIsShown)

@@ -4,6 +4,7 @@
 // zoom, resizing, a second open without a close, the values the editor is shown, knob edits as
 // host automation, keys and the wheel, and a host's editor thread working against its GUI thread.
 
+#include "FrameControls.h"
 #include "RecordingHost.h"
 #include "ZUBAnimKnob.h"
 #include "ZUBGuiGlobals.h"
@@ -104,7 +105,13 @@ protected:
     HeadlessWindow* window() { return view() ? Headless::windowOf(view()->getFrame()) : nullptr; }
     ZUBHarpenfoldEditor* panel() { return dynamic_cast<ZUBHarpenfoldEditor*>(view()->getEditor()); }
     double knob(int32_t index) { return panel()->getKnob(index)->getValue(); }
-    std::string shownPresetName() { return view()->getNameField()->getName(); }
+    // The name the bar shows, where its user sees it.
+    std::string shownPresetName()
+    {
+        const auto* field =
+            zubtest::controlOnFrameAt<PresetBarNameControl>(view()->getFrame(), VSTGUI::CPoint(247, 13));
+        return field ? field->getName() : "(no name field)";
+    }
 
     // The rectangle effEditGetRect answers, as {width, height}; {0, 0} when it answers none.
     static std::pair<int, int> rectOf(ZUBVST24EffectWrapper* target)
