@@ -36,12 +36,12 @@ ZUBPresetSaveFlow::~ZUBPresetSaveFlow()
 
 void ZUBPresetSaveFlow::windowOpened()
 {
-    // A dialog of an earlier opening must have been cancelled when that window closed.
+    // A dialog of an earlier opening must have been cancelled when that window closed; should its
+    // answer still come, it finds no dialog open and is refused.
     if (dialogOpen) {
         ZUB_REPORT_REFUSAL("a save dialog of the window's last opening still open");
         dialogOpen = false;
     }
-    ++opening;
 }
 
 void ZUBPresetSaveFlow::start(ZUBPresetManager* manager, const char* folder)
@@ -61,7 +61,6 @@ void ZUBPresetSaveFlow::start(ZUBPresetManager* manager, const char* folder)
 void ZUBPresetSaveFlow::ask(const char* folder, const char* fileName)
 {
     dialogOpen = true;
-    askingOpening = opening;
     const bool started = window.saveFileDialog(kSaveTitle, folder, fileName, "ZUB Preset", "zub", &answer);
     // A dialog that answered before the call returned is over already.
     if (!started && dialogOpen) {
@@ -79,7 +78,7 @@ void ZUBPresetSaveFlow::answered(const char* path)
     // While the dialog was open the window may have closed (and opened again) or the instance
     // may have gone: then the answer belongs to nobody.
     ZUBPresetManager* manager = window.openManager();
-    if (!manager || manager != askingManager || opening != askingOpening)
+    if (!manager || manager != askingManager)
         return;
     write(*manager, path);
 }

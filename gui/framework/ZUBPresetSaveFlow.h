@@ -13,8 +13,6 @@
 
 #include "ZUBFileDialog.h"
 
-#include <cstdint>
-
 class ZUBMessageBox;
 class ZUBPresetFileStore;
 class ZUBPresetManager;
@@ -71,7 +69,5 @@ private:
     ZUBMessageBox& messages;
     Answer answer{this};
     bool dialogOpen = false;
-    uint32_t opening = 0;
-    uint32_t askingOpening = 0;
     ZUBPresetManager* askingManager = nullptr;
 };
