@@ -92,9 +92,9 @@ public:
     // When the window closes (before or after its frame goes): ends the hold on host resizes that
     // an open overlay keeps, deletes the four container wrappers and the preset browser and
     // configuration menu objects, and drops every link to controls (the window releases them
-    // with its views) and the manager. A save dialog still open is
-    // cancelled by the window before its close returns (ZUBFileDialog.h); an answer that arrives once the bar
-    // closed is dropped anyway.
+    // with its views) and the manager. A save dialog still open is cancelled by the window before
+    // its close returns (ZUBFileDialog.h); an answer that arrives once the bar closed is dropped
+    // anyway.
     void closeControls();
 
     // --- Own operations -------------------------------------------------------------------------
