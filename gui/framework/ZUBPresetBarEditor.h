@@ -47,8 +47,6 @@ class ZUBViewContainer;
 class ZUBPresetBarEditor
 {
 public:
-    static constexpr int32_t kBarHeight = ZUBPresetBarLayout::kBarHeight;
-
     // Stores the engine; nothing is built until the window opens.
     explicit ZUBPresetBarEditor(ZUBMasterGraphicalEngine* engine);
     virtual ~ZUBPresetBarEditor();
