@@ -381,6 +381,23 @@ TEST_F(VST24Effect, TheThreadThatOpensTheEffectBecomesTheGuiThread)
     gui.run([this] { dispatch(effClose); });
 }
 
+// One stereo block of 64 frames, run through both audio entry points.
+struct StereoBlock
+{
+    std::vector<float> in = std::vector<float>(64, 0.1f), out = std::vector<float>(64);
+    std::vector<double> in64 = std::vector<double>(64, 0.1), out64 = std::vector<double>(64);
+
+    void process(AEffect* record)
+    {
+        float* ins[2] = {in.data(), in.data()};
+        float* outs[2] = {out.data(), out.data()};
+        double* ins64[2] = {in64.data(), in64.data()};
+        double* outs64[2] = {out64.data(), out64.data()};
+        record->processReplacing(record, ins, outs, 64);
+        record->processDoubleReplacing(record, ins64, outs64, 64);
+    }
+};
+
 // A host thread busy on the product side: takes the product lock, says so in locked, and holds it
 // until finished is set or ten seconds pass (generous: a call that waits for the lock never
 // finishes while it is held); finishedWhileHeld tells which came first.
@@ -1072,20 +1089,14 @@ TEST_F(VST24Effect, TheAudioThreadNeverTakesTheProductLock)
     std::atomic<bool> done{false};
     std::thread audio([this, &done] {
         AEffect* record = effect->getAeffect();
-        std::vector<float> in(64, 0.1f), out(64);
-        std::vector<double> in64(64, 0.1), out64(64);
-        float* ins[2] = {in.data(), in.data()};
-        float* outs[2] = {out.data(), out.data()};
-        double* ins64[2] = {in64.data(), in64.data()};
-        double* outs64[2] = {out64.data(), out64.data()};
+        StereoBlock block;
         for (int32_t step = 0; step < 50; ++step) {
             record->setParameter(record, step % kNumParameters, float(step % 11) / 10.0f);
             record->setParameter(record, kIndexHostBypass, 1.0f);
             record->getParameter(record, step % kNumParameters);
             record->dispatcher(record, effStartProcess, 0, 0, nullptr, 0.0f);
             record->dispatcher(record, effProcessEvents, 0, 0, nullptr, 0.0f);
-            record->processReplacing(record, ins, outs, 64);
-            record->processDoubleReplacing(record, ins64, outs64, 64);
+            block.process(record);
             record->dispatcher(record, effGetTailSize, 0, 0, nullptr, 0.0f);
             record->dispatcher(record, effStopProcess, 0, 0, nullptr, 0.0f);
         }
@@ -1115,16 +1126,10 @@ TEST_F(VST24Effect, TheGuiThreadsRealTimeCallsNeverTakeTheProductLock)
         std::this_thread::yield();
 
     AEffect* record = effect->getAeffect();
-    std::vector<float> in(64, 0.1f), out(64);
-    std::vector<double> in64(64, 0.1), out64(64);
-    float* ins[2] = {in.data(), in.data()};
-    float* outs[2] = {out.data(), out.data()};
-    double* ins64[2] = {in64.data(), in64.data()};
-    double* outs64[2] = {out64.data(), out64.data()};
+    StereoBlock block;
     for (int32_t opcode : {effStartProcess, effProcessEvents, effSetBypass, effGetTailSize, effStopProcess})
         record->dispatcher(record, opcode, 0, 0, nullptr, 0.0f);
-    record->processReplacing(record, ins, outs, 64);
-    record->processDoubleReplacing(record, ins64, outs64, 64);
+    block.process(record);
     record->getParameter(record, kParamDecay);
     done.store(true);
     lockHolder.join();
