@@ -5,6 +5,7 @@
 #include "ZUBParameters.h"
 #include "ZUBPresetLibrary.h"
 #include "ZUBPresetManager.h"
+#include "ZUBThreadMark.h"
 #include "ZUBVST24EditorLink.h"
 #include "ZUBVST24MasterAudioEffect.h"
 #include "ZUBVST24MasterController.h"
@@ -27,23 +28,6 @@ bool isTableIndex(int32_t index)
 
 // Parameter step count 0 means a continuous parameter, shown to the host in 1000 steps.
 constexpr int32_t kContinuousSteps = 1000;
-
-// The mark of a thread that has taken an effect's GUI-thread role: a number no other thread ever
-// gets, given to the thread when it first takes the role; a new thread starts unmarked, and a
-// mark ends with its thread. A thread id would not do: the C library gives the id of a thread that
-// ended to the next thread it starts, and a host's new audio thread would pass for its ended
-// editor thread. Initial-exec: the mark lies in the thread storage every thread starts with, so
-// reading it on an audio thread allocates nothing (the general model allocates a block for the
-// library's thread variables at a thread's first read).
-__attribute__((tls_model("initial-exec"))) thread_local uint64_t tGuiRoleMark = 0;
-std::atomic<uint64_t> gNextGuiRoleMark{1};
-
-uint64_t markThisThread()
-{
-    if (tGuiRoleMark == 0)
-        tGuiRoleMark = gNextGuiRoleMark.fetch_add(1, std::memory_order_relaxed);
-    return tGuiRoleMark;
-}
 
 // The dispatcher's calls that hosts make on their real-time threads: on whatever thread they
 // come, they take no lock and leave the product side alone.
@@ -214,7 +198,7 @@ void ZUBVST24EffectWrapper::rememberGuiThread()
 
 bool ZUBVST24EffectWrapper::isGuiThread() const
 {
-    const uint64_t mark = tGuiRoleMark; // an unmarked thread never took the role
+    const uint64_t mark = thisThreadsMark(); // an unmarked thread never took the role
     return mark != 0 && mark == guiThread.load(std::memory_order_acquire);
 }
 

@@ -42,7 +42,6 @@ ZUB_AAX_ControllerWrapper::~ZUB_AAX_ControllerWrapper()
     editor = nullptr;
     productController.reset();
     presetManager.reset();
-    editor = nullptr;
     messageImage.reset();
 }
 

@@ -13,8 +13,8 @@
 // input and the host's view calls, and its periodic ticks skip a turn while a host thread holds it.
 //
 // The editor's window and the toolkit belong to the GUI thread alone. That role is held by the
-// thread that last made a GUI object, gave it a view, or drove the editor's loop or ticks; it is a
-// token of that thread which no other thread ever gets (thread ids are reused, tokens are not).
+// thread that last made a GUI object, gave it a view, or drove the editor's loop or ticks, told by
+// that thread's mark, which no other thread ever gets (ZUBThreadMark.h; thread ids are reused).
 // Values for the editor from any other thread are handed over (ZUB_AAX_EditorHandOver).
 
 #include <mutex>
