@@ -4,6 +4,7 @@
 #include "ZUBAnimKnob.h"
 #include "ZUBCustomControl.h"
 #include "ZUBGuiGlobals.h"
+#include "ZUBHorizontalSwitch.h"
 #include "ZUBKickButton.h"
 #include "ZUBOnOffButton.h"
 #include "ZUBTextEditControl.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zubtest;
 
@@ -21,6 +24,74 @@ namespace {
 
 constexpr uint32_t kLeft = kZUBLeftButton;
 constexpr ZUBRect kKnobRect{38, 69, 108, 139};
+
+// When a control was deleted, and the peer it still had then.
+struct ControlEnd
+{
+    bool ended = false;
+    ZUBEngineView* peerAtEnd = nullptr;
+};
+
+template <typename Control> class EndWatched : public Control
+{
+public:
+    template <typename... Args>
+    explicit EndWatched(ControlEnd* end, Args&&... args) : Control(std::forward<Args>(args)...), end(end)
+    {
+    }
+    ~EndWatched() override
+    {
+        end->ended = true;
+        end->peerAtEnd = this->getPeer();
+    }
+
+private:
+    ControlEnd* end;
+};
+
+// A peer that notes every call it gets, by name, and does nothing else. It owns no control.
+class NotingPeer : public ZUBEngineTextEdit
+{
+public:
+    NotingPeer() : ZUBEngineTextEdit(nullptr) {}
+
+    void invalidate() override { note("invalidate"); }
+    void notifyValueChanged() override { note("notifyValueChanged"); }
+    void notifyBeginEdit() override { note("notifyBeginEdit"); }
+    void notifyEndEdit() override { note("notifyEndEdit"); }
+    void setTooltip(const char*) override { note("setTooltip"); }
+    void setBackColour(const ZUBColour&) override { note("setBackColour"); }
+    void setValue(double) override { note("setValue"); }
+    void setViewSize(const ZUBRect&) override { note("setViewSize"); }
+    bool isAttached() override { return note("isAttached"), true; }
+    ZUBOffscreenContext* createOffscreenContext(double, double) override
+    {
+        return note("createOffscreenContext"), nullptr;
+    }
+    void setTag(int32_t) override { note("setTag"); }
+    int32_t getTag() override { return note("getTag"), 0; }
+    void setMouseableArea(const ZUBRect&) override { note("setMouseableArea"); }
+    void setCursor(int32_t) override { note("setCursor"); }
+    void setText(const char*) override { note("setText"); }
+    void setFont(ZUBFont*) override { note("setFont"); }
+    void setFontColour(const ZUBColour&) override { note("setFontColour"); }
+    void takeFocus() override { note("takeFocus"); }
+    void reservedStyle16() override { note("reservedStyle16"); }
+    bool reservedStyle17() override { return note("reservedStyle17"), false; }
+    void setExtraColour1(const ZUBColour&) override { note("setExtraColour1"); }
+    void setExtraColour2(const ZUBColour&) override { note("setExtraColour2"); }
+    void setExtraColour3(const ZUBColour&) override { note("setExtraColour3"); }
+    void setExtraColour4(const ZUBColour&) override { note("setExtraColour4"); }
+    void setExtraWidth(double) override { note("setExtraWidth"); }
+    void setExtraOffset(const ZUBPoint&) override { note("setExtraOffset"); }
+    void reservedStyle24() override { note("reservedStyle24"); }
+    void setStyle(int32_t) override { note("setStyle"); }
+
+    std::vector<std::string> calls;
+
+private:
+    void note(const char* call) { calls.emplace_back(call); }
+};
 
 } // namespace
 
@@ -117,11 +188,39 @@ TEST(BaseControl, ViewSizeAndScaleSizeReachThePeer)
 
 TEST(BaseControl, DestroyingTheViewDeletesTheControlAndItsDestructorLeavesThePeerAlone)
 {
-    bool viewGone = false;
-    auto* control = new ZUBKickButton(ZUBRect{0, 0, 1, 1}, 1, nullptr);
-    auto* view = new FakeView(control, &viewGone);
-    delete view; // would crash under ASan if the control's destructor used its peer
-    EXPECT_TRUE(viewGone);
+    // Through the view: the control goes with it, and its link to the view is gone before it
+    // goes, so nothing the control does on its way out can reach a view half destroyed.
+    ControlEnd end;
+    auto* control = new EndWatched<ZUBKickButton>(&end, ZUBRect{0, 0, 1, 1}, 1, nullptr);
+    delete new FakeView(control);
+    EXPECT_TRUE(end.ended) << "the control outlived its view";
+    EXPECT_EQ(end.peerAtEnd, nullptr) << "the control still had its view as it was deleted";
+
+    // The controls' own destructors, each control in the middle of an edit with a tooltip and a
+    // live peer: the peer hears nothing.
+    FakeBitmap bitmap(64, 232);
+    auto* font = new FakeFont("Arial", 12.0);
+    auto* label = new ZUBTextLabel(ZUBRect{0, 0, 80, 16}, 12, kZUBAlignLeft);
+    label->setFont(font);
+    const std::pair<const char*, ZUBBaseControl*> controls[] = {
+        {"kick button", new ZUBKickButton(ZUBRect{0, 0, 64, 20}, 14, &bitmap)},
+        {"on/off button", new ZUBOnOffButton(ZUBRect{0, 0, 64, 116}, 7, &bitmap)},
+        {"knob", new ZUBAnimKnob(kKnobRect, 2, &bitmap, 301, 17)},
+        {"switch", new ZUBHorizontalSwitch(ZUBRect{0, 0, 90, 20}, 6, 3, 0.5)},
+        {"label", label},
+        {"text field", new ZUBTextEditControl(ZUBRect{0, 0, 80, 16}, 12, kZUBAlignLeft)},
+        {"self-drawn", new ZUBCustomControl(ZUBRect{0, 0, 30, 30}, 3)},
+    };
+    for (const auto& [kind, control] : controls) {
+        NotingPeer peer;
+        control->setPeer(&peer);
+        control->setTooltip("a tip");
+        control->beginEdit();
+        peer.calls.clear();
+        delete control;
+        EXPECT_EQ(peer.calls, std::vector<std::string>{}) << kind << ": its destructor called the peer";
+    }
+    font->forget();
 }
 
 TEST(OnOffButton, DrawsTheHalfOfTheBitmapForItsState)
