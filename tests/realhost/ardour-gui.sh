@@ -20,7 +20,8 @@ usage: ardour-gui.sh vst3|vst2 <plug-in> [options]
   --drag X,Y,DX,DY     press at X,Y, move by DX,DY in ten steps, release
   --transport-keys X,Y with Ardour's window for the plug-in focused and the pointer at X,Y of
                        the screenshot window, Space must start Ardour's transport and Space stop
-                       it (after the clicks and drags)
+                       it (after the clicks and drags); fails unless the keyboard focus is on the
+                       way to that window (it, a window inside it, or one holding it)
   --out DIR            folder for the screenshots and logs (default: a new one under TMPDIR)
   --screen WxH         size of the virtual screen (default 1920x1200)
   --settle SECONDS     longest wait for the window's picture to stop changing (default 10)
@@ -448,8 +449,36 @@ saved_playhead() {
 if [ -n "$transport_at" ]; then
   IFS=, read -r kx ky <<<"$transport_at"
   read -r _ _ tx ty < <(geometry "$target" | tr 'x+' '  ')
+  # keys_pass_target ID: a key typed with the focus on window ID and the pointer over the
+  # screenshot window passes that window on its way: ID is that window, a window inside it, or one
+  # that holds it up to Ardour's window for the plug-in.
+  keys_pass_target() {
+    local focus=$(($1)) w=$((target)) id
+    while [ -n "$w" ] && [ "$w" -ne 0 ]; do
+      [ "$w" -eq "$focus" ] && return 0
+      [ "$w" -eq $((host_window)) ] && break
+      w=$(x xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+      [ -n "$w" ] && w=$((w))
+    done
+    for id in $(x xwininfo -tree -id "$target" 2>/dev/null | awk '/^ +0x[0-9a-f]+ / { print $1 }'); do
+      [ $((id)) -eq "$focus" ] && return 0
+    done
+    return 1
+  }
+  # Were the focus left elsewhere (on Ardour's editor window, say), Space would reach Ardour
+  # without passing the plug-in, and the check would hold whatever the plug-in does with keys.
   space_over_plugin() {
-    x xdotool windowfocus "$host_window" mousemove $((tx + kx)) $((ty + ky)) sleep 0.2 key space >/dev/null 2>&1
+    local focus="" end
+    x xdotool windowfocus "$host_window" mousemove $((tx + kx)) $((ty + ky)) >/dev/null 2>&1
+    end=$(after 5)
+    while :; do
+      focus=$(x xdotool getwindowfocus -f 2>/dev/null)
+      [[ $focus =~ ^[0-9]+$ ]] && keys_pass_target "$focus" && break
+      within "$end" || fail "the keyboard focus is on window $(printf '0x%x' "${focus:-0}") ($(x xdotool getwindowname "${focus:-0}" 2>/dev/null)), not on the way to the plug-in's window: Space would reach Ardour without passing the plug-in"
+      sleep 0.1
+    done
+    say "ZUB-GUI-FOCUS $(printf '0x%x' "$focus")"
+    x xdotool sleep 0.2 key space >/dev/null 2>&1
   }
   before=$(saved_playhead) || fail "Ctrl+S wrote no playhead into $ZUB_SESSION_DIR/instant.xml"
   space_over_plugin
