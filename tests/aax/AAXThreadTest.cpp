@@ -1,7 +1,7 @@
 // The hand-over between the host's threads: blocks on an audio thread, the direct-data timer on a
 // second thread and parameter changes and messages on the GUI thread, all at once; chunks and
-// parameters from a host thread while the GUI thread ticks an open editor. Run under
-// ThreadSanitizer in the TSan build.
+// parameters from a host thread while the GUI thread ticks an open editor; the editor's hand-over
+// fed by several threads at once. Run under ThreadSanitizer in the TSan build.
 
 #include "AAXTestSupport.h"
 
@@ -9,6 +9,7 @@
 #include "ParameterChangeMessage.h"
 #include "ZUBAnimKnob.h"
 #include "ZUBHarpenfoldEditor.h"
+#include "ZUB_AAX_EditorHandOver.h"
 #include "ZUB_AAX_EditorWrapper.h"
 #include "ZUB_AAX_Layout.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
@@ -16,8 +17,10 @@
 
 #include "vstgui/Headless.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace aaxtest;
 
@@ -174,4 +177,47 @@ TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEdit
     EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
     EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
     instance.setView(nullptr);
+}
+
+TEST(AAXThreads, TheEditorHandOverKeepsTheNewestOfEveryThreadsSends)
+{
+    // Host threads send to the window at once while the GUI thread takes at its own pace: no
+    // index ever goes back to an older value, and once the threads are done the last take leaves
+    // every index at the newest value sent.
+    constexpr int32_t kThreads = 4;
+    constexpr int32_t kIndexesEach = 8;
+    constexpr int32_t kSends = 3000;
+    ZUB_AAX_EditorHandOver handOver;
+    double shown[ZUB_AAX_EditorHandOver::kIndexes];
+    std::fill(std::begin(shown), std::end(shown), -1.0);
+    int32_t wentBack = 0;
+    const auto take = [&] {
+        handOver.take([&](int32_t index, double value) {
+            if (value < shown[index])
+                ++wentBack;
+            shown[index] = value;
+        });
+    };
+    std::atomic<int32_t> sending{kThreads};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Thread t owns indexes 30 t .. 30 t + 7 (values and notices alike).
+            for (int32_t i = 0; i < kSends; ++i)
+                EXPECT_TRUE(handOver.post(30 * t + i % kIndexesEach, double(i)));
+            sending.fetch_sub(1);
+        });
+    }
+    while (sending.load() > 0) {
+        take();
+        std::this_thread::yield();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    take();
+
+    EXPECT_EQ(wentBack, 0);
+    for (int32_t t = 0; t < kThreads; ++t)
+        for (int32_t k = 0; k < kIndexesEach; ++k)
+            EXPECT_EQ(shown[30 * t + k], double(kSends - kIndexesEach + k)) << 30 * t + k;
 }
