@@ -4,12 +4,14 @@
 // and presented to the host normalized (0..1) through a taper, a display for value texts, and the
 // type and step count the host shows. A parameter asks the host's automation for changes
 // (SetNormalizedValue) and takes the host's answer quietly (UpdateNormalizedValue).
-// All calls on the host's non-real-time threads.
+// All calls on the host's non-real-time threads. The value is set by one host thread while
+// another reads it (a view opening on the GUI thread reports every value), so it is an atomic.
 
 #include "AAX.h"
 #include "AAX_IHost.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +133,7 @@ public:
           displayDelegate(std::move(display)), isAutomatable(automatable)
     {
         defaultNormalized = taperDelegate->RealToNormalized(defaultValue);
-        normalized = defaultNormalized;
+        normalized.store(defaultNormalized, std::memory_order_relaxed);
         if constexpr (std::is_same_v<T, bool>) {
             steps = 2;
             type = AAX_eParameterType_Discrete;
@@ -140,16 +142,19 @@ public:
 
     const char* Identifier() const override { return identifier.c_str(); }
     const char* Name() const override { return displayName.c_str(); }
-    double GetNormalizedValue() const override { return normalized; }
+    double GetNormalizedValue() const override { return normalized.load(std::memory_order_acquire); }
     void SetNormalizedValue(double value) override
     {
         value = clampNormalized(value);
         if (automation)
             automation->PostSetValueRequest(Identifier(), value);
         else
-            normalized = value;
+            normalized.store(value, std::memory_order_release);
     }
-    void UpdateNormalizedValue(double value) override { normalized = clampNormalized(value); }
+    void UpdateNormalizedValue(double value) override
+    {
+        normalized.store(clampNormalized(value), std::memory_order_release);
+    }
     double GetNormalizedDefaultValue() const override { return defaultNormalized; }
     void SetNumberOfSteps(uint32_t count) override { steps = count; }
     uint32_t GetNumberOfSteps() const override { return steps; }
@@ -182,7 +187,7 @@ public:
     {
         if (!out || capacity < 4)
             return 0;
-        const T real = taperDelegate->NormalizedToReal(normalized);
+        const T real = taperDelegate->NormalizedToReal(normalized.load(std::memory_order_acquire));
         if constexpr (std::is_same_v<T, bool>) {
             const int32_t word = real ? 1 : 0;
             std::memcpy(out, &word, 4);
@@ -204,7 +209,8 @@ private:
     std::unique_ptr<AAX_ITaperDelegate<T>> taperDelegate;
     std::unique_ptr<AAX_IDisplayDelegate<T>> displayDelegate;
     bool isAutomatable;
-    double normalized = 0.0;
+    std::atomic<double> normalized{0.0};
+    static_assert(std::atomic<double>::is_always_lock_free);
     double defaultNormalized = 0.0;
     uint32_t steps = kAAXDefaultContinuousSteps;
     AAX_EParameterType type = AAX_eParameterType_Continuous;

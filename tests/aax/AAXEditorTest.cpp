@@ -2,15 +2,18 @@
 // (SetViewContainer, GetViewSize, ParameterUpdated, TimerWakeup) with headless views: which
 // views open the editor, its size at a zoom, edits and notices on their way to the host and the
 // product side, clicks handed to the host with their modifiers, the host's values on the panel,
-// the shared idle as the window's only tick, values from the host's other threads shown at the
-// next tick, a restored state that is no user edit, and the ends of the GUI object and the
-// parameters object in either order with a view still held.
+// the shared idle as the window's only tick, values and notices from the host's other threads
+// shown at the next tick (the newest of each, however many arrived), a restored state that is no
+// user edit, and the ends of the GUI object and the parameters object in either order with a
+// view still held.
 
 #include "AAXTestSupport.h"
 
 #include "ZUB_AAX_ControllerWrapper.h"
 #include "ZUB_AAX_Describe.h"
+#include "ZUB_AAX_EditorHandOver.h"
 #include "ZUB_AAX_EditorWrapper.h"
+#include "ZUB_AAX_Threads.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
 #include "ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI.h"
 
@@ -32,8 +35,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace aaxtest;
 using aaxhost::AutomationEvent;
@@ -536,6 +542,99 @@ TEST(AAXEditor, WhatAnotherThreadSetsShowsAtTheWindowsNextTickNotBefore)
         EXPECT_TRUE(c.shown(instance));
         instance.setView(nullptr);
     }
+}
+
+TEST(AAXEditor, TheWindowShowsTheNewestOfAnyNumberOfNoticesFromAnotherThread)
+{
+    // However many notices a host thread sends before the window's next tick (or while its view is
+    // away, shown when it is given again), the window ends at the newest: here the panel's face
+    // after flips to the rear (81) and to the front (82), alternating and ending on a known one.
+    const struct
+    {
+        int32_t count;
+        bool viewAway;
+    } cases[] = {{31, false}, {33, false}, {65, false}, {31, true}, {33, true}, {65, true}};
+    for (const auto& c : cases) {
+        for (const int32_t last : {kIndexShowRearPanel, kIndexShowFrontPanel}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.count << " notices ending on " << last
+                         << (c.viewAway ? " while the view is away" : " between two ticks"));
+            const int32_t other = last == kIndexShowRearPanel ? kIndexShowFrontPanel : kIndexShowRearPanel;
+            Instance instance(bundle(), Component::Stereo);
+            ViewContainer view = headlessView();
+            instance.setView(&view);
+            if (c.viewAway)
+                instance.setView(nullptr);
+
+            std::thread hostThread([&] {
+                const std::lock_guard<std::recursive_mutex> lock(ZUB_AAX_ProductLock::mutex());
+                for (int32_t left = c.count - 1; left >= 0; --left)
+                    wrapperOf(instance).setParameter(left % 2 == 0 ? last : other, 1.0);
+            });
+            hostThread.join();
+            if (c.viewAway)
+                instance.setView(&view);
+            else
+                tick();
+
+            EXPECT_EQ(panelOf(instance).getPanelState(), last == kIndexShowRearPanel
+                                                             ? ZUBHarpenfoldEditor::kRearShown
+                                                             : ZUBHarpenfoldEditor::kFrontShown);
+            instance.setView(nullptr);
+        }
+    }
+}
+
+TEST(AAXEditorHandOver, TheNewestOfEachIndexIsShownInTheOrderOfTheNewestSends)
+{
+    // What the window's tick is given of what other threads sent: each index once, at its newest
+    // value, in the order of the sends that left those values, so the newest of two opposite
+    // notices comes last and a group's begin and end stay around the values sent between them.
+    using Sent = std::vector<std::pair<int32_t, double>>;
+    const struct
+    {
+        const char* what;
+        Sent sent;
+        Sent shown;
+    } cases[] = {
+        {"a value sent twice", {{3, 0.1}, {3, 0.7}}, {{3, 0.7}}},
+        {"the panel flipped and flipped back", {{81, 1.0}, {82, 1.0}, {81, 1.0}}, {{82, 1.0}, {81, 1.0}}},
+        {"a group", {{58, 1.0}, {2, 0.5}, {1, 0.25}, {59, 1.0}}, {{58, 1.0}, {2, 0.5}, {1, 0.25}, {59, 1.0}}},
+        {"two groups",
+         {{58, 1.0}, {2, 0.5}, {9, 0.1}, {59, 1.0}, {58, 1.0}, {2, 0.6}, {59, 1.0}},
+         {{9, 0.1}, {58, 1.0}, {2, 0.6}, {59, 1.0}}},
+        {"the host bypass between values", {{0, 0.1}, {17, 1.0}, {0, 0.2}, {17, 0.0}}, {{0, 0.2}, {17, 0.0}}},
+        {"overlays opened and closed",
+         {{77, 1.0}, {79, 1.0}, {78, 1.0}, {80, 1.0}, {77, 1.0}},
+         {{79, 1.0}, {78, 1.0}, {80, 1.0}, {77, 1.0}}},
+        {"a restored program renamed", {{57, 1.0}, {16, 0.3}, {57, 0.0}}, {{16, 0.3}, {57, 0.0}}},
+        {"indexes outside the index space", {{-2, 0.5}, {128, 1.0}, {INT32_MAX, 1.0}, {5, 0.5}}, {{5, 0.5}}},
+    };
+    const auto takeAll = [](ZUB_AAX_EditorHandOver& handOver) {
+        Sent shown;
+        handOver.take([&](int32_t index, double value) { shown.emplace_back(index, value); });
+        return shown;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZUB_AAX_EditorHandOver handOver;
+        for (const auto& [index, value] : c.sent)
+            handOver.post(index, value);
+        EXPECT_EQ(takeAll(handOver), c.shown);
+        EXPECT_TRUE(takeAll(handOver).empty()) << "taken once";
+    }
+
+    // Every index of the space at once, many times over: none is lost.
+    ZUB_AAX_EditorHandOver handOver;
+    Sent expected;
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t index = ZUB_AAX_EditorHandOver::kIndexes - 1; index >= 0; --index) {
+            EXPECT_TRUE(handOver.post(index, round + index / 1000.0));
+            if (round == 2)
+                expected.emplace_back(index, round + index / 1000.0);
+        }
+    }
+    EXPECT_EQ(takeAll(handOver), expected);
 }
 
 TEST(AAXEditor, ARestoredStateIsNoUserEditButAPresetPickedInTheEditorIs)

@@ -1,7 +1,8 @@
 // The hand-over between the host's threads: blocks on an audio thread, the direct-data timer on a
 // second thread and parameter changes and messages on the GUI thread, all at once; chunks and
-// parameters from a host thread while the GUI thread ticks an open editor. Run under
-// ThreadSanitizer in the TSan build.
+// parameters from a host thread while the GUI thread ticks an open editor, or opens and closes
+// its view; the editor's hand-over fed by several threads at once. Run under ThreadSanitizer in
+// the TSan build.
 
 #include "AAXTestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "ParameterChangeMessage.h"
 #include "ZUBAnimKnob.h"
 #include "ZUBHarpenfoldEditor.h"
+#include "ZUB_AAX_EditorHandOver.h"
 #include "ZUB_AAX_EditorWrapper.h"
 #include "ZUB_AAX_Layout.h"
 #include "ZUB_HfZb_0x010A03_AAX_Parameters_Wrapper.h"
@@ -16,8 +18,10 @@
 
 #include "vstgui/Headless.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace aaxtest;
 
@@ -58,6 +62,19 @@ void runConcurrently(Instance& instance, Gui&& gui, const std::function<void()>&
     gui(done);
     audio.join();
     timer.join();
+}
+// Two saved states, Damp 0.2 at 100 % and Damp 0.8 at 150 %: each restore changes values and the
+// window's zoom.
+void saveTwoStates(const Bundle& plugin, std::vector<uint8_t> (&states)[2])
+{
+    for (int32_t s = 0; s < 2; ++s) {
+        Instance source(plugin, Component::Stereo);
+        source.userEdit("3: Damp", s == 0 ? 0.2 : 0.8);
+        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(source, s == 0 ? 100 : 150), AAX_SUCCESS);
+        AAX_Result result = AAX_ERROR_NULL_OBJECT;
+        states[s] = Instance::chunkData(source.getChunk(kAll, &result));
+        ASSERT_EQ(result, AAX_SUCCESS);
+    }
 }
 } // namespace
 
@@ -132,16 +149,8 @@ TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEdit
 {
     auto plugin = linkedPlugin();
     ASSERT_NE(plugin, nullptr);
-    // Two saved states, at 100 % and at 150 %: each restore changes values and the window's zoom.
     std::vector<uint8_t> states[2];
-    for (int32_t s = 0; s < 2; ++s) {
-        Instance source(*plugin, Component::Stereo);
-        source.userEdit("3: Damp", s == 0 ? 0.2 : 0.8);
-        ASSERT_EQ(aaxhost::restoreProductStateAtZoom(source, s == 0 ? 100 : 150), AAX_SUCCESS);
-        AAX_Result result = AAX_ERROR_NULL_OBJECT;
-        states[s] = Instance::chunkData(source.getChunk(kAll, &result));
-        ASSERT_EQ(result, AAX_SUCCESS);
-    }
+    ASSERT_NO_FATAL_FAILURE(saveTwoStates(*plugin, states));
     Instance instance(*plugin, Component::Stereo);
     aaxhost::ViewContainer view(AAX_eViewContainer_Type_Headless);
     ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
@@ -174,4 +183,88 @@ TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEdit
     EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
     EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
     instance.setView(nullptr);
+}
+
+TEST(AAXThreads, TheViewOpensAndClosesWhileAHostThreadRestoresChunksAndSetsValues)
+{
+    // A view given while a host thread works on the parameters: the GUI object reads every host
+    // parameter (its values reported as the view opens) as the host thread changes them.
+    auto plugin = linkedPlugin();
+    ASSERT_NE(plugin, nullptr);
+    std::vector<uint8_t> states[2];
+    ASSERT_NO_FATAL_FAILURE(saveTwoStates(*plugin, states));
+    Instance instance(*plugin, Component::Stereo);
+    aaxhost::ViewContainer view(AAX_eViewContainer_Type_Headless);
+    auto& editor = *dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI&>(*instance.gui()).getEditor();
+
+    constexpr int32_t kRounds = 60;
+    std::atomic<bool> done{false};
+    std::thread hostThread([&] {
+        for (int32_t i = 0; i < kRounds; ++i) {
+            EXPECT_EQ(instance.setChunk(kAll, states[i % 2]), AAX_SUCCESS);
+            instance.userEdit("1: Mix", (i % 10) / 10.0);
+            instance.automate("2: Decay", (i % 20) / 20.0);
+            std::this_thread::yield();
+        }
+        done.store(true);
+    });
+    for (int32_t opened = 0; !done.load() || opened < 20; ++opened) {
+        ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
+        ASSERT_TRUE(editor.isOpen());
+        VSTGUI::Headless::advanceTime(Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
+        ASSERT_EQ(instance.setView(nullptr), AAX_SUCCESS);
+    }
+    hostThread.join();
+
+    // Opened again, the window shows what the host thread did last.
+    ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
+    auto& panel = static_cast<ZUBHarpenfoldEditor&>(*editor.getEditor());
+    EXPECT_DOUBLE_EQ(panel.getKnob(1)->getValue(), ((kRounds - 1) % 10) / 10.0);
+    EXPECT_DOUBLE_EQ(panel.getKnob(2)->getValue(), ((kRounds - 1) % 20) / 20.0);
+    EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
+    EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
+    instance.setView(nullptr);
+}
+
+TEST(AAXThreads, TheEditorHandOverKeepsTheNewestOfEveryThreadsSends)
+{
+    // Host threads send to the window at once while the GUI thread takes at its own pace: no
+    // index ever goes back to an older value, and once the threads are done the last take leaves
+    // every index at the newest value sent.
+    constexpr int32_t kThreads = 4;
+    constexpr int32_t kIndexesEach = 8;
+    constexpr int32_t kSends = 3000;
+    ZUB_AAX_EditorHandOver handOver;
+    double shown[ZUB_AAX_EditorHandOver::kIndexes];
+    std::fill(std::begin(shown), std::end(shown), -1.0);
+    int32_t wentBack = 0;
+    const auto take = [&] {
+        handOver.take([&](int32_t index, double value) {
+            if (value < shown[index])
+                ++wentBack;
+            shown[index] = value;
+        });
+    };
+    std::atomic<int32_t> sending{kThreads};
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Thread t owns indexes 30 t .. 30 t + 7 (values and notices alike).
+            for (int32_t i = 0; i < kSends; ++i)
+                EXPECT_TRUE(handOver.post(30 * t + i % kIndexesEach, double(i)));
+            sending.fetch_sub(1);
+        });
+    }
+    while (sending.load() > 0) {
+        take();
+        std::this_thread::yield();
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    take();
+
+    EXPECT_EQ(wentBack, 0);
+    for (int32_t t = 0; t < kThreads; ++t)
+        for (int32_t k = 0; k < kIndexesEach; ++k)
+            EXPECT_EQ(shown[30 * t + k], double(kSends - kIndexesEach + k)) << 30 * t + k;
 }

@@ -66,7 +66,8 @@ public:
     void showParameter(int32_t index, double value) override;
     // The product panel, as getEditor answers it.
     ZUBBaseEditor* getProductEditor() override;
-    // [GUI thread] Shows what other threads handed over (values first, then notices in order).
+    // [GUI thread] Shows what other threads handed over: the newest of each index, in the order
+    // sent.
     void showHandedOver();
 
     // --- the editor view's window ---
