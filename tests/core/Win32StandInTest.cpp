@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -21,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,6 +166,100 @@ TEST_F(RegistryStore, AValueReplacesTheOldOneOnlyOnceItIsOnTheDisk)
     for (const auto& entry : std::filesystem::directory_iterator(keyFolder()))
         names.insert(entry.path().filename());
     EXPECT_EQ(names, std::set<std::string>{"ZUBHarpenfold: 47.value"}) << "no temporary file is left";
+}
+
+// A value the store already holds (the same type and bytes) is not written again: nothing waits
+// for the disk. Anything else is written, also when another process changed the file since the
+// last write here (what is on the disk counts, not what this process wrote).
+TEST_F(RegistryStore, AValueIsWrittenOnlyWhenItDiffersFromTheStoredOne)
+{
+    const std::string file = keyFolder() + "/ZUBHarpenfold: 47.value";
+    const uint32_t a = 0x3E800000, b = 0x3F000000;
+    auto storeB = [] {
+        const uint32_t other = 0x3F000000;
+        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &other, 4), ERROR_SUCCESS);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before; // what happens to the store first (another writer)
+        uint32_t value;
+        DWORD type;
+        int writes;
+    };
+    const Case cases[] = {
+        {"a new value", {}, a, REG_BINARY, 1},
+        {"the same value again", {}, a, REG_BINARY, 0},
+        {"the same bytes of another type", {}, a, REG_DWORD, 1},
+        {"that type again", {}, a, REG_DWORD, 0},
+        {"a new value of the first type", {}, b, REG_BINARY, 1},
+        {"a value another process replaced since",
+         [&] {
+             const pid_t child = fork();
+             if (child == 0) {
+                 const uint32_t other = 0x3E800000;
+                 _exit(setValue(u"ZUBHarpenfold: 47", &other, 4) == ERROR_SUCCESS ? 0 : 1);
+             }
+             int status = -1;
+             waitpid(child, &status, 0);
+             EXPECT_EQ(status, 0);
+         },
+         b, REG_BINARY, 1},
+        {"a damaged file", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << 'x'; }, b,
+         REG_BINARY, 1},
+        {"a file cut short",
+         [&] {
+             storeB();
+             ASSERT_EQ(truncate(file.c_str(), 12), 0);
+         },
+         b, REG_BINARY, 1},
+        {"a file that is gone", [&] { ASSERT_EQ(unlink(file.c_str()), 0); }, b, REG_BINARY, 1},
+    };
+    struct Steps
+    {
+        int syncs = 0, renames = 0;
+    } steps;
+    using Step = zubwin32::FileWriteStep;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        struct stat old
+        {
+        };
+        const bool existed = stat(file.c_str(), &old) == 0;
+        steps = {};
+        zubwin32::setFileWriteFaultHook(
+            [](void* context, Step step) {
+                auto* counted = static_cast<Steps*>(context);
+                counted->syncs += step == Step::sync;
+                counted->renames += step == Step::rename;
+                return 0;
+            },
+            &steps);
+        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &c.value, 4, c.type), ERROR_SUCCESS);
+        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+        EXPECT_EQ(steps.renames, c.writes);
+        EXPECT_EQ(steps.syncs, c.writes);
+        struct stat now
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        if (c.writes == 0 && existed) {
+            EXPECT_EQ(now.st_ino, old.st_ino) << "the file stays as it was";
+        }
+
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        uint32_t read = 0;
+        DWORD size = 4, type = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, &type, reinterpret_cast<BYTE*>(&read),
+                                   &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(type, c.type);
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)

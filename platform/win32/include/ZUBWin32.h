@@ -11,9 +11,10 @@
 // HKEY_CURRENT_USER exists. A key is a folder (one level per "\"-separated part of its path), a
 // value is one file in it. A value is written by writeFileReplacing (atomic and flushed to disk),
 // so many instances in many processes may share the store: the last write wins and a reader sees
-// either the old or the new value, never a torn one, also after a power loss. A missing,
-// unreadable or corrupt value reads as missing (ERROR_FILE_NOT_FOUND); a missing or unreadable key
-// fails to open. Names are matched with their case as given.
+// either the old or the new value, never a torn one, also after a power loss. A value of the
+// same type and bytes as the one on the disk is not written again (nothing waits for the disk). A
+// missing, unreadable or corrupt value reads as missing (ERROR_FILE_NOT_FOUND); a missing or
+// unreadable key fails to open. Names are matched with their case as given.
 //
 // Files: paths use "/" (a "\" is also taken as a separator by the find functions). Folder
 // listings come in the order the system returns them, "." and ".." included.
