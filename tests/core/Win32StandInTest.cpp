@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -511,6 +513,110 @@ TEST(FileWriter, ReplacesThroughLinksKeepsPermissionsAndLeavesNothingOnFailure)
     }
     umask(savedUmask);
     zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+}
+
+// The writer for bytes made as they go: what a caller writes into the descriptor (seeking back,
+// as audio files do for their header) or the stream reaches the file only at a commit, and
+// anything but a commit (abandoning, a second begin, the end of the replacement, a stream that
+// could not write everything) leaves the old file whole and no temporary file.
+TEST(FileWriter, AReplacementMadeAsItGoesLandsWholeOrNotAtAll)
+{
+    using zubwin32::FileReplacement;
+    struct Case
+    {
+        const char* what;
+        std::function<int(FileReplacement&, const std::string& path)> run; // returns the last result
+        int result;
+        const char* content; // of the file afterwards
+    };
+    const Case cases[] = {
+        {"through the descriptor, with a seek back",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "....body", 8), 8);
+             EXPECT_EQ(lseek(r.descriptor(), 0, SEEK_SET), 0);
+             EXPECT_EQ(write(r.descriptor(), "head", 4), 4);
+             return r.commit();
+         },
+         0, "headbody"},
+        {"through the stream, still buffered at the commit",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_NE(r.stream(), nullptr);
+             EXPECT_EQ(r.stream(), r.stream()) << "one stream";
+             std::fputs("streamed", r.stream());
+             return r.commit();
+         },
+         0, "streamed"},
+        {"abandoned",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             std::fputs("lost", r.stream());
+             r.abandon();
+             EXPECT_FALSE(r.isOpen());
+             return r.commit();
+         },
+         EBADF, "old"},
+        {"ended without a commit",
+         [](FileReplacement&, const std::string& path) {
+             FileReplacement inner;
+             EXPECT_EQ(inner.begin(path.c_str()), 0);
+             EXPECT_EQ(write(inner.descriptor(), "lost", 4), 4);
+             return 0;
+         },
+         0, "old"},
+        {"begun twice",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "first", 5), 5);
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "second", 6), 6);
+             return r.commit();
+         },
+         0, "second"},
+        {"committed twice",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "once", 4), 4);
+             EXPECT_EQ(r.commit(), 0);
+             return r.commit();
+         },
+         EBADF, "once"},
+        {"a stream that could not write everything (a file size limit)",
+         [](FileReplacement&, const std::string& path) {
+             // In a child of its own: the limit holds for every file of the process.
+             const pid_t child = fork();
+             if (child == 0) {
+                 signal(SIGXFSZ, SIG_IGN);
+                 const rlimit limit{16, 16};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 FileReplacement r;
+                 if (r.begin(path.c_str()) != 0 || r.stream() == nullptr)
+                     _exit(100);
+                 std::fputs("more than sixteen bytes in all", r.stream());
+                 _exit(r.commit());
+             }
+             int status = -1;
+             waitpid(child, &status, 0);
+             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+         },
+         EFBIG, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = zubtest::makeTempDir("replacement");
+        const std::string path = dir + "/out.wav";
+        std::ofstream(path) << "old";
+        FileReplacement replacement;
+        EXPECT_EQ(c.run(replacement, path), c.result);
+        EXPECT_FALSE(replacement.isOpen());
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.insert(entry.path().filename());
+        EXPECT_EQ(names, std::set<std::string>{"out.wav"}) << "no temporary file is left";
+    }
 }
 
 TEST(FileWriter, PathQuestions)
