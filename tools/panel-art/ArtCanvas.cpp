@@ -89,11 +89,10 @@ bool ArtCanvas::writePng(const std::string& path) const
                              width_);
             rows[static_cast<size_t>(y)] = row;
         }
-        // libpng's own handlers print what went wrong; the one line below says it instead.
+        // libpng's own error handler prints what went wrong; the one line below says it instead.
         png_structp png = png_create_write_struct(
             PNG_LIBPNG_VER_STRING, nullptr,
-            [](png_structp failing, png_const_charp) { png_longjmp(failing, 1); },
-            [](png_structp, png_const_charp) {});
+            [](png_structp failing, png_const_charp) { png_longjmp(failing, 1); }, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
         errno = 0;
         const bool encoded =
