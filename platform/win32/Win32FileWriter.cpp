@@ -1,6 +1,6 @@
-// The durable file writer (writeFileReplacing) and the path questions asked of the file system.
-// Every file the product writes goes through it: the preset files of Save and the registry's value
-// files.
+// The durable file writer (writeFileReplacing, and FileReplacement for bytes made as they go) and
+// the path questions asked of the file system. Every file the project writes goes through it: the
+// preset files of Save, the registry's value files and the files of the driver programs.
 
 #include "Win32Internal.h"
 #include "ZUBWin32Hooks.h"
@@ -31,7 +31,8 @@ int injectedFault(zubwin32::FileWriteStep step)
 
 // The file that is to be replaced: path itself, or, when path is a symbolic link, the file the
 // link names in the end. *existing tells whether something is there, *mode its permission bits.
-int resolveTarget(const char* path, char (&target)[PATH_MAX], bool* existing, mode_t* mode)
+// target holds PATH_MAX bytes at least (realpath writes up to that many).
+int resolveTarget(const char* path, char* target, size_t capacity, bool* existing, mode_t* mode)
 {
     *existing = false;
     *mode = 0;
@@ -41,7 +42,7 @@ int resolveTarget(const char* path, char (&target)[PATH_MAX], bool* existing, mo
     if (lstat(path, &info) != 0) {
         // Nothing by that name (or its folder cannot be looked into): a new file, whose creation
         // tells what is wrong.
-        return copyText(target, sizeof target, path) ? 0 : ENAMETOOLONG;
+        return copyText(target, capacity, path) ? 0 : ENAMETOOLONG;
     }
     if (S_ISLNK(info.st_mode)) {
         // A dangling link (ENOENT) or a loop of links (ELOOP) names no file to replace.
@@ -49,7 +50,7 @@ int resolveTarget(const char* path, char (&target)[PATH_MAX], bool* existing, mo
             return errno;
         if (stat(target, &info) != 0)
             return errno;
-    } else if (!copyText(target, sizeof target, path)) {
+    } else if (!copyText(target, capacity, path)) {
         return ENAMETOOLONG;
     }
     *existing = true;
@@ -58,13 +59,13 @@ int resolveTarget(const char* path, char (&target)[PATH_MAX], bool* existing, mo
 }
 
 // Opens a new temporary file next to the target under a hidden name nothing else lists.
-int createTemporary(const char* target, size_t folderLength, mode_t mode, char (&tmp)[PATH_MAX], int* fd)
+int createTemporary(const char* target, size_t folderLength, mode_t mode, char* tmp, size_t capacity, int* fd)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int written = std::snprintf(tmp, sizeof tmp, "%.*s.zub-save-%ld-%u.tmp",
+        const int written = std::snprintf(tmp, capacity, "%.*s.zub-save-%ld-%u.tmp",
                                           static_cast<int>(folderLength), target, static_cast<long>(getpid()),
                                           gTemporaryCounter.fetch_add(1, std::memory_order_relaxed));
-        if (written < 0 || static_cast<size_t>(written) >= sizeof tmp)
+        if (written < 0 || static_cast<size_t>(written) >= capacity)
             return ENAMETOOLONG;
         if (const int fault = injectedFault(zubwin32::FileWriteStep::create))
             return fault;
@@ -122,29 +123,54 @@ void setFileWriteFaultHook(FileWriteFault hook, void* context)
     gFaultContext = context;
 }
 
-int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode)
+FileReplacement::~FileReplacement()
 {
-    if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0))
+    abandon();
+}
+
+int FileReplacement::begin(const char* path, unsigned newFileMode)
+{
+    abandon();
+    if (path == nullptr || path[0] == 0)
         return EINVAL;
-    char target[PATH_MAX];
-    bool existing = false;
-    mode_t mode = 0;
-    if (const int error = resolveTarget(path, target, &existing, &mode))
+    static_assert(kPathCapacity >= PATH_MAX, "a resolved path must fit");
+    bool exists = false;
+    mode_t bits = 0;
+    if (const int error = resolveTarget(path, target, sizeof target, &exists, &bits))
         return error;
     const char* slash = std::strrchr(target, '/');
     if (slash != nullptr && slash[1] == 0)
         return EISDIR;
-    const size_t folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0; // with the "/"
+    folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0; // with the "/"
+    existing = exists;
+    mode = bits;
 
     // Until it has its final bits, the temporary file is readable by its owner alone: the bytes
     // of a private file are never open to others on their way.
-    char tmp[PATH_MAX];
-    int fd = -1;
-    int error = createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), tmp, &fd);
-    if (error != 0)
-        return error;
+    return createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), temporary,
+                           sizeof temporary, &fd);
+}
 
-    error = writeAll(fd, static_cast<const uint8_t*>(data), size);
+FILE* FileReplacement::stream()
+{
+    if (file == nullptr && fd >= 0)
+        file = fdopen(fd, "wb");
+    return file;
+}
+
+int FileReplacement::commit()
+{
+    if (fd < 0)
+        return EBADF;
+    int error = 0;
+    // What a stream still holds is part of the file; an error it met on the way spoilt it.
+    if (file != nullptr) {
+        errno = 0;
+        if (std::fflush(file) != 0)
+            error = errno != 0 ? errno : EIO;
+        else if (std::ferror(file))
+            error = EIO;
+    }
     if (error == 0 && existing && fchmod(fd, mode) != 0)
         error = errno;
     if (error == 0) {
@@ -154,21 +180,49 @@ int writeFileReplacing(const char* path, const void* data, size_t size, unsigned
     }
     // A close that fails may have lost data: it counts as a failed write.
     int closeError = injectedFault(FileWriteStep::close);
-    if (close(fd) != 0 && closeError == 0)
+    const int closed = file != nullptr ? std::fclose(file) : close(fd);
+    if (closed != 0 && closeError == 0)
         closeError = errno;
+    file = nullptr;
+    fd = -1;
     if (error == 0)
         error = closeError;
     if (error == 0) {
         error = injectedFault(FileWriteStep::rename);
-        if (error == 0 && rename(tmp, target) != 0)
+        if (error == 0 && rename(temporary, target) != 0)
             error = errno;
     }
     if (error != 0) {
-        unlink(tmp);
+        unlink(temporary);
         return error;
     }
     flushFolder(target, folderLength);
     return 0;
+}
+
+void FileReplacement::abandon()
+{
+    if (fd < 0)
+        return;
+    if (file != nullptr)
+        std::fclose(file);
+    else
+        close(fd);
+    file = nullptr;
+    fd = -1;
+    unlink(temporary);
+}
+
+int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode)
+{
+    if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0))
+        return EINVAL;
+    FileReplacement replacement;
+    if (const int error = replacement.begin(path, newFileMode))
+        return error;
+    if (const int error = writeAll(replacement.descriptor(), static_cast<const uint8_t*>(data), size))
+        return error; // the replacement is abandoned
+    return replacement.commit();
 }
 
 bool nameExists(const char* path)

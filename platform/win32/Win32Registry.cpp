@@ -3,8 +3,8 @@
 // (integers little-endian). A value is replaced through the durable file writer (a temporary file
 // in the key's folder, flushed to disk and renamed over the old one), which is atomic: concurrent
 // readers in any process see the old or the new file, the last rename wins, and after a power loss
-// the value is the old or the new one, never a torn one. A file that fails the checks reads as
-// missing.
+// the value is the old or the new one, never a torn one. A value whose file already holds the same
+// bytes is left as it is. A file that fails the checks reads as missing.
 
 #include "Win32Internal.h"
 #include "ZUBWin32Hooks.h"
@@ -187,6 +187,28 @@ bool readAll(int fd, uint8_t* data, size_t size)
     return true;
 }
 
+// Whether the file at path (a regular file, also through links) holds exactly these bytes.
+bool holdsBytes(const char* path, const uint8_t* bytes, size_t size)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    struct stat info
+    {
+    };
+    bool same = fstat(fd, &info) == 0 && info.st_size == off_t(size);
+    uint8_t chunk[4096];
+    for (size_t at = 0; same && at < size;) {
+        const size_t part = size - at < sizeof chunk ? size - at : sizeof chunk;
+        same = readAll(fd, chunk, part) && std::memcmp(chunk, bytes + at, part) == 0;
+        at += part;
+    }
+    // Nothing past the size fstat gave: the file did not grow under us.
+    same = same && read(fd, chunk, 1) == 0;
+    close(fd);
+    return same;
+}
+
 LONG openKey(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY result, LPDWORD disposition)
 {
     if (result == nullptr)
@@ -301,6 +323,13 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
         std::memcpy(image + kValueHeadBytes, lpData, cbData);
     putLe32(image + kValueHeadBytes + cbData, fnv1a(image + 4, kValueHeadBytes - 4 + cbData));
 
+    // A value the file already holds is not written again: many instances write the same
+    // settings when they close, and each durable write waits for the disk. The file is read every
+    // time, so a value another process wrote meanwhile is seen.
+    if (holdsBytes(target, image, fileBytes)) {
+        delete[] image;
+        return ERROR_SUCCESS;
+    }
     // A new value is as private as the key's folder.
     const int error = zubwin32::writeFileReplacing(target, image, fileBytes, 0600);
     delete[] image;

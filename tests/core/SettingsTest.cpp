@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,41 +213,68 @@ TEST_F(Settings, DestroyedManagerWritesTheProcessWideValues)
     EXPECT_EQ(gZoomPercent, 150);
 }
 
-// Two processes hammer the same setting while this one reads it: every read sees one of the
-// written values, and afterwards the store holds one of them.
+// Two processes hammer the same setting while this one reads it: every write succeeds, every
+// read sees one of the written values, and afterwards the store holds one of them. Each writer
+// alternates between two values of its own, so every write changes what is stored.
 TEST_F(Settings, TwoProcessesWritingAtOnceLeaveAReadableStore)
 {
     ASSERT_EQ(writeRegistrySetting(47, 0.25), ERROR_SUCCESS);
+    const double written[2][2] = {{0.25, 0.5}, {0.75, 1.0}};
+    auto isWritten = [](double value) {
+        return value == 0.25 || value == 0.5 || value == 0.75 || value == 1.0;
+    };
     std::vector<pid_t> writers;
-    for (double value : {0.25, 0.75}) {
+    for (const auto& values : written) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // writeRegistrySetting reports only the key's close: the store's answer to each write
+            // is read from RegSetValueExW itself.
+            HKEY key = nullptr;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                                nullptr) != ERROR_SUCCESS)
+                _exit(2);
             int failures = 0;
-            for (int i = 0; i < 300; ++i)
-                failures += writeRegistrySetting(47, value) != ERROR_SUCCESS;
+            for (int i = 0; i < 300; ++i) {
+                const float value = float(values[i % 2]);
+                failures +=
+                    RegSetValueExW(key, u"ZUBHarpenfold: 47", 0, REG_BINARY,
+                                   reinterpret_cast<const BYTE*>(&value), sizeof value) != ERROR_SUCCESS;
+            }
+            RegCloseKey(key);
             _exit(failures == 0 ? 0 : 1);
         }
         writers.push_back(child);
     }
     int torn = 0;
     int reads = 0;
-    for (bool running = true; running;) {
+    std::vector<std::optional<int>> statuses(writers.size()); // empty while the writer runs
+    auto running = [&] {
+        bool any = false;
+        for (size_t i = 0; i < writers.size(); ++i) {
+            if (statuses[i])
+                continue;
+            int status = 0;
+            const pid_t done = waitpid(writers[i], &status, WNOHANG);
+            if (done == 0)
+                any = true;
+            else
+                statuses[i] = done == writers[i] ? status : -1; // -1: no exit status to be had
+        }
+        return any;
+    };
+    while (running()) {
         double value = -1.0;
         readRegistrySetting(47, &value);
-        torn += value != 0.25 && value != 0.75;
+        torn += !isWritten(value);
         ++reads;
-        int status = 0;
-        running = waitpid(writers[0], &status, WNOHANG) == 0 || waitpid(writers[1], &status, WNOHANG) == 0;
     }
-    for (pid_t writer : writers) {
-        int status = 0;
-        waitpid(writer, &status, 0);
-    }
+    for (const std::optional<int>& status : statuses)
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "a writer failed: status " << *status;
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     double value = -1.0;
     EXPECT_EQ(readRegistrySetting(47, &value), ERROR_SUCCESS);
-    EXPECT_TRUE(value == 0.25 || value == 0.75) << value;
+    EXPECT_TRUE(isWritten(value)) << value;
 }
 
 struct ShellLog

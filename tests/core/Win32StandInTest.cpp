@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +15,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,6 +168,100 @@ TEST_F(RegistryStore, AValueReplacesTheOldOneOnlyOnceItIsOnTheDisk)
     for (const auto& entry : std::filesystem::directory_iterator(keyFolder()))
         names.insert(entry.path().filename());
     EXPECT_EQ(names, std::set<std::string>{"ZUBHarpenfold: 47.value"}) << "no temporary file is left";
+}
+
+// A value the store already holds (the same type and bytes) is not written again: nothing waits
+// for the disk. Anything else is written, also when another process changed the file since the
+// last write here (what is on the disk counts, not what this process wrote).
+TEST_F(RegistryStore, AValueIsWrittenOnlyWhenItDiffersFromTheStoredOne)
+{
+    const std::string file = keyFolder() + "/ZUBHarpenfold: 47.value";
+    const uint32_t a = 0x3E800000, b = 0x3F000000;
+    auto storeB = [] {
+        const uint32_t other = 0x3F000000;
+        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &other, 4), ERROR_SUCCESS);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before; // what happens to the store first (another writer)
+        uint32_t value;
+        DWORD type;
+        int writes;
+    };
+    const Case cases[] = {
+        {"a new value", {}, a, REG_BINARY, 1},
+        {"the same value again", {}, a, REG_BINARY, 0},
+        {"the same bytes of another type", {}, a, REG_DWORD, 1},
+        {"that type again", {}, a, REG_DWORD, 0},
+        {"a new value of the first type", {}, b, REG_BINARY, 1},
+        {"a value another process replaced since",
+         [&] {
+             const pid_t child = fork();
+             if (child == 0) {
+                 const uint32_t other = 0x3E800000;
+                 _exit(setValue(u"ZUBHarpenfold: 47", &other, 4) == ERROR_SUCCESS ? 0 : 1);
+             }
+             int status = -1;
+             waitpid(child, &status, 0);
+             EXPECT_EQ(status, 0);
+         },
+         b, REG_BINARY, 1},
+        {"a damaged file", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << 'x'; }, b,
+         REG_BINARY, 1},
+        {"a file cut short",
+         [&] {
+             storeB();
+             ASSERT_EQ(truncate(file.c_str(), 12), 0);
+         },
+         b, REG_BINARY, 1},
+        {"a file that is gone", [&] { ASSERT_EQ(unlink(file.c_str()), 0); }, b, REG_BINARY, 1},
+    };
+    struct Steps
+    {
+        int syncs = 0, renames = 0;
+    } steps;
+    using Step = zubwin32::FileWriteStep;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        struct stat old
+        {
+        };
+        const bool existed = stat(file.c_str(), &old) == 0;
+        steps = {};
+        zubwin32::setFileWriteFaultHook(
+            [](void* context, Step step) {
+                auto* counted = static_cast<Steps*>(context);
+                counted->syncs += step == Step::sync;
+                counted->renames += step == Step::rename;
+                return 0;
+            },
+            &steps);
+        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &c.value, 4, c.type), ERROR_SUCCESS);
+        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+        EXPECT_EQ(steps.renames, c.writes);
+        EXPECT_EQ(steps.syncs, c.writes);
+        struct stat now
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        if (c.writes == 0 && existed) {
+            EXPECT_EQ(now.st_ino, old.st_ino) << "the file stays as it was";
+        }
+
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        uint32_t read = 0;
+        DWORD size = 4, type = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"ZUBHarpenfold: 47", nullptr, &type, reinterpret_cast<BYTE*>(&read),
+                                   &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(read, c.value);
+        EXPECT_EQ(type, c.type);
+        RegCloseKey(key);
+    }
 }
 
 TEST_F(RegistryStore, CorruptOrForeignFilesReadAsMissing)
@@ -415,6 +513,110 @@ TEST(FileWriter, ReplacesThroughLinksKeepsPermissionsAndLeavesNothingOnFailure)
     }
     umask(savedUmask);
     zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+}
+
+// The writer for bytes made as they go: what a caller writes into the descriptor (seeking back,
+// as audio files do for their header) or the stream reaches the file only at a commit, and
+// anything but a commit (abandoning, a second begin, the end of the replacement, a stream that
+// could not write everything) leaves the old file whole and no temporary file.
+TEST(FileWriter, AReplacementMadeAsItGoesLandsWholeOrNotAtAll)
+{
+    using zubwin32::FileReplacement;
+    struct Case
+    {
+        const char* what;
+        std::function<int(FileReplacement&, const std::string& path)> run; // returns the last result
+        int result;
+        const char* content; // of the file afterwards
+    };
+    const Case cases[] = {
+        {"through the descriptor, with a seek back",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "....body", 8), 8);
+             EXPECT_EQ(lseek(r.descriptor(), 0, SEEK_SET), 0);
+             EXPECT_EQ(write(r.descriptor(), "head", 4), 4);
+             return r.commit();
+         },
+         0, "headbody"},
+        {"through the stream, still buffered at the commit",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_NE(r.stream(), nullptr);
+             EXPECT_EQ(r.stream(), r.stream()) << "one stream";
+             std::fputs("streamed", r.stream());
+             return r.commit();
+         },
+         0, "streamed"},
+        {"abandoned",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             std::fputs("lost", r.stream());
+             r.abandon();
+             EXPECT_FALSE(r.isOpen());
+             return r.commit();
+         },
+         EBADF, "old"},
+        {"ended without a commit",
+         [](FileReplacement&, const std::string& path) {
+             FileReplacement inner;
+             EXPECT_EQ(inner.begin(path.c_str()), 0);
+             EXPECT_EQ(write(inner.descriptor(), "lost", 4), 4);
+             return 0;
+         },
+         0, "old"},
+        {"begun twice",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "first", 5), 5);
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "second", 6), 6);
+             return r.commit();
+         },
+         0, "second"},
+        {"committed twice",
+         [](FileReplacement& r, const std::string& path) {
+             EXPECT_EQ(r.begin(path.c_str()), 0);
+             EXPECT_EQ(write(r.descriptor(), "once", 4), 4);
+             EXPECT_EQ(r.commit(), 0);
+             return r.commit();
+         },
+         EBADF, "once"},
+        {"a stream that could not write everything (a file size limit)",
+         [](FileReplacement&, const std::string& path) {
+             // In a child of its own: the limit holds for every file of the process.
+             const pid_t child = fork();
+             if (child == 0) {
+                 signal(SIGXFSZ, SIG_IGN);
+                 const rlimit limit{16, 16};
+                 setrlimit(RLIMIT_FSIZE, &limit);
+                 FileReplacement r;
+                 if (r.begin(path.c_str()) != 0 || r.stream() == nullptr)
+                     _exit(100);
+                 std::fputs("more than sixteen bytes in all", r.stream());
+                 _exit(r.commit());
+             }
+             int status = -1;
+             waitpid(child, &status, 0);
+             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+         },
+         EFBIG, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = zubtest::makeTempDir("replacement");
+        const std::string path = dir + "/out.wav";
+        std::ofstream(path) << "old";
+        FileReplacement replacement;
+        EXPECT_EQ(c.run(replacement, path), c.result);
+        EXPECT_FALSE(replacement.isOpen());
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.content);
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.insert(entry.path().filename());
+        EXPECT_EQ(names, std::set<std::string>{"out.wav"}) << "no temporary file is left";
+    }
 }
 
 TEST(FileWriter, PathQuestions)

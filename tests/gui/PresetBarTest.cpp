@@ -432,6 +432,12 @@ TEST_F(PresetBarTest, AFailedWriteKeepsTheOldFileWholeAndTellsTheUser)
             return step == f->step ? f->error : 0;
         },
         &fault);
+    // The hook goes with the fault it points at, before the fixture destroys the instance (whose
+    // preset manager writes the settings then).
+    struct HookRemoval
+    {
+        ~HookRemoval() { zubwin32::setFileWriteFaultHook(nullptr, nullptr); }
+    } hookRemoval;
     const std::string folder = makeTempDir("presets");
     const std::string old = "the user's old preset, whole";
     for (const Fault f : {Fault{Step::create, EACCES}, Fault{Step::write, ENOSPC}, Fault{Step::sync, EIO},

@@ -3,14 +3,17 @@
 #include "ParameterChangeMessage.h"
 #include "RecordingHost.h"
 #include "TaskThread.h"
+#include "TempHome.h"
 #include "ZUBHarpenfoldEffect.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBPresetManager.h"
+#include "ZUBSettings.h"
 #include "ZUBVST24EditorLink.h"
 #include "ZUBVST24EffectWrapper.h"
 #include "ZUBVST24MasterAudioEffect.h"
 #include "ZUBVST24MasterController.h"
 #include "ZUBVST24ProductLock.h"
+#include "ZUBWin32Hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -1010,6 +1013,60 @@ TEST(VST24EffectCreation, WithoutAnEditorFactoryThereIsNoEditor)
     EXPECT_EQ(effect->getEditor(), nullptr);
     AEffect* record = effect->getAeffect();
     EXPECT_EQ(record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f), 1);
+}
+
+// Every instance writes the settings (hints, zoom) when it closes. A host that closes a session of
+// many instances that changed nothing must not wait for the disk once per instance: a setting the
+// store already holds is not written again, one that changed is.
+TEST(VST24EffectCreation, InstancesClosedWithUnchangedSettingsWriteNothing)
+{
+    zubtest::useTemporaryHome(); // an empty store
+    RecordingHost host;
+    const int32_t savedZoom = gZoomPercent;
+    struct Steps
+    {
+        int syncs = 0, renames = 0;
+    };
+    auto openAndClose = [](int instances) {
+        Steps steps;
+        using Step = zubwin32::FileWriteStep;
+        zubwin32::setFileWriteFaultHook(
+            [](void* context, Step step) {
+                auto* counted = static_cast<Steps*>(context);
+                counted->syncs += step == Step::sync;
+                counted->renames += step == Step::rename;
+                return 0;
+            },
+            &steps);
+        std::vector<AEffect*> opened;
+        for (int i = 0; i < instances; ++i) {
+            ZUBVST24EffectWrapper* effect = ZUBVST24EffectWrapper::create(&RecordingHost::callback, nullptr);
+            EXPECT_NE(effect, nullptr);
+            if (effect == nullptr)
+                break;
+            opened.push_back(effect->getAeffect());
+            opened.back()->dispatcher(opened.back(), effOpen, 0, 0, nullptr, 0.0f);
+        }
+        for (AEffect* record : opened)
+            record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
+        return steps;
+    };
+    const Steps first = openAndClose(20);
+    EXPECT_EQ(first.renames, 2) << "the first instance to close stores both settings";
+    EXPECT_EQ(first.syncs, 2);
+    const Steps second = openAndClose(20);
+    EXPECT_EQ(second.renames, 0) << "nothing is written again";
+    EXPECT_EQ(second.syncs, 0);
+
+    // A changed setting is written, once.
+    gZoomPercent = gZoomPercent == 150 ? 200 : 150;
+    const Steps changed = openAndClose(20);
+    EXPECT_EQ(changed.renames, 1);
+    double stored = 0.0;
+    EXPECT_EQ(readRegistrySetting(kSettingZoom, &stored), 0);
+    EXPECT_NEAR(stored * 1000.0, gZoomPercent, 0.01);
+    gZoomPercent = savedZoom;
 }
 
 // ---- threads -----------------------------------------------------------------------------

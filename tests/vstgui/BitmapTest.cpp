@@ -85,6 +85,42 @@ TEST(BitmapTest, DecodesFromAStreamReadInSmallPieces)
     EXPECT_FALSE(CPlatformBitmap::createFromPNGStream(read, &cut));
 }
 
+// The encoder hands its bytes to a writer of the caller's (a file the caller writes durably):
+// they decode to the same pixels, and a writer that fails ends the encoding with a failure.
+TEST(BitmapTest, EncodesPNGIntoAWriterAndStopsWhenItFails)
+{
+    const auto png = halvesPNG(6, 4);
+    auto image = CPlatformBitmap::createFromPNG(png.data(), png.size());
+    ASSERT_TRUE(image);
+    struct Writer
+    {
+        std::vector<uint8_t> bytes;
+        size_t room;
+        int calls = 0;
+    };
+    const auto write = [](void* closure, const uint8_t* data, size_t length) {
+        auto* w = static_cast<Writer*>(closure);
+        ++w->calls;
+        if (length > w->room - w->bytes.size())
+            return false;
+        w->bytes.insert(w->bytes.end(), data, data + length);
+        return true;
+    };
+    Writer whole{{}, size_t(1) << 20};
+    ASSERT_TRUE(image->writePNG(write, &whole));
+    auto decoded = CPlatformBitmap::createFromPNG(whole.bytes.data(), whole.bytes.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->getPixelWidth(), 6);
+    EXPECT_EQ(decoded->getPixelHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(pixelOf(decoded.get(), x, y), pixelOf(image.get(), x, y)) << x << "," << y;
+
+    Writer full{{}, 20}; // room for the signature, not for the image
+    EXPECT_FALSE(image->writePNG(write, &full));
+    EXPECT_FALSE(image->writePNG(nullptr, nullptr));
+}
+
 TEST(BitmapTest, ScaleFactorHalvesTheReportedSize)
 {
     const auto png = halvesPNG(40, 20);

@@ -5,6 +5,7 @@
 #include "AAXTestHost.h"
 #include "CommandLine.h"
 #include "EditorHost.h"
+#include "ZUBWin32.h"
 
 #include <cmath>
 #include <cstdio>
@@ -233,16 +234,22 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
     const auto product = Instance::chunkData(instance.getChunk(AAX_FourCC("All "), &result));
     std::printf("  chunk 'All ': %d, %zu data bytes: %s...\n", result, product.size(),
                 hexBytes(product, 8).c_str());
+    int failed = 0;
     if (!o.saveChunk.empty() && index == std::max(o.component, 0)) {
-        std::ofstream file(o.saveChunk, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(product.data()), std::streamsize(product.size()));
+        // The one durable writer: a failed save leaves the old file whole (or none) and is reported.
+        if (const int error =
+                zubwin32::writeFileReplacing(o.saveChunk.c_str(), product.data(), product.size())) {
+            std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunk.c_str(),
+                         std::strerror(error));
+            failed = 1;
+        }
     }
     Instance second(bundle, Component(index), options);
     const AAX_Result restored = second.setChunk(AAX_FourCC("All "), product);
     const auto again = Instance::chunkData(second.getChunk(AAX_FourCC("All "), &result));
     std::printf("  restored into a second instance: %d, same chunk: %s\n", restored,
                 again == product ? "yes" : "no");
-    return 0;
+    return failed;
 }
 } // namespace
 

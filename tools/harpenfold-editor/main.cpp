@@ -9,6 +9,7 @@
 // ends with status 0. Nothing ever waits outside the loop.
 
 #include "EditorOptions.h"
+#include "PictureFile.h"
 #include "ProgramWindow.h"
 
 #include "vstgui/CFrame.h"
@@ -233,9 +234,9 @@ int renderPng(const EditorOptions& options)
             window->onIdle();
             window->getFrame()->invalid();
             image->redraw();
-            if (!image->writePNG(options.renderPng.c_str())) {
-                std::fprintf(stderr, "harpenfold-editor: error: cannot write %s\n",
-                             options.renderPng.c_str());
+            std::string error;
+            if (!writePictureFile(*image, options.renderPng, error)) {
+                std::fprintf(stderr, "harpenfold-editor: error: %s\n", error.c_str());
                 status = kExitNoWindow;
             }
         }

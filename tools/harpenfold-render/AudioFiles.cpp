@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "ZUBWin32.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -114,37 +115,23 @@ bool writeStereoFile(const std::string& path, double sampleRate, const std::vect
     if (!formatForPath(path, format))
         return checkOutputType(path, error);
 
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary =
-        (slash == std::string::npos ? std::string() : folder) + "." + name + ".tmp-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the permissions a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
     auto fail = [&](const std::string& reason) {
-        unlink(temporary.c_str());
         error = "cannot write '" + path + "': " + reason;
         return false;
     };
+    // The one durable writer: the file is replaced only once the new one is whole on the disk.
+    zubwin32::FileReplacement output;
+    if (const int failed = output.begin(path.c_str()))
+        return fail(std::strerror(failed));
 
     SF_INFO info{};
     info.samplerate = int(sampleRate + 0.5);
     info.channels = 2;
     info.format = format;
-    // The descriptor stays ours to close, whether libsndfile takes it or not.
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-    if (file == nullptr) {
-        close(fd);
+    // The descriptor stays the replacement's, whether libsndfile takes it or not.
+    SNDFILE* file = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr)
         return fail(oneLine(sf_strerror(nullptr)));
-    }
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
 
     constexpr size_t kChunkFrames = 8192;
@@ -159,15 +146,13 @@ bool writeStereoFile(const std::string& path, double sampleRate, const std::vect
         written = sf_writef_double(file, interleaved.data(), sf_count_t(count)) == sf_count_t(count);
     }
     const std::string writeError = written ? std::string() : oneLine(sf_strerror(file));
+    // Closing writes the header's final sizes; its failure spoils the file as much as a write's.
     const int closed = sf_close(file);
-    const bool descriptorClosed = close(fd) == 0;
     if (!written)
         return fail(writeError);
     if (closed != 0)
         return fail(oneLine(sf_error_number(closed)));
-    if (!descriptorClosed)
-        return fail(std::strerror(errno));
-    if (rename(temporary.c_str(), path.c_str()) != 0)
-        return fail(std::strerror(errno));
+    if (const int failed = output.commit())
+        return fail(std::strerror(failed));
     return true;
 }

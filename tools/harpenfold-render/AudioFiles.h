@@ -22,8 +22,9 @@ bool readAudioFile(const std::string& path, AudioData& audio, std::string& error
 // otherwise false with a one-line reason.
 bool checkOutputType(const std::string& path, std::string& error);
 
-// Writes a stereo file of the type its extension names. The data goes to a temporary file in the
-// same folder, which is renamed onto `path` only when complete: a failed write leaves no file
-// behind and an existing file at `path` untouched.
+// Writes a stereo file of the type its extension names, through the durable file writer: the
+// data goes to a temporary file next to the file `path` names (through its links; a link stays a
+// link), flushed to the disk and renamed over it only when complete, and an existing file keeps
+// its permission bits. A failed write leaves no file behind and an existing file untouched.
 bool writeStereoFile(const std::string& path, double sampleRate, const std::vector<double>& left,
                      const std::vector<double>& right, std::string& error);

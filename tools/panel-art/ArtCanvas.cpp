@@ -1,9 +1,13 @@
 #include "ArtCanvas.h"
 
+#include "ZUBWin32.h"
+
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace panelart {
@@ -70,8 +74,12 @@ bool ArtCanvas::writePng(const std::string& path) const
     cairo_surface_flush(surface_);
     const unsigned char* pixels = cairo_image_surface_get_data(surface_);
     const int stride = cairo_image_surface_get_stride(surface_);
-    bool ok = false;
-    FILE* file = pixels != nullptr ? std::fopen(path.c_str(), "wb") : nullptr;
+    // The one durable writer: the art in place is replaced only by a whole new picture.
+    zubwin32::FileReplacement output;
+    int failed = pixels != nullptr ? output.begin(path.c_str()) : EINVAL;
+    FILE* file = failed == 0 ? output.stream() : nullptr;
+    if (failed == 0 && file == nullptr)
+        failed = errno != 0 ? errno : ENOMEM;
     if (file != nullptr) {
         std::vector<uint8_t> rgba(static_cast<size_t>(width_) * height_ * 4);
         std::vector<png_bytep> rows(static_cast<size_t>(height_));
@@ -81,15 +89,23 @@ bool ArtCanvas::writePng(const std::string& path) const
                              width_);
             rows[static_cast<size_t>(y)] = row;
         }
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        // libpng's own error handler prints what went wrong; the one line below says it instead.
+        png_structp png = png_create_write_struct(
+            PNG_LIBPNG_VER_STRING, nullptr,
+            [](png_structp failing, png_const_charp) { png_longjmp(failing, 1); }, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
-        ok = png != nullptr && info != nullptr && encodePng(png, info, file, width_, height_, rows.data());
+        errno = 0;
+        const bool encoded =
+            png != nullptr && info != nullptr && encodePng(png, info, file, width_, height_, rows.data());
+        if (!encoded)
+            failed = errno != 0 ? errno : EIO;
         png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-        ok = (std::fclose(file) == 0) && ok;
+        if (failed == 0)
+            failed = output.commit();
     }
-    if (!ok)
-        std::fprintf(stderr, "panel-art: cannot write %s\n", path.c_str());
-    return ok;
+    if (failed != 0)
+        std::fprintf(stderr, "panel-art: cannot write %s (%s)\n", path.c_str(), std::strerror(failed));
+    return failed == 0;
 }
 
 } // namespace panelart

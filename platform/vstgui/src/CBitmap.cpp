@@ -206,6 +206,23 @@ bool CPlatformBitmap::writePNG(const char* path) const
     return cairo_surface_write_to_png(surface, path) == CAIRO_STATUS_SUCCESS;
 }
 
+bool CPlatformBitmap::writePNG(WriteFunction write, void* closure) const
+{
+    if (!write)
+        return false;
+    struct Sink
+    {
+        WriteFunction write;
+        void* closure;
+    } sink{write, closure};
+    cairo_surface_flush(surface);
+    const auto put = [](void* to, const unsigned char* data, unsigned int length) {
+        const auto* s = static_cast<Sink*>(to);
+        return s->write(s->closure, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    };
+    return cairo_surface_write_to_png_stream(surface, put, &sink) == CAIRO_STATUS_SUCCESS;
+}
+
 // --- CBitmap ---
 
 CBitmap::CBitmap(const CResourceDescription& description) : resourceDescription(description)

@@ -11,9 +11,10 @@
 // HKEY_CURRENT_USER exists. A key is a folder (one level per "\"-separated part of its path), a
 // value is one file in it. A value is written by writeFileReplacing (atomic and flushed to disk),
 // so many instances in many processes may share the store: the last write wins and a reader sees
-// either the old or the new value, never a torn one, also after a power loss. A missing,
-// unreadable or corrupt value reads as missing (ERROR_FILE_NOT_FOUND); a missing or unreadable key
-// fails to open. Names are matched with their case as given.
+// either the old or the new value, never a torn one, also after a power loss. A value of the
+// same type and bytes as the one on the disk is not written again (nothing waits for the disk). A
+// missing, unreadable or corrupt value reads as missing (ERROR_FILE_NOT_FOUND); a missing or
+// unreadable key fails to open. Names are matched with their case as given.
 //
 // Files: paths use "/" (a "\" is also taken as a separator by the find functions). Folder
 // listings come in the order the system returns them, "." and ".." included.
@@ -249,6 +250,49 @@ FILE* openFileForReading(const char* path);
 // nothing (a dangling link) is an error. Returns 0, or the error number (errno) of the step that
 // failed: then nothing has changed and no temporary file is left.
 int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode = 0666);
+
+// writeFileReplacing for bytes that are made as they go (an audio file library, a PNG encoder):
+// begin makes the temporary file (next to the file that path names through its links), the
+// caller writes into descriptor() or stream(), and commit puts the file in place as
+// writeFileReplacing does (flushed to disk, its permission bits, renamed over the file, the folder
+// flushed). Until a commit succeeds nothing at path changes: abandon, a failed commit and the
+// destruction of a replacement that was not committed remove the temporary file. Error numbers
+// are those of writeFileReplacing. One thread at a time.
+class FileReplacement
+{
+public:
+    FileReplacement() = default;
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Returns 0 when the temporary file is open, or the error number. A replacement already
+    // begun is abandoned first.
+    int begin(const char* path, unsigned newFileMode = 0666);
+    bool isOpen() const { return fd >= 0; }
+    // The temporary file, open for writing (and seeking) from its start; -1 when none is open. It
+    // stays the replacement's: never closed by the caller.
+    int descriptor() const { return fd; }
+    // A stdio stream over the descriptor for writers that take one, made at the first call and
+    // owned by the replacement (never closed by the caller); null when none can be made. What it
+    // buffers is flushed by commit, and an error it met fails the commit.
+    FILE* stream();
+    // Returns 0 when the new file is in place, or the error number of the step that failed (EBADF
+    // when nothing was begun). Either way the replacement is done and no temporary file is left.
+    int commit();
+    // Drops the temporary file; nothing at path has changed.
+    void abandon();
+
+private:
+    static constexpr size_t kPathCapacity = 4096;
+    char target[kPathCapacity] = {};    // the file that is replaced, links resolved
+    char temporary[kPathCapacity] = {}; // the temporary file next to it
+    size_t folderLength = 0;            // of target, with its "/"
+    unsigned mode = 0;                  // target's permission bits, when it exists
+    bool existing = false;
+    int fd = -1;
+    FILE* file = nullptr; // the stream over fd, once asked for
+};
 
 // Whether anything at all has that name: a file, a folder, a link (also one that names nothing).
 bool nameExists(const char* path);

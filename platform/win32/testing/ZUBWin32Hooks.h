@@ -29,7 +29,8 @@ void setKeyStateSource(KeyStateSource source, void* context);
 // collectFinishedHelpers).
 size_t runningHelperCount();
 
-// Steps of writeFileReplacing that a test can make fail.
+// Steps of writeFileReplacing (and of FileReplacement: create in begin, the others but write in
+// commit) that a test can make fail. The hook is asked before every step, so it also counts them.
 enum class FileWriteStep
 {
     create,

@@ -55,6 +55,9 @@ public:
     // Reads the next bytes of a PNG stream into buffer: returns the number of bytes read
     // (less than length only at the end of the stream or on an error).
     using ReadFunction = size_t (*)(void* closure, uint8_t* buffer, size_t length);
+    // Takes the next bytes of an encoded image: false when they cannot be written, which ends
+    // the encoding.
+    using WriteFunction = bool (*)(void* closure, const uint8_t* data, size_t length);
 
     // Decodes a PNG file held in memory; null when the bytes are not a PNG image the decoder accepts.
     static SharedPointer<CPlatformBitmap> createFromPNG(const void* data, size_t size);
@@ -87,6 +90,9 @@ public:
 
     // Encodes the image as a PNG file; false when the file cannot be written.
     bool writePNG(const char* path) const;
+    // Encodes the image as PNG into write, piece by piece (so a caller can put the bytes into a
+    // file of its own choosing); false when the encoding or a write failed.
+    bool writePNG(WriteFunction write, void* closure) const;
 
     cairo_surface_t* getSurface() const { return surface; }
 

@@ -38,6 +38,7 @@ public:
     // Straight (not premultiplied) colour of a window pixel; transparent black outside the window.
     CColor getPixel(int32_t x, int32_t y) const;
     bool writePNG(const char* path) const;
+    bool writePNG(CPlatformBitmap::WriteFunction write, void* closure) const;
     CPlatformBitmap* getImage() const { return image.get(); }
     int32_t getWidth() const { return image ? image->getPixelWidth() : 0; }
     int32_t getHeight() const { return image ? image->getPixelHeight() : 0; }

@@ -106,6 +106,11 @@ bool HeadlessWindow::writePNG(const char* path) const
     return image && image->writePNG(path);
 }
 
+bool HeadlessWindow::writePNG(CPlatformBitmap::WriteFunction write, void* closure) const
+{
+    return image && image->writePNG(write, closure);
+}
+
 CMouseEventResult HeadlessWindow::mouseDown(const CPoint& where, CButtonState buttons)
 {
     mousePosition = where;
