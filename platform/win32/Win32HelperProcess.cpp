@@ -59,13 +59,19 @@ bool isHostLibraryOverride(const char* entry)
     return std::strncmp(entry, "LD_PRELOAD=", 11) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
 }
 
-struct Child
+// A helper that runs; the watcher polls its pidfd.
+struct Running
 {
     uint64_t id;
     pid_t pid;
-    int pidfd;   // -1 without one, or once reaped
+    int pidfd;   // -1 without one
     bool wanted; // its owner will collect the exit status
-    bool ended;  // reaped; waits here for its owner
+};
+
+// A helper reaped while its owner still wants its exit status.
+struct Exit
+{
+    uint64_t id;
     bool known;
     int status;
 };
@@ -92,7 +98,10 @@ private:
     void wake();         // lock held
 
     std::mutex lock;
-    std::vector<Child> children; // running, and ended ones whose owner wants the exit status
+    // Exits are kept with room for every helper still running, so the watcher's reaping never
+    // allocates.
+    std::vector<Running> running;
+    std::vector<Exit> exits;
     uint64_t nextId = 1;
     int wakeFd = -1;
     std::thread watcher;
@@ -228,18 +237,30 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
     // Until the watcher reaps it the child stays ours (a zombie at most), so the pidfd names it.
     const int pidfd = openPidfd(child);
     std::lock_guard<std::mutex> guard(lock);
+    int refused = 0;
     if (closed || stopping) {
-        // The library shut the service down meanwhile: nobody would reap it.
+        refused = ECANCELED;
+    } else {
+        try {
+            running.reserve(running.size() + 1);
+            exits.reserve(exits.size() + running.size() + 1);
+        } catch (const std::bad_alloc&) {
+            refused = ENOMEM;
+        }
+    }
+    if (refused != 0) {
+        // The library shut the service down meanwhile (or it has no room for the record):
+        // nobody would reap it.
         killChild(child, pidfd);
         waitpid(child, nullptr, 0);
         if (pidfd >= 0)
             ::close(pidfd);
         if (pipeFds[0] >= 0)
             ::close(pipeFds[0]);
-        return ECANCELED;
+        return refused;
     }
     *id = nextId++;
-    children.push_back(Child{*id, child, pidfd, true, false, false, 0});
+    running.push_back(Running{*id, child, pidfd, true});
     wake();
     *pid = child;
     *outputFd = pipeFds[0];
@@ -249,32 +270,32 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 bool Service::collect(uint64_t id, bool* known, int* status)
 {
     std::lock_guard<std::mutex> guard(lock);
-    const auto found =
-        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
-    if (found == children.end()) {
-        // Only after the shutdown: the watcher ended and reaped it.
-        *known = false;
+    const auto ended = std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
+    if (ended != exits.end()) {
+        *known = ended->known;
+        *status = ended->status;
+        exits.erase(ended);
         return true;
     }
-    if (!found->ended)
+    if (std::any_of(running.begin(), running.end(), [id](const Running& r) { return r.id == id; }))
         return false;
-    *known = found->known;
-    *status = found->status;
-    children.erase(found);
+    // Only after the shutdown: the watcher ended and reaped it.
+    *known = false;
     return true;
 }
 
 void Service::release(uint64_t id, bool kill)
 {
     std::lock_guard<std::mutex> guard(lock);
-    const auto found =
-        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
-    if (found == children.end())
-        return;
-    if (found->ended) {
-        children.erase(found);
+    const auto ended = std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
+    if (ended != exits.end()) {
+        exits.erase(ended);
         return;
     }
+    const auto found =
+        std::find_if(running.begin(), running.end(), [id](const Running& r) { return r.id == id; });
+    if (found == running.end())
+        return;
     found->wanted = false;
     if (kill)
         killChild(found->pid, found->pidfd);
@@ -283,36 +304,27 @@ void Service::release(uint64_t id, bool kill)
 size_t Service::count()
 {
     std::lock_guard<std::mutex> guard(lock);
-    return children.size();
+    return running.size() + exits.size();
 }
 
 void Service::reapEnded()
 {
-    for (auto it = children.begin(); it != children.end();) {
-        Child& c = *it;
-        if (c.ended) {
-            ++it;
-            continue;
-        }
+    for (auto it = running.begin(); it != running.end();) {
         int status = 0;
-        const pid_t done = waitpid(c.pid, &status, WNOHANG);
+        const pid_t done = waitpid(it->pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR)) {
             ++it;
             continue;
         }
         // Reaped now, or by someone else (a host that reaps every child, or ignores SIGCHLD):
         // either way it is gone; only a status that was seen is known.
-        c.ended = true;
-        c.known = done == c.pid;
-        c.status = c.known ? status : 0;
-        if (c.pidfd >= 0) {
-            ::close(c.pidfd);
-            c.pidfd = -1;
+        if (it->pidfd >= 0)
+            ::close(it->pidfd);
+        if (it->wanted) {
+            const bool known = done == it->pid;
+            exits.push_back(Exit{it->id, known, known ? status : 0}); // within the room kept
         }
-        if (c.wanted)
-            ++it;
-        else
-            it = children.erase(it);
+        it = running.erase(it);
     }
 }
 
@@ -327,11 +339,9 @@ void Service::watch()
                 break;
             fds.clear();
             fds.push_back(pollfd{wakeFd, POLLIN, 0});
-            for (const Child& c : children) {
-                if (c.ended)
-                    continue;
-                if (c.pidfd >= 0)
-                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+            for (const Running& r : running) {
+                if (r.pidfd >= 0)
+                    fds.push_back(pollfd{r.pidfd, POLLIN, 0});
                 else
                     timed = true;
             }
@@ -352,22 +362,22 @@ void Service::watch()
 
 void Service::endRemaining()
 {
+    // Only helpers still running are waited for; kept exit statuses go with the service.
     std::vector<pollfd> fds;
     for (int waited = 0;; waited += kStopSliceMs) {
         {
             std::lock_guard<std::mutex> guard(lock);
-            for (Child& c : children) {
-                c.wanted = false;
-                if (!c.ended)
-                    killChild(c.pid, c.pidfd);
+            for (Running& r : running) {
+                r.wanted = false;
+                killChild(r.pid, r.pidfd);
             }
             reapEnded();
-            if (children.empty() || waited >= kStopGraceMs)
+            if (running.empty() || waited >= kStopGraceMs)
                 return;
             fds.clear();
-            for (const Child& c : children)
-                if (c.pidfd >= 0)
-                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+            for (const Running& r : running)
+                if (r.pidfd >= 0)
+                    fds.push_back(pollfd{r.pidfd, POLLIN, 0});
         }
         ::poll(fds.data(), fds.size(), kStopSliceMs);
     }
@@ -390,11 +400,12 @@ void Service::shutdown()
     std::lock_guard<std::mutex> guard(lock);
     ::close(wakeFd);
     wakeFd = -1;
-    // Helpers that did not vanish are left behind; what the list holds goes with the library.
-    for (Child& c : children)
-        if (c.pidfd >= 0)
-            ::close(c.pidfd);
-    std::vector<Child>().swap(children);
+    // Helpers that did not vanish are left behind; what the lists hold goes with the library.
+    for (const Running& r : running)
+        if (r.pidfd >= 0)
+            ::close(r.pidfd);
+    std::vector<Running>().swap(running);
+    std::vector<Exit>().swap(exits);
     closed = true;
 }
 

@@ -12,9 +12,10 @@
 //   wants it until the owner collects it (finished). It reaps its own children only: it installs
 //   no SIGCHLD handler and never waits for "any child", since the host owns its other children;
 // - when the library unloads (or the process exits), the watcher ends the helpers still running
-//   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind.
+//   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind;
+//   exit statuses kept for owners hold nothing up.
 // Threads: a HelperProcess belongs to the thread that uses it (the host's GUI thread); the
-// service's list is shared with the watcher thread under the service's own mutex, held only for
+// service's lists are shared with the watcher thread under the service's own mutex, held only for
 // list operations, never while waiting.
 
 #include <cstddef>
