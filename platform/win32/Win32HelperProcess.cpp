@@ -18,7 +18,6 @@
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -91,12 +90,20 @@ public:
     void shutdown();
 
 private:
-    void watch();
-    void reapEnded();    // lock held
+    static void* watcherMain(void* service);
+    // Whether this process is the one whose service this is (claimed by its first start or its
+    // shutdown). A process forked from it (without exec) holds a copy of the service whose
+    // watcher and helpers are its parent's, and whose lock the parent's watcher may have held at
+    // the fork: held for good in the copy. Needs no lock.
+    bool claimProcess();
+    bool inOwnProcess() const;
     bool startWatcher(); // lock held
+    void watch();        // the watcher
+    void reapEnded();    // lock held
     void endRemaining(); // on the watcher, once stopping
     void wake();         // lock held
 
+    std::atomic<pid_t> owner{0};
     std::mutex lock;
     // Exits are kept with room for every helper still running, so the watcher's reaping never
     // allocates.
@@ -104,40 +111,49 @@ private:
     std::vector<Exit> exits;
     uint64_t nextId = 1;
     int wakeFd = -1;
-    std::thread watcher;
-    pid_t watcherProcess = 0;
+    pthread_t watcher{};
+    bool watching = false;
     bool stopping = false;
     bool closed = false;
 };
 
-// The service is never destroyed, so a HelperProcess that goes after the library's shutdown (a
-// static of some other file destroyed later) still finds it; shutdown frees what it holds.
-alignas(Service) unsigned char gServiceStorage[sizeof(Service)];
-std::atomic<bool> gServiceMade{false};
+// The service is never destroyed, so a HelperProcess that goes after the library's clean-up (a
+// static of some other file destroyed later) still finds it, stopped; the clean-up, at unload or
+// exit, stops the watcher and frees what the service holds. It is constant-initialised: no first
+// use can wait for another.
+union ServiceHolder {
+    Service service;
+    constexpr ServiceHolder() : service() {}
+    ~ServiceHolder() { service.shutdown(); }
+};
+constinit ServiceHolder gHolder;
 
 Service& service()
 {
-    static Service* const made = [] {
-        Service* s = new (gServiceStorage) Service;
-        gServiceMade.store(true, std::memory_order_release);
-        return s;
-    }();
-    return *made;
+    return gHolder.service;
 }
 
-// Stops the watcher when the library unloads or the process exits.
-struct ServiceStop
+bool Service::claimProcess()
 {
-    ~ServiceStop()
-    {
-        if (gServiceMade.load(std::memory_order_acquire))
-            service().shutdown();
-    }
-} gServiceStop;
+    const pid_t self = getpid();
+    pid_t expected = 0;
+    return owner.compare_exchange_strong(expected, self, std::memory_order_acq_rel) || expected == self;
+}
+
+bool Service::inOwnProcess() const
+{
+    return owner.load(std::memory_order_acquire) == getpid();
+}
+
+void* Service::watcherMain(void* service)
+{
+    static_cast<Service*>(service)->watch();
+    return nullptr;
+}
 
 bool Service::startWatcher()
 {
-    if (watcher.joinable())
+    if (watching)
         return true;
     wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0)
@@ -146,20 +162,13 @@ bool Service::startWatcher()
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    bool started = true;
-    try {
-        watcher = std::thread([this] { watch(); });
-    } catch (const std::system_error&) {
-        started = false;
-    }
+    watching = pthread_create(&watcher, nullptr, &Service::watcherMain, this) == 0;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!started) {
+    if (!watching) {
         ::close(wakeFd);
         wakeFd = -1;
-        return false;
     }
-    watcherProcess = getpid();
-    return true;
+    return watching;
 }
 
 void Service::wake()
@@ -175,6 +184,9 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 {
     if (argv == nullptr || argv[0] == nullptr)
         return EINVAL;
+    // A forked process has no watcher: nothing would reap its helper.
+    if (!claimProcess())
+        return ECANCELED;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (closed || stopping)
@@ -269,23 +281,30 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 
 bool Service::collect(uint64_t id, bool* known, int* status)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    const auto ended = std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
-    if (ended != exits.end()) {
-        *known = ended->known;
-        *status = ended->status;
-        exits.erase(ended);
-        return true;
+    if (inOwnProcess()) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto ended =
+            std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
+        if (ended != exits.end()) {
+            *known = ended->known;
+            *status = ended->status;
+            exits.erase(ended);
+            return true;
+        }
+        if (std::any_of(running.begin(), running.end(), [id](const Running& r) { return r.id == id; }))
+            return false;
     }
-    if (std::any_of(running.begin(), running.end(), [id](const Running& r) { return r.id == id; }))
-        return false;
-    // Only after the shutdown: the watcher ended and reaped it.
+    // Only after the shutdown (the watcher ended and reaped it), or in a forked process (the
+    // helper is its parent's): over for this owner either way.
     *known = false;
     return true;
 }
 
 void Service::release(uint64_t id, bool kill)
 {
+    // In a forked process the helper is its parent's: it is neither ended nor forgotten here.
+    if (!inOwnProcess())
+        return;
     std::lock_guard<std::mutex> guard(lock);
     const auto ended = std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
     if (ended != exits.end()) {
@@ -303,6 +322,8 @@ void Service::release(uint64_t id, bool kill)
 
 size_t Service::count()
 {
+    if (!inOwnProcess())
+        return 0;
     std::lock_guard<std::mutex> guard(lock);
     return running.size() + exits.size();
 }
@@ -330,6 +351,11 @@ void Service::reapEnded()
 
 void Service::watch()
 {
+    int wakeUp = -1;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        wakeUp = wakeFd;
+    }
     std::vector<pollfd> fds;
     for (;;) {
         bool timed = false;
@@ -338,7 +364,7 @@ void Service::watch()
             if (stopping)
                 break;
             fds.clear();
-            fds.push_back(pollfd{wakeFd, POLLIN, 0});
+            fds.push_back(pollfd{wakeUp, POLLIN, 0});
             for (const Running& r : running) {
                 if (r.pidfd >= 0)
                     fds.push_back(pollfd{r.pidfd, POLLIN, 0});
@@ -351,7 +377,7 @@ void Service::watch()
         if (::poll(fds.data(), fds.size(), timed ? kFallbackPollMs : -1) < 0 && errno != EINTR)
             ::poll(nullptr, 0, kFallbackPollMs); // no busy loop on an error that stays
         uint64_t wakes = 0;
-        if (::read(wakeFd, &wakes, sizeof wakes) < 0) {
+        if (::read(wakeUp, &wakes, sizeof wakes) < 0) {
             // Nothing pending: a helper ended.
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -385,21 +411,25 @@ void Service::endRemaining()
 
 void Service::shutdown()
 {
+    // A process forked from the host's (without exec) runs our static destructors too (when it
+    // calls exit()), but the watcher and the helpers are its parent's, and so may be the lock:
+    // it touches none of them.
+    if (!claimProcess())
+        return;
     {
         std::lock_guard<std::mutex> guard(lock);
-        // A process forked from the host's (without exec) runs our destructors too, but the
-        // watcher and the helpers are its parent's: it must neither join nor kill them.
-        if (closed || !watcher.joinable() || watcherProcess != getpid()) {
+        if (closed || !watching) {
             closed = true;
             return;
         }
         stopping = true;
         wake();
     }
-    watcher.join();
+    pthread_join(watcher, nullptr);
     std::lock_guard<std::mutex> guard(lock);
     ::close(wakeFd);
     wakeFd = -1;
+    watching = false;
     // Helpers that did not vanish are left behind; what the lists hold goes with the library.
     for (const Running& r : running)
         if (r.pidfd >= 0)
@@ -516,7 +546,7 @@ void HelperProcess::closeOutput()
 
 size_t runningHelperCount()
 {
-    return gServiceMade.load(std::memory_order_acquire) ? service().count() : 0;
+    return service().count();
 }
 
 } // namespace zubwin32

@@ -13,7 +13,11 @@
 //   no SIGCHLD handler and never waits for "any child", since the host owns its other children;
 // - when the library unloads (or the process exits), the watcher ends the helpers still running
 //   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind;
-//   exit statuses kept for owners hold nothing up.
+//   exit statuses kept for owners hold nothing up;
+// - a process forked from ours without exec (which may call exit() and so run our clean-up)
+//   leaves the watcher, the helpers and the service's mutex to its parent: there, start fails
+//   (ECANCELED), finished is true with the status unknown, kill and detach do nothing, and nothing
+//   waits.
 // Threads: a HelperProcess belongs to the thread that uses it (the host's GUI thread); the
 // service's lists are shared with the watcher thread under the service's own mutex, held only for
 // list operations, never while waiting.
