@@ -75,6 +75,13 @@ struct Exit
     int status;
 };
 
+enum class WatcherState : uint8_t
+{
+    none,
+    launching, // being made by a starting thread, outside the lock
+    running,
+};
+
 class Service
 {
 public:
@@ -97,11 +104,12 @@ private:
     // the fork: held for good in the copy. Needs no lock.
     bool claimProcess();
     bool inOwnProcess() const;
-    bool startWatcher(); // lock held
-    void watch();        // the watcher
-    void reapEnded();    // lock held
-    void endRemaining(); // on the watcher, once stopping
-    void wake();         // lock held
+    int launchWatcher();                   // no lock held; the state is launching
+    void watch();                          // the watcher
+    void reapEnded();                      // lock held
+    void endRemaining();                   // no lock held, once stopping
+    void finishStopping(bool joinWatcher); // no lock held, once stopping
+    void wake();                           // lock held
 
     std::atomic<pid_t> owner{0};
     std::mutex lock;
@@ -112,7 +120,7 @@ private:
     uint64_t nextId = 1;
     int wakeFd = -1;
     pthread_t watcher{};
-    bool watching = false;
+    WatcherState watcherState = WatcherState::none;
     bool stopping = false;
     bool closed = false;
 };
@@ -151,24 +159,46 @@ void* Service::watcherMain(void* service)
     return nullptr;
 }
 
-bool Service::startWatcher()
+int Service::launchWatcher()
 {
-    if (watching)
-        return true;
-    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0)
-        return false;
-    // The watcher takes no signal of the host's: it is born with every signal blocked.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    watching = pthread_create(&watcher, nullptr, &Service::watcherMain, this) == 0;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!watching) {
-        ::close(wakeFd);
-        wakeFd = -1;
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool made = false;
+    pthread_t thread{};
+    if (fd >= 0) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            wakeFd = fd; // before the watcher starts: it reads it first
+        }
+        // The watcher takes no signal of the host's: it is born with every signal blocked.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        made = pthread_create(&thread, nullptr, &Service::watcherMain, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    return watching;
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (made) {
+            // Helpers added meanwhile are in the list it reads first.
+            watcher = thread;
+            watcherState = WatcherState::running;
+        } else {
+            // Helpers other threads added meanwhile wait for the next start's watcher, or are
+            // ended by the shutdown.
+            wakeFd = -1;
+            watcherState = WatcherState::none;
+        }
+        stop = stopping;
+    }
+    if (!made && fd >= 0)
+        ::close(fd);
+    if (stop) {
+        // The shutdown came meanwhile and left the watcher to be stopped here.
+        finishStopping(made);
+        return ECANCELED;
+    }
+    return made ? 0 : EAGAIN;
 }
 
 void Service::wake()
@@ -187,12 +217,19 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
     // A forked process has no watcher: nothing would reap its helper.
     if (!claimProcess())
         return ECANCELED;
+    bool launch = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (closed || stopping)
             return ECANCELED;
-        if (!startWatcher())
-            return EAGAIN;
+        launch = watcherState == WatcherState::none;
+        if (launch)
+            watcherState = WatcherState::launching;
+    }
+    if (launch) {
+        const int launched = launchWatcher();
+        if (launched != 0)
+            return launched;
     }
 
     int pipeFds[2] = {-1, -1};
@@ -248,32 +285,37 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 
     // Until the watcher reaps it the child stays ours (a zombie at most), so the pidfd names it.
     const int pidfd = openPidfd(child);
-    std::lock_guard<std::mutex> guard(lock);
     int refused = 0;
-    if (closed || stopping) {
-        refused = ECANCELED;
-    } else {
-        try {
-            running.reserve(running.size() + 1);
-            exits.reserve(exits.size() + running.size() + 1);
-        } catch (const std::bad_alloc&) {
-            refused = ENOMEM;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed || stopping) {
+            refused = ECANCELED;
+        } else {
+            try {
+                running.reserve(running.size() + 1);
+                exits.reserve(exits.size() + running.size() + 1);
+            } catch (const std::bad_alloc&) {
+                refused = ENOMEM;
+            }
+        }
+        if (refused == 0) {
+            *id = nextId++;
+            running.push_back(Running{*id, child, pidfd, true});
+            wake();
         }
     }
     if (refused != 0) {
         // The library shut the service down meanwhile (or it has no room for the record):
         // nobody would reap it.
         killChild(child, pidfd);
-        waitpid(child, nullptr, 0);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
         if (pidfd >= 0)
             ::close(pidfd);
         if (pipeFds[0] >= 0)
             ::close(pipeFds[0]);
         return refused;
     }
-    *id = nextId++;
-    running.push_back(Running{*id, child, pidfd, true});
-    wake();
     *pid = child;
     *outputFd = pipeFds[0];
     return 0;
@@ -409,27 +451,23 @@ void Service::endRemaining()
     }
 }
 
-void Service::shutdown()
+void Service::finishStopping(bool joinWatcher)
 {
-    // A process forked from the host's (without exec) runs our static destructors too (when it
-    // calls exit()), but the watcher and the helpers are its parent's, and so may be the lock:
-    // it touches none of them.
-    if (!claimProcess())
-        return;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (closed || !watching) {
-            closed = true;
-            return;
+    if (joinWatcher) {
+        pthread_t thread{};
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            thread = watcher;
         }
-        stopping = true;
-        wake();
+        pthread_join(thread, nullptr); // it ends the helpers still running first
+    } else {
+        endRemaining(); // helpers left by a watcher that could not be made
     }
-    pthread_join(watcher, nullptr);
     std::lock_guard<std::mutex> guard(lock);
-    ::close(wakeFd);
+    if (wakeFd >= 0)
+        ::close(wakeFd);
     wakeFd = -1;
-    watching = false;
+    watcherState = WatcherState::none;
     // Helpers that did not vanish are left behind; what the lists hold goes with the library.
     for (const Running& r : running)
         if (r.pidfd >= 0)
@@ -437,6 +475,27 @@ void Service::shutdown()
     std::vector<Running>().swap(running);
     std::vector<Exit>().swap(exits);
     closed = true;
+}
+
+void Service::shutdown()
+{
+    // A process forked from the host's (without exec) runs our static destructors too (when it
+    // calls exit()), but the watcher and the helpers are its parent's, and so may be the lock:
+    // it touches none of them.
+    if (!claimProcess())
+        return;
+    bool joinWatcher = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed || stopping)
+            return;
+        stopping = true;
+        if (watcherState == WatcherState::launching)
+            return; // the thread that makes it stops it
+        joinWatcher = watcherState == WatcherState::running;
+        wake();
+    }
+    finishStopping(joinWatcher);
 }
 
 } // namespace

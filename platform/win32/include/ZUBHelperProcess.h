@@ -19,8 +19,9 @@
 //   (ECANCELED), finished is true with the status unknown, kill and detach do nothing, and nothing
 //   waits.
 // Threads: a HelperProcess belongs to the thread that uses it (the host's GUI thread); the
-// service's lists are shared with the watcher thread under the service's own mutex, held only for
-// list operations, never while waiting.
+// service's lists are shared with the watcher thread under the service's own mutex, held only
+// while a list is read or changed (with the calls that cannot block that go with it): nothing
+// waits under it, and the watcher thread is made outside it.
 
 #include <cstddef>
 #include <cstdint>
