@@ -18,7 +18,6 @@
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -59,15 +58,28 @@ bool isHostLibraryOverride(const char* entry)
     return std::strncmp(entry, "LD_PRELOAD=", 11) == 0 || std::strncmp(entry, "LD_LIBRARY_PATH=", 16) == 0;
 }
 
-struct Child
+// A helper that runs; the watcher polls its pidfd.
+struct Running
 {
     uint64_t id;
     pid_t pid;
-    int pidfd;   // -1 without one, or once reaped
+    int pidfd;   // -1 without one
     bool wanted; // its owner will collect the exit status
-    bool ended;  // reaped; waits here for its owner
+};
+
+// A helper reaped while its owner still wants its exit status.
+struct Exit
+{
+    uint64_t id;
     bool known;
     int status;
+};
+
+enum class WatcherState : uint8_t
+{
+    none,
+    launching, // being made by a starting thread, outside the lock
+    running,
 };
 
 class Service
@@ -85,72 +97,108 @@ public:
     void shutdown();
 
 private:
-    void watch();
-    void reapEnded();    // lock held
-    bool startWatcher(); // lock held
-    void endRemaining(); // on the watcher, once stopping
-    void wake();         // lock held
+    static void* watcherMain(void* service);
+    // Whether this process is the one whose service this is (claimed by its first start or its
+    // shutdown). A process forked from it (without exec) holds a copy of the service whose
+    // watcher and helpers are its parent's, and whose lock the parent's watcher may have held at
+    // the fork: held for good in the copy. Needs no lock.
+    bool claimProcess();
+    bool inOwnProcess() const;
+    int launchWatcher();                   // no lock held; the state is launching
+    void watch();                          // the watcher
+    void reapEnded();                      // lock held
+    void endRemaining();                   // no lock held, once stopping
+    void finishStopping(bool joinWatcher); // no lock held, once stopping
+    void wake();                           // lock held
 
+    std::atomic<pid_t> owner{0};
     std::mutex lock;
-    std::vector<Child> children; // running, and ended ones whose owner wants the exit status
+    // Exits are kept with room for every helper still running, so the watcher's reaping never
+    // allocates.
+    std::vector<Running> running;
+    std::vector<Exit> exits;
     uint64_t nextId = 1;
     int wakeFd = -1;
-    std::thread watcher;
-    pid_t watcherProcess = 0;
+    pthread_t watcher{};
+    WatcherState watcherState = WatcherState::none;
     bool stopping = false;
     bool closed = false;
 };
 
-// The service is never destroyed, so a HelperProcess that goes after the library's shutdown (a
-// static of some other file destroyed later) still finds it; shutdown frees what it holds.
-alignas(Service) unsigned char gServiceStorage[sizeof(Service)];
-std::atomic<bool> gServiceMade{false};
+// The service is never destroyed, so a HelperProcess that goes after the library's clean-up (a
+// static of some other file destroyed later) still finds it, stopped; the clean-up, at unload or
+// exit, stops the watcher and frees what the service holds. It is constant-initialised: no first
+// use can wait for another.
+union ServiceHolder {
+    Service service;
+    constexpr ServiceHolder() : service() {}
+    ~ServiceHolder() { service.shutdown(); }
+};
+constinit ServiceHolder gHolder;
 
 Service& service()
 {
-    static Service* const made = [] {
-        Service* s = new (gServiceStorage) Service;
-        gServiceMade.store(true, std::memory_order_release);
-        return s;
-    }();
-    return *made;
+    return gHolder.service;
 }
 
-// Stops the watcher when the library unloads or the process exits.
-struct ServiceStop
+bool Service::claimProcess()
 {
-    ~ServiceStop()
-    {
-        if (gServiceMade.load(std::memory_order_acquire))
-            service().shutdown();
-    }
-} gServiceStop;
+    const pid_t self = getpid();
+    pid_t expected = 0;
+    return owner.compare_exchange_strong(expected, self, std::memory_order_acq_rel) || expected == self;
+}
 
-bool Service::startWatcher()
+bool Service::inOwnProcess() const
 {
-    if (watcher.joinable())
-        return true;
-    wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0)
-        return false;
-    // The watcher takes no signal of the host's: it is born with every signal blocked.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    bool started = true;
-    try {
-        watcher = std::thread([this] { watch(); });
-    } catch (const std::system_error&) {
-        started = false;
+    return owner.load(std::memory_order_acquire) == getpid();
+}
+
+void* Service::watcherMain(void* service)
+{
+    static_cast<Service*>(service)->watch();
+    return nullptr;
+}
+
+int Service::launchWatcher()
+{
+    const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool made = false;
+    pthread_t thread{};
+    if (fd >= 0) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            wakeFd = fd; // before the watcher starts: it reads it first
+        }
+        // The watcher takes no signal of the host's: it is born with every signal blocked.
+        sigset_t all, previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        made = pthread_create(&thread, nullptr, &Service::watcherMain, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (!started) {
-        ::close(wakeFd);
-        wakeFd = -1;
-        return false;
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (made) {
+            // Helpers added meanwhile are in the list it reads first.
+            watcher = thread;
+            watcherState = WatcherState::running;
+        } else {
+            // Helpers other threads added meanwhile wait for the next start's watcher, or are
+            // ended by the shutdown.
+            wakeFd = -1;
+            watcherState = WatcherState::none;
+        }
+        stop = stopping;
     }
-    watcherProcess = getpid();
-    return true;
+    if (!made && fd >= 0)
+        ::close(fd);
+    if (stop) {
+        // The shutdown came meanwhile and left the watcher to be stopped here.
+        finishStopping(made);
+        return ECANCELED;
+    }
+    return made ? 0 : EAGAIN;
 }
 
 void Service::wake()
@@ -166,12 +214,22 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 {
     if (argv == nullptr || argv[0] == nullptr)
         return EINVAL;
+    // A forked process has no watcher: nothing would reap its helper.
+    if (!claimProcess())
+        return ECANCELED;
+    bool launch = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         if (closed || stopping)
             return ECANCELED;
-        if (!startWatcher())
-            return EAGAIN;
+        launch = watcherState == WatcherState::none;
+        if (launch)
+            watcherState = WatcherState::launching;
+    }
+    if (launch) {
+        const int launched = launchWatcher();
+        if (launched != 0)
+            return launched;
     }
 
     int pipeFds[2] = {-1, -1};
@@ -227,20 +285,37 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 
     // Until the watcher reaps it the child stays ours (a zombie at most), so the pidfd names it.
     const int pidfd = openPidfd(child);
-    std::lock_guard<std::mutex> guard(lock);
-    if (closed || stopping) {
-        // The library shut the service down meanwhile: nobody would reap it.
+    int refused = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (closed || stopping) {
+            refused = ECANCELED;
+        } else {
+            try {
+                running.reserve(running.size() + 1);
+                exits.reserve(exits.size() + running.size() + 1);
+            } catch (const std::bad_alloc&) {
+                refused = ENOMEM;
+            }
+        }
+        if (refused == 0) {
+            *id = nextId++;
+            running.push_back(Running{*id, child, pidfd, true});
+            wake();
+        }
+    }
+    if (refused != 0) {
+        // The library shut the service down meanwhile (or it has no room for the record):
+        // nobody would reap it.
         killChild(child, pidfd);
-        waitpid(child, nullptr, 0);
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
         if (pidfd >= 0)
             ::close(pidfd);
         if (pipeFds[0] >= 0)
             ::close(pipeFds[0]);
-        return ECANCELED;
+        return refused;
     }
-    *id = nextId++;
-    children.push_back(Child{*id, child, pidfd, true, false, false, 0});
-    wake();
     *pid = child;
     *outputFd = pipeFds[0];
     return 0;
@@ -248,33 +323,40 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
 
 bool Service::collect(uint64_t id, bool* known, int* status)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    const auto found =
-        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
-    if (found == children.end()) {
-        // Only after the shutdown: the watcher ended and reaped it.
-        *known = false;
-        return true;
+    if (inOwnProcess()) {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto ended =
+            std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
+        if (ended != exits.end()) {
+            *known = ended->known;
+            *status = ended->status;
+            exits.erase(ended);
+            return true;
+        }
+        if (std::any_of(running.begin(), running.end(), [id](const Running& r) { return r.id == id; }))
+            return false;
     }
-    if (!found->ended)
-        return false;
-    *known = found->known;
-    *status = found->status;
-    children.erase(found);
+    // Only after the shutdown (the watcher ended and reaped it), or in a forked process (the
+    // helper is its parent's): over for this owner either way.
+    *known = false;
     return true;
 }
 
 void Service::release(uint64_t id, bool kill)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    const auto found =
-        std::find_if(children.begin(), children.end(), [id](const Child& c) { return c.id == id; });
-    if (found == children.end())
+    // In a forked process the helper is its parent's: it is neither ended nor forgotten here.
+    if (!inOwnProcess())
         return;
-    if (found->ended) {
-        children.erase(found);
+    std::lock_guard<std::mutex> guard(lock);
+    const auto ended = std::find_if(exits.begin(), exits.end(), [id](const Exit& e) { return e.id == id; });
+    if (ended != exits.end()) {
+        exits.erase(ended);
         return;
     }
+    const auto found =
+        std::find_if(running.begin(), running.end(), [id](const Running& r) { return r.id == id; });
+    if (found == running.end())
+        return;
     found->wanted = false;
     if (kill)
         killChild(found->pid, found->pidfd);
@@ -282,42 +364,40 @@ void Service::release(uint64_t id, bool kill)
 
 size_t Service::count()
 {
+    if (!inOwnProcess())
+        return 0;
     std::lock_guard<std::mutex> guard(lock);
-    return children.size();
+    return running.size() + exits.size();
 }
 
 void Service::reapEnded()
 {
-    for (auto it = children.begin(); it != children.end();) {
-        Child& c = *it;
-        if (c.ended) {
-            ++it;
-            continue;
-        }
+    for (auto it = running.begin(); it != running.end();) {
         int status = 0;
-        const pid_t done = waitpid(c.pid, &status, WNOHANG);
+        const pid_t done = waitpid(it->pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR)) {
             ++it;
             continue;
         }
         // Reaped now, or by someone else (a host that reaps every child, or ignores SIGCHLD):
         // either way it is gone; only a status that was seen is known.
-        c.ended = true;
-        c.known = done == c.pid;
-        c.status = c.known ? status : 0;
-        if (c.pidfd >= 0) {
-            ::close(c.pidfd);
-            c.pidfd = -1;
+        if (it->pidfd >= 0)
+            ::close(it->pidfd);
+        if (it->wanted) {
+            const bool known = done == it->pid;
+            exits.push_back(Exit{it->id, known, known ? status : 0}); // within the room kept
         }
-        if (c.wanted)
-            ++it;
-        else
-            it = children.erase(it);
+        it = running.erase(it);
     }
 }
 
 void Service::watch()
 {
+    int wakeUp = -1;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        wakeUp = wakeFd;
+    }
     std::vector<pollfd> fds;
     for (;;) {
         bool timed = false;
@@ -326,12 +406,10 @@ void Service::watch()
             if (stopping)
                 break;
             fds.clear();
-            fds.push_back(pollfd{wakeFd, POLLIN, 0});
-            for (const Child& c : children) {
-                if (c.ended)
-                    continue;
-                if (c.pidfd >= 0)
-                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+            fds.push_back(pollfd{wakeUp, POLLIN, 0});
+            for (const Running& r : running) {
+                if (r.pidfd >= 0)
+                    fds.push_back(pollfd{r.pidfd, POLLIN, 0});
                 else
                     timed = true;
             }
@@ -341,7 +419,7 @@ void Service::watch()
         if (::poll(fds.data(), fds.size(), timed ? kFallbackPollMs : -1) < 0 && errno != EINTR)
             ::poll(nullptr, 0, kFallbackPollMs); // no busy loop on an error that stays
         uint64_t wakes = 0;
-        if (::read(wakeFd, &wakes, sizeof wakes) < 0) {
+        if (::read(wakeUp, &wakes, sizeof wakes) < 0) {
             // Nothing pending: a helper ended.
         }
         std::lock_guard<std::mutex> guard(lock);
@@ -352,50 +430,72 @@ void Service::watch()
 
 void Service::endRemaining()
 {
+    // Only helpers still running are waited for; kept exit statuses go with the service.
     std::vector<pollfd> fds;
     for (int waited = 0;; waited += kStopSliceMs) {
         {
             std::lock_guard<std::mutex> guard(lock);
-            for (Child& c : children) {
-                c.wanted = false;
-                if (!c.ended)
-                    killChild(c.pid, c.pidfd);
+            for (Running& r : running) {
+                r.wanted = false;
+                killChild(r.pid, r.pidfd);
             }
             reapEnded();
-            if (children.empty() || waited >= kStopGraceMs)
+            if (running.empty() || waited >= kStopGraceMs)
                 return;
             fds.clear();
-            for (const Child& c : children)
-                if (c.pidfd >= 0)
-                    fds.push_back(pollfd{c.pidfd, POLLIN, 0});
+            for (const Running& r : running)
+                if (r.pidfd >= 0)
+                    fds.push_back(pollfd{r.pidfd, POLLIN, 0});
         }
         ::poll(fds.data(), fds.size(), kStopSliceMs);
     }
 }
 
+void Service::finishStopping(bool joinWatcher)
+{
+    if (joinWatcher) {
+        pthread_t thread{};
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            thread = watcher;
+        }
+        pthread_join(thread, nullptr); // it ends the helpers still running first
+    } else {
+        endRemaining(); // helpers left by a watcher that could not be made
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (wakeFd >= 0)
+        ::close(wakeFd);
+    wakeFd = -1;
+    watcherState = WatcherState::none;
+    // Helpers that did not vanish are left behind; what the lists hold goes with the library.
+    for (const Running& r : running)
+        if (r.pidfd >= 0)
+            ::close(r.pidfd);
+    std::vector<Running>().swap(running);
+    std::vector<Exit>().swap(exits);
+    closed = true;
+}
+
 void Service::shutdown()
 {
+    // A process forked from the host's (without exec) runs our static destructors too (when it
+    // calls exit()), but the watcher and the helpers are its parent's, and so may be the lock:
+    // it touches none of them.
+    if (!claimProcess())
+        return;
+    bool joinWatcher = false;
     {
         std::lock_guard<std::mutex> guard(lock);
-        // A process forked from the host's (without exec) runs our destructors too, but the
-        // watcher and the helpers are its parent's: it must neither join nor kill them.
-        if (closed || !watcher.joinable() || watcherProcess != getpid()) {
-            closed = true;
+        if (closed || stopping)
             return;
-        }
         stopping = true;
+        if (watcherState == WatcherState::launching)
+            return; // the thread that makes it stops it
+        joinWatcher = watcherState == WatcherState::running;
         wake();
     }
-    watcher.join();
-    std::lock_guard<std::mutex> guard(lock);
-    ::close(wakeFd);
-    wakeFd = -1;
-    // Helpers that did not vanish are left behind; what the list holds goes with the library.
-    for (Child& c : children)
-        if (c.pidfd >= 0)
-            ::close(c.pidfd);
-    std::vector<Child>().swap(children);
-    closed = true;
+    finishStopping(joinWatcher);
 }
 
 } // namespace
@@ -505,7 +605,7 @@ void HelperProcess::closeOutput()
 
 size_t runningHelperCount()
 {
-    return gServiceMade.load(std::memory_order_acquire) ? service().count() : 0;
+    return service().count();
 }
 
 } // namespace zubwin32

@@ -13,14 +13,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -53,6 +59,38 @@ std::string describeChildren()
         text += std::to_string(c.pid) + " (" + c.state + ") ";
     return text;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// The exit status of a child forked by the test, or -1 when it has not ended within timeoutMs (it
+// is then killed and reaped).
+int exitOfForkedChild(pid_t child, int timeoutMs)
+{
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    pollfd ended{pidfd, POLLIN, 0};
+    const bool inTime = pidfd < 0 || poll(&ended, 1, timeoutMs) == 1;
+    if (pidfd >= 0)
+        close(pidfd);
+    if (!inTime)
+        kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return inTime ? status : -1;
+}
+
+// Destroyed when any process of this program exits, the children a test forks among them (their
+// exit runs the static destructors of the parent's libraries); its helper is the parent's alone.
+HelperProcess gHelperOfTheParent;
 
 // Fake helper programs first on PATH, and a display for the message boxes.
 class HelperProcesses : public testing::Test
@@ -233,6 +271,77 @@ TEST_F(HelperProcesses, AHostThatReapsEveryChildLeavesTheStatusUnknown)
     EXPECT_FALSE(helper.statusKnown());
     EXPECT_FALSE(helper.exitedWithZero());
     std::signal(SIGCHLD, previous);
+}
+
+TEST_F(HelperProcesses, AForkedChildThatExitsNeitherHangsNorTouchesTheParentsHelpers)
+{
+    // Other threads start helpers that end at once and collect, let go or end them, so that the
+    // watcher and the owners are busy (and often hold the service's lock) whenever the main
+    // thread forks.
+    // Each child calls exit(), not _exit(): the parent's static destructors run in it, the
+    // service's clean-up and the destructor of a helper's owner among them, and so does a
+    // start. The child has no watcher and its copy of a lock may be held for good.
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer's allocator is not safe across fork(): its leak check at a "
+                        "child's exit locks what another thread of the parent may have held";
+    const char* const slow[] = {"sleep", "600", nullptr};
+    ASSERT_EQ(gHelperOfTheParent.start(slow, HelperOutput::discarded), 0);
+    const pid_t parentsHelper = gHelperOfTheParent.getPid();
+    struct Starters
+    {
+        std::atomic<bool> forking{true};
+        std::atomic<int> started{0};
+        std::vector<std::thread> threads;
+        ~Starters()
+        {
+            forking.store(false, std::memory_order_release);
+            for (std::thread& t : threads)
+                t.join();
+            gHelperOfTheParent.kill();
+        }
+    } starters;
+    for (int t = 0; t < 2; ++t)
+        starters.threads.emplace_back([&starters, t] {
+            const char* const quick[] = {"true", nullptr};
+            for (int n = 0; starters.forking.load(std::memory_order_acquire); ++n) {
+                HelperProcess helper;
+                if (helper.start(quick, HelperOutput::discarded) != 0)
+                    continue;
+                starters.started.fetch_add(1, std::memory_order_relaxed);
+                switch ((n + t) % 3) {
+                case 0:
+                    while (!helper.finished()) // an owner that asks again and again
+                        std::this_thread::yield();
+                    break;
+                case 1:
+                    helper.detach();
+                    break;
+                default:
+                    break; // ended by its owner's destructor
+                }
+            }
+        });
+
+    // A fork copies ThreadSanitizer's shadow memory too, which makes it many times slower there.
+    constexpr int kForks = kThreadSanitizer ? 20 : 300;
+    for (int i = 0; i < kForks; ++i) {
+        std::fflush(nullptr); // nothing buffered for the child to write a second time
+        const pid_t child = fork();
+        if (child == 0) {
+            HelperProcess own;
+            const char* const quick[] = {"true", nullptr};
+            const int startedInChild = own.start(quick, HelperOutput::discarded);
+            std::exit(startedInChild == ECANCELED ? 0 : 10 + startedInChild);
+        }
+        ASSERT_GT(child, 0);
+        const int status = exitOfForkedChild(child, zubtest::kChildTimeoutMs);
+        ASSERT_NE(status, -1) << "child " << i << " hangs in its exit";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "child " << i << ": " << status << " (10 + what its own start gave)";
+    }
+    EXPECT_GT(starters.started.load(), 0);
+    EXPECT_FALSE(gHelperOfTheParent.finished()) << "no child ended the parent's helper";
+    EXPECT_EQ(::kill(parentsHelper, 0), 0);
 }
 
 } // namespace

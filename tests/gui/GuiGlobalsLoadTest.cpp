@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,23 +185,57 @@ TEST(GuiGlobals, RepeatedLoadAndUnloadDoesNotGrow)
     EXPECT_LT(after, before + limit) << "heap grew from " << before << " to " << after;
 }
 
+// Fake helper programs "zenity" and "xdg-open" first on PATH, and a display for the message
+// boxes, for the life of the object. Each program writes its process id to its path + ".pid",
+// then runs body.
+class FakeHelperPrograms
+{
+public:
+    explicit FakeHelperPrograms(const char* body) : bin(zubtest::makeTempDir("bin"))
+    {
+        for (const char* name : {"zenity", "xdg-open"}) {
+            const std::string script = bin + "/" + name;
+            std::ofstream(script) << "#!/bin/sh\n"
+                                     "echo $$ > \"$0.pid.part\"\n"
+                                     "mv \"$0.pid.part\" \"$0.pid\"\n"
+                                  << body;
+            chmod(script.c_str(), 0755);
+        }
+        setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+        setenv("DISPLAY", ":77", 1);
+    }
+    ~FakeHelperPrograms()
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        if (savedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    // The process id the program called name wrote (the file is taken away for the next run);
+    // 0 when it did not start.
+    pid_t takePid(const char* name) const
+    {
+        const std::string pidFile = bin + "/" + name + ".pid";
+        if (!zubtest::waitUntil([&] { return access(pidFile.c_str(), F_OK) == 0; }))
+            return 0;
+        pid_t pid = 0;
+        std::ifstream(pidFile) >> pid;
+        unlink(pidFile.c_str());
+        return pid;
+    }
+
+private:
+    const std::string bin;
+    const std::string savedPath = std::getenv("PATH");
+    const std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+};
+
 TEST(GuiGlobals, HelpersStillRunningEndWithTheLibraryWhateverTheLinkOrder)
 {
     // A message box and an opener that stay until they are ended, each telling its process id.
-    const std::string bin = zubtest::makeTempDir("bin");
-    for (const char* name : {"zenity", "xdg-open"}) {
-        const std::string script = bin + "/" + name;
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "echo $$ > \"$0.pid.part\"\n"
-                                 "mv \"$0.pid.part\" \"$0.pid\"\n"
-                                 "exec sleep 60\n";
-        chmod(script.c_str(), 0755);
-    }
-    const std::string savedPath = std::getenv("PATH");
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
-    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-    setenv("DISPLAY", ":77", 1);
+    const FakeHelperPrograms programs("exec sleep 60\n");
     for (const char* path : {ZUB_GUI_TEST_MODULE, ZUB_GUI_TEST_MODULE_SDK_FIRST}) {
         const int threads = zubtest::threadCount();
         std::vector<pid_t> helpers;
@@ -209,11 +244,7 @@ TEST(GuiGlobals, HelpersStillRunningEndWithTheLibraryWhateverTheLinkOrder)
             ASSERT_NE(module.handle, nullptr) << dlerror();
             module.get<StartHelpersFn>("zubtest_start_helpers")();
             for (const char* name : {"zenity", "xdg-open"}) {
-                const std::string pidFile = bin + "/" + name + ".pid";
-                ASSERT_TRUE(zubtest::waitUntil([&] { return access(pidFile.c_str(), F_OK) == 0; })) << name;
-                pid_t pid = 0;
-                std::ifstream(pidFile) >> pid;
-                unlink(pidFile.c_str());
+                const pid_t pid = programs.takePid(name);
                 ASSERT_GT(pid, 0) << name;
                 EXPECT_EQ(kill(pid, 0), 0) << name << " runs";
                 helpers.push_back(pid);
@@ -227,9 +258,28 @@ TEST(GuiGlobals, HelpersStillRunningEndWithTheLibraryWhateverTheLinkOrder)
                 << path << ": " << pid << " ended and reaped before the unload returned";
         EXPECT_TRUE(zubtest::childProcesses().empty()) << path;
     }
-    setenv("PATH", savedPath.c_str(), 1);
-    if (savedDisplay.empty())
-        unsetenv("DISPLAY");
-    else
-        setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
+TEST(GuiGlobals, AnEndedHelperNobodyCollectedDoesNotHoldUpTheUnloadWhateverTheLinkOrder)
+{
+    // A message box and an opener that end at once. The opener's exit status is kept for an
+    // editor's tick that never comes: the library goes first. The unload has no helper left to
+    // end, so it waits for none (a wait would last the whole second it gives helpers to vanish).
+    const FakeHelperPrograms programs("exit 0\n");
+    for (const char* path : {ZUB_GUI_TEST_MODULE, ZUB_GUI_TEST_MODULE_SDK_FIRST}) {
+        Module module(path);
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        module.get<StartHelpersFn>("zubtest_start_helpers")();
+        for (const char* name : {"zenity", "xdg-open"})
+            ASSERT_GT(programs.takePid(name), 0) << name;
+        ASSERT_TRUE(zubtest::waitUntil([] { return zubtest::childProcesses().empty(); }))
+            << path << ": both reaped by the watcher";
+        const auto unloading = std::chrono::steady_clock::now();
+        module.close();
+        const auto took = std::chrono::steady_clock::now() - unloading;
+        EXPECT_EQ(dlopen(path, RTLD_NOW | RTLD_NOLOAD), nullptr) << path << ": unloaded";
+        EXPECT_LT(took, std::chrono::milliseconds(500))
+            << path << ": the unload waited for an ended helper ("
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)";
+    }
 }

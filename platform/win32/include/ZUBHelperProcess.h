@@ -12,10 +12,16 @@
 //   wants it until the owner collects it (finished). It reaps its own children only: it installs
 //   no SIGCHLD handler and never waits for "any child", since the host owns its other children;
 // - when the library unloads (or the process exits), the watcher ends the helpers still running
-//   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind.
+//   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind;
+//   exit statuses kept for owners hold nothing up;
+// - a process forked from ours without exec (which may call exit() and so run our clean-up)
+//   leaves the watcher, the helpers and the service's mutex to its parent: there, start fails
+//   (ECANCELED), finished is true with the status unknown, kill and detach do nothing, and nothing
+//   waits.
 // Threads: a HelperProcess belongs to the thread that uses it (the host's GUI thread); the
-// service's list is shared with the watcher thread under the service's own mutex, held only for
-// list operations, never while waiting.
+// service's lists are shared with the watcher thread under the service's own mutex, held only
+// while a list is read or changed (with the calls that cannot block that go with it): nothing
+// waits under it, and the watcher thread is made outside it.
 
 #include <cstddef>
 #include <cstdint>
