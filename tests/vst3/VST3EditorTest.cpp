@@ -372,6 +372,34 @@ TEST_F(VST3Editor, ASecondAttachWithoutRemovalLeavesOneWindow)
     close(v);
 }
 
+// A host may hold a grab of the whole server while it opens or closes an editor (the server
+// answers no other client meanwhile): attached() and removed() return within a moment all the
+// same, and what they did shows once the grab is over. The last removal ends the library's
+// connection; the one before keeps it.
+TEST_F(VST3Editor, AttachAndRemoveReturnWhileTheHostHoldsAServerGrab)
+{
+    View first = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(first.parent); }));
+    View second;
+    {
+        zubtest::ServerGrab grab(x, 3000);
+        const long ms = zubtest::millisecondsOf([&] { second = open(*plugin, 440); });
+        EXPECT_LT(ms, 1500) << "attached() waited for the grab to end";
+    }
+    EXPECT_TRUE(loop->runUntil([&] { return drawn(second.parent); })) << "opened once the grab ended";
+    for (View* v : {&second, &first}) {
+        zubtest::ServerGrab grab(x, 3000);
+        const long ms = zubtest::millisecondsOf([&] { EXPECT_EQ(v->view->removed(), kResultOk); });
+        EXPECT_LT(ms, 1000) << "removed() waited for the grab to end";
+        grab.release();
+        v->view->setFrame(nullptr);
+        v->view = nullptr;
+        EXPECT_TRUE(x.childrenGone(v->parent)) << "the plug-in's window left the host's";
+        x.destroy(v->parent);
+        loop->runFor(20);
+    }
+}
+
 TEST_F(VST3Editor, FiftyAttachAndRemoveCyclesLeaveNothingBehind)
 {
     const xcb_window_t parent = x.makeParent(kWidth, kHeight);

@@ -5,6 +5,7 @@
 // window first.
 
 #include "ToolkitTestSupport.h"
+#include "vstgui/Keyboard.h"
 #include "vstgui/RunLoops.h"
 #include "x11/X11Display.h"
 
@@ -527,6 +528,60 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     EXPECT_EQ(answers.size(), 4u) << "answered while closing";
     EXPECT_EQ(answers.back(), "cancelled");
     EXPECT_TRUE(popupsShown(0));
+    host.destroy(parent);
+}
+
+// Another client may hold a grab of the whole server while it calls us (a host in the middle of
+// something of its own): the server then answers no one else. Every call that waits for the
+// server's answer gives up after a moment instead of waiting for the grab to end, and what it
+// asked for still happens once the grab is over.
+TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
+{
+    const xcb_window_t parent = host.makeParent(400, 200, 50, 50);
+    CFrame* frame = openFrame(parent, 200, 150);
+    ASSERT_NE(frame, nullptr);
+    auto* menu = new COptionMenu(CRect(10, 10, 90, 30), nullptr, 3);
+    menu->addEntry("zero");
+    frame->addView(menu);
+    pumpFor(loop, 30);
+    IPlatformFrame* window = frame->getPlatformFrame();
+    CFrame* opened = nullptr;
+
+    struct Case
+    {
+        const char* call;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a second window opened", [&] { opened = openFrame(parent, 100, 100); }},
+        {"the pointer asked for (a wheel the host hands over)",
+         [&] {
+             CPoint where;
+             CButtonState buttons;
+             window->queryMouseNow(where, buttons);
+         }},
+        {"the keyboard taken for a text field", [&] { window->setKeyboardFocus(true); }},
+        {"a key looked up", [&] { isKeyHeld(0xffe3); }},
+        {"a tooltip shown", [&] { window->showTooltip(CRect(20, 20, 45, 35), "Decay"); }},
+        {"a pop-up menu opened", [&] { menu->popup(); }},
+        {"a window closed", [&] { frame->close(); }},
+    };
+    for (const Case& c : cases) {
+        zubtest::ServerGrab grab(host, 3000);
+        const long ms = zubtest::millisecondsOf(c.run);
+        // The limit is a quarter of a second; what is measured is that nothing waits for the grab.
+        EXPECT_LT(ms, 1500) << c.call << " waited for the grab to end";
+        grab.release();
+        pumpFor(loop, 20);
+    }
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(pumpUntil(loop, [&] {
+        return host.children(parent) == std::vector<xcb_window_t>{windowOf(opened)};
+    })) << "the window opened under the grab is there, the one closed under it is gone";
+    menu = nullptr;
+    opened->close();
+    pumpFor(loop, 20);
+    EXPECT_EQ(host.mappedPopups({parent}), std::vector<xcb_window_t>()) << "nothing left on the screen";
     host.destroy(parent);
 }
 

@@ -5,8 +5,11 @@
 #include "vstgui/Keyboard.h"
 
 #include <cairo.h>
+#include <poll.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,9 +200,8 @@ bool Display::isKeyHeld(uint32_t keysym)
 {
     if (!connection || broken || keysymsPerKeycode == 0)
         return false;
-    xcb_query_keymap_reply_t* reply =
-        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    afterRoundTrip();
+    auto* reply = static_cast<xcb_query_keymap_reply_t*>(
+        waitForReply(xcb_query_keymap(connection).sequence, kAnswerLimitMs));
     if (!reply)
         return false;
     bool held = false;
@@ -381,6 +383,39 @@ void Display::flush()
 {
     if (connection && !broken)
         xcb_flush(connection);
+}
+
+void* Display::waitForReply(unsigned int sequence, int limitMs, bool* answered)
+{
+    if (answered)
+        *answered = false;
+    if (!connection || broken)
+        return nullptr;
+    xcb_flush(connection);
+    const uint64_t end = monotonicMilliseconds() + uint64_t(std::max(limitMs, 0));
+    void* reply = nullptr;
+    bool done = false;
+    for (;;) {
+        // Reads what the socket has without blocking; events among it go to the queue.
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, sequence, &reply, &error)) {
+            std::free(error);
+            done = true;
+            break;
+        }
+        const uint64_t now = monotonicMilliseconds();
+        if (now >= end)
+            break;
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (poll(&fd, 1, int(end - now)) < 0 && errno != EINTR)
+            break;
+    }
+    if (!done)
+        xcb_discard_reply(connection, sequence);
+    if (answered)
+        *answered = done && !xcb_connection_has_error(connection);
+    afterRoundTrip();
+    return reply;
 }
 
 void Display::dispatchQueued(bool readSocket)

@@ -10,8 +10,10 @@
 //
 // Every request is unchecked except the few whose failure the caller must see (window
 // creation): an error about a window the host has already destroyed arrives as an event and is
-// dropped. No error ever ends the process. A broken connection (server gone) is unregistered
-// from the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet.
+// dropped. No error ever ends the process. Every wait for the server's answer is bounded
+// (waitForReply): while another client holds a grab of the whole server, the server answers no
+// one else, and a host may call us then. A broken connection (server gone) is unregistered from
+// the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "X11Input.h"
@@ -70,6 +72,11 @@ public:
     // Interval of the timer registered with a host's loop; the toolkit's own loops sleep until
     // the next due time instead (nextDueMs).
     static constexpr uint32_t kTimerIntervalMs = 10;
+    // How long a wait for the server's answer may last (waitForReply): for an answer that only
+    // confirms that what was sent before has been carried out, and for an answer that is needed
+    // (a position, the focus, a grab). A local server answers in well under a millisecond.
+    static constexpr int kConfirmLimitMs = 100;
+    static constexpr int kAnswerLimitMs = 250;
 
     static Display& get();
 
@@ -88,7 +95,7 @@ public:
     const ModifierMasks& getModifierMasks() const { return masks; }
     uint32_t keysymFor(uint8_t keycode, uint16_t state) const;
     // Whether a key whose unshifted keysym is keysym is held now (a round trip); false while
-    // not connected.
+    // not connected or when the server does not answer in time.
     bool isKeyHeld(uint32_t keysym);
     // Time stamp of the last input event (for focus and grabs).
     xcb_timestamp_t getLastEventTime() const { return lastEventTime; }
@@ -118,6 +125,11 @@ public:
     }
     // Puts the queued requests on the wire.
     void flush();
+    // The reply (to be freed) of the request numbered sequence, waiting at most limitMs; null
+    // after an error, on a broken connection or when the time ran out. A reply that comes too
+    // late is thrown away when it arrives. answered (optional): whether the server answered in
+    // time. Events read meanwhile wait in the queue (afterRoundTrip).
+    void* waitForReply(unsigned int sequence, int limitMs, bool* answered = nullptr);
     // True inside the loop's callbacks, which service every window before they return.
     bool isInCallback() const { return inCallback; }
 

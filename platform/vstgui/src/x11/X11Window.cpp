@@ -85,7 +85,14 @@ bool Window::make(const CRect& size, xcb_window_t parent)
         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
         values);
-    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+    // The answer to a later request: the creation's error, if any, came before it, and the check
+    // below waits no more. A server that does not answer in time (another client holds a grab of
+    // it) is taken to make the window later; an error that comes then is dropped like the others.
+    bool answered = false;
+    std::free(display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs, &answered));
+    if (!answered) {
+        xcb_discard_reply(c, cookie.sequence);
+    } else if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
         std::fprintf(stderr, "ZUB toolkit: cannot make a window in the parent window 0x%x (X error %d)\n",
                      unsigned(parent), int(error->error_code));
         std::free(error);
@@ -134,9 +141,10 @@ Window::~Window()
                 xcb_destroy_window(c, window);
                 // Out of the host's window before the host hears that we closed: a host that
                 // looks at, reuses or destroys its window at once must not meet ours there. One
-                // round trip: the server has carried out the destruction when it answers.
-                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-                display.afterRoundTrip();
+                // round trip: the server has carried out the destruction when it answers. Not
+                // longer than a moment: a host that holds a grab of the server while it closes
+                // us would wait for ever (the server answers no one else meanwhile).
+                std::free(display.waitForReply(xcb_get_input_focus(c).sequence, Display::kConfirmLimitMs));
             }
             display.flush();
         }
@@ -215,8 +223,8 @@ bool Window::queryMouseNow(CPoint& where, CButtonState& buttons) const
     if (destroyed || !display.isConnected())
         return false;
     xcb_connection_t* c = display.getConnection();
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
-    display.afterRoundTrip();
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
+        display.waitForReply(xcb_query_pointer(c, window).sequence, Display::kAnswerLimitMs));
     if (!reply)
         return false;
     const bool sameScreen = reply->same_screen;
@@ -231,10 +239,9 @@ bool Window::toRoot(const CPoint& p, int& x, int& y) const
     if (destroyed || !display.isConnected())
         return false;
     xcb_connection_t* c = display.getConnection();
-    auto* reply = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)),
-        nullptr);
-    display.afterRoundTrip();
+    auto* reply = static_cast<xcb_translate_coordinates_reply_t*>(display.waitForReply(
+        xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)).sequence,
+        Display::kAnswerLimitMs));
     if (!reply)
         return false;
     x = reply->dst_x;
@@ -311,13 +318,13 @@ void Window::setKeyboardFocus(bool wanted)
             // X sends keys to the window under the pointer only while the pointer is inside the
             // focus window; with the focus ours, typing reaches the field wherever the pointer
             // is. It goes back to whoever had it when the text field is done.
-            if (auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            if (auto* reply = static_cast<xcb_get_input_focus_reply_t*>(
+                    display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs))) {
                 focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
                 std::free(reply);
             }
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, display.getLastEventTime());
             hasFocus = true;
-            display.afterRoundTrip();
         }
         display.flush();
         return;
