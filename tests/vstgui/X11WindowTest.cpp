@@ -5,6 +5,7 @@
 // window first.
 
 #include "ToolkitTestSupport.h"
+#include "vstgui/DisplayConnection.h"
 #include "vstgui/Keyboard.h"
 #include "vstgui/RunLoops.h"
 #include "x11/X11Display.h"
@@ -606,6 +607,49 @@ TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
     EXPECT_EQ(loop.getNumEventHandlers(), 0u);
     EXPECT_EQ(loop.getNumTimers(), 0u);
     EXPECT_TRUE(host.childrenGone(parent));
+    host.destroy(parent);
+}
+
+// A program keeps the toolkit's connection for its whole life: registered with its loop before
+// any window, the same between its windows (the server numbers a connection's requests from its
+// start), and closed when the hold goes. Without a display the hold says why and nothing else.
+TEST_F(X11WindowTest, AProgramsHoldKeepsOneConnectionBetweenItsWindows)
+{
+    const xcb_window_t parent = host.makeParent(200, 100);
+    {
+        DisplayConnectionHold display;
+        std::string why;
+        ASSERT_TRUE(display.acquire(
+            loop, [] { ADD_FAILURE() << "the connection broke"; }, why))
+            << why;
+        EXPECT_EQ(loop.getNumEventHandlers(), 1u) << "registered without a window";
+        unsigned before = toolkitRequestsSoFar();
+        for (int i = 0; i < 3; ++i) {
+            CFrame* frame = openFrame(parent, 200, 100);
+            ASSERT_NE(frame, nullptr);
+            pumpFor(loop, 5);
+            frame->close();
+            EXPECT_TRUE(X11::Display::get().isConnected()) << "after window " << i;
+            const unsigned now = toolkitRequestsSoFar();
+            EXPECT_GT(now, before) << "the same connection after window " << i;
+            before = now;
+        }
+        EXPECT_EQ(loop.getNumEventHandlers(), 1u);
+    }
+    EXPECT_FALSE(X11::Display::get().isConnected()) << "closed with the hold";
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    EXPECT_EQ(loop.getNumTimers(), 0u);
+
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":9999", 1);
+    DisplayConnectionHold nowhere;
+    std::string why;
+    EXPECT_FALSE(nowhere.acquire(
+        loop, [] {}, why));
+    EXPECT_EQ(why, "cannot connect to the X display \":9999\"");
+    EXPECT_FALSE(nowhere.isHeld());
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    setenv("DISPLAY", display.c_str(), 1);
     host.destroy(parent);
 }
 

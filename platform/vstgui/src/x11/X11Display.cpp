@@ -2,6 +2,7 @@
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CVSTGUITimer.h"
+#include "vstgui/DisplayConnection.h"
 #include "vstgui/Keyboard.h"
 
 #include <cairo.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace VSTGUI::X11 {
 
@@ -54,13 +56,13 @@ Display& Display::get()
     return display;
 }
 
-bool Display::connect()
+bool Display::connect(std::string& why)
 {
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "ZUB toolkit: cannot connect to the X display \"%s\"\n", name ? name : "");
+        why = std::string("cannot connect to the X display \"") + (name ? name : "") + "\"";
         xcb_disconnect(connection);
         connection = nullptr;
         return false;
@@ -88,7 +90,7 @@ bool Display::connect()
         formatOk = formatOk && visualOk;
     }
     if (!formatOk) {
-        std::fprintf(stderr, "ZUB toolkit: the X screen's pixel format is not supported\n");
+        why = "the X screen's pixel format is not supported";
         xcb_disconnect(connection);
         connection = nullptr;
         screen = nullptr;
@@ -214,15 +216,15 @@ bool Display::isKeyHeld(uint32_t keysym)
     return held;
 }
 
-bool Display::registerWith(IRunLoop* loop)
+bool Display::registerWith(IRunLoop* loop, std::string& why)
 {
     const int fd = xcb_get_file_descriptor(connection);
     if (!loop->registerEventHandler(fd, this)) {
-        std::fprintf(stderr, "ZUB toolkit: the run loop refused the X connection's descriptor\n");
+        why = "the run loop refused the X connection's descriptor";
         return false;
     }
     if (!loop->registerTimer(kTimerIntervalMs, this)) {
-        std::fprintf(stderr, "ZUB toolkit: the run loop refused the toolkit's timer\n");
+        why = "the run loop refused the toolkit's timer";
         loop->unregisterEventHandler(this);
         return false;
     }
@@ -239,21 +241,29 @@ void Display::unregister()
     registeredLoop = nullptr;
 }
 
-bool Display::acquire(IRunLoop* loop)
+bool Display::acquire(IRunLoop* loop, std::string* why)
 {
     if (!loop)
         return false;
+    std::string reason;
+    const auto refuse = [&] {
+        if (why)
+            *why = reason;
+        else
+            std::fprintf(stderr, "ZUB toolkit: %s\n", reason.c_str());
+        return false;
+    };
     const bool first = connection == nullptr;
-    if (first && !connect())
-        return false;
+    if (first && !connect(reason))
+        return refuse();
     if (broken) {
-        std::fprintf(stderr, "ZUB toolkit: the connection to the X display is broken\n");
-        return false;
+        reason = "the connection to the X display is broken";
+        return refuse();
     }
-    if (!registeredLoop && !registerWith(loop)) {
+    if (!registeredLoop && !registerWith(loop, reason)) {
         if (first)
             disconnect();
-        return false;
+        return refuse();
     }
     auto it = std::find_if(loops.begin(), loops.end(), [&](const LoopUse& u) { return u.loop == loop; });
     if (it == loops.end())
@@ -275,8 +285,9 @@ void Display::release(IRunLoop* loop)
         // Unregister first: the next loop may be the same host loop under another adapter,
         // which would refuse the descriptor while it is still registered.
         unregister();
-        if (!loops.empty() && !broken)
-            registerWith(loops.front().loop);
+        std::string why;
+        if (!loops.empty() && !broken && !registerWith(loops.front().loop, why))
+            std::fprintf(stderr, "ZUB toolkit: %s\n", why.c_str());
     }
     if (loops.empty()) {
         unregister();
@@ -499,9 +510,14 @@ void Display::checkBroken()
     if (!connection || broken || !xcb_connection_has_error(connection))
         return;
     // The server is gone: a readable dead descriptor would make the loop spin.
-    std::fprintf(stderr, "ZUB toolkit: the connection to the X display broke; its windows stop\n");
     broken = true;
     unregister();
+    if (brokenHandler) {
+        const std::function<void()> handler = brokenHandler; // it may let the hold go
+        handler();
+    } else {
+        std::fprintf(stderr, "ZUB toolkit: the connection to the X display broke; its windows stop\n");
+    }
 }
 
 void Display::onEvent()
@@ -551,6 +567,26 @@ namespace VSTGUI {
 bool isKeyHeld(uint32_t keysym)
 {
     return X11::Display::get().isKeyHeld(keysym);
+}
+
+bool DisplayConnectionHold::acquire(IRunLoop& runLoop, std::function<void()> broken, std::string& why)
+{
+    release();
+    X11::Display& display = X11::Display::get();
+    if (!display.acquire(&runLoop, &why))
+        return false;
+    loop = &runLoop;
+    display.setBrokenHandler(std::move(broken));
+    return true;
+}
+
+void DisplayConnectionHold::release()
+{
+    if (!loop)
+        return;
+    X11::Display& display = X11::Display::get();
+    display.setBrokenHandler(nullptr);
+    display.release(std::exchange(loop, nullptr));
 }
 
 } // namespace VSTGUI

@@ -2,7 +2,9 @@
 
 // The X connection of one plug-in library, shared by all its windows (internal to the toolkit).
 //
-// Opened with the first window and closed after the last. Its descriptor and one timer are
+// Opened with the first window and closed after the last; a program's hold
+// (DisplayConnection.h) counts as one more window of its loop, so the connection lives as long
+// as the hold. Its descriptor and one timer are
 // registered with a run loop once: the loop of the window that opened first; when the last
 // window of that loop closes while windows of another loop stay open, the registration moves
 // there. The timer runs the toolkit's timers (processTimers with the monotonic clock) and the
@@ -13,7 +15,8 @@
 // dropped. No error ever ends the process. Every wait for the server's answer is bounded
 // (waitForReply): while another client holds a grab of the whole server, the server answers no
 // one else, and a host may call us then. A broken connection (server gone) is unregistered from
-// the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet.
+// the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet and the
+// broken-connection handler (a program's hold) hears it, or else standard error.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "X11Input.h"
@@ -24,6 +27,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,13 +85,16 @@ public:
     static Display& get();
 
     // A window of loop opens: connects on first use and registers with the loop when nothing is
-    // registered. False (with a message on standard error) when there is no display, it is of a
-    // kind this backend cannot draw on, or the loop refuses the registration.
-    bool acquire(IRunLoop* loop);
+    // registered. False when there is no display, it is of a kind this backend cannot draw on,
+    // the connection is broken, or the loop refuses the registration: the reason goes to why, or
+    // without why to standard error.
+    bool acquire(IRunLoop* loop, std::string* why = nullptr);
     // A window of loop closed (its X windows destroyed): moves or removes the registration,
     // disconnects after the last window.
     void release(IRunLoop* loop);
     bool isConnected() const { return connection != nullptr; }
+    // Called once, from the loop, when the connection breaks; none: a line on standard error.
+    void setBrokenHandler(std::function<void()> handler) { brokenHandler = std::move(handler); }
 
     xcb_connection_t* getConnection() const { return connection; }
     xcb_screen_t* getScreen() const { return screen; }
@@ -142,9 +149,9 @@ private:
     Display() = default;
     ~Display() override = default;
 
-    bool connect();
+    bool connect(std::string& why);
     void disconnect();
-    bool registerWith(IRunLoop* loop);
+    bool registerWith(IRunLoop* loop, std::string& why);
     void unregister();
     void readKeyboard();
     void dispatchQueued(bool readSocket);
@@ -171,6 +178,7 @@ private:
     std::vector<LoopUse> loops;
     std::vector<Target> targets;
     std::vector<IServiced*> serviced;
+    std::function<void()> brokenHandler;
     std::vector<uint32_t> keymap;
     std::vector<uint8_t> imageBuffer;
     ModifierMasks masks;
