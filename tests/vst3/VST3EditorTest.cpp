@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -352,6 +354,94 @@ TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeV
     ASSERT_EQ(v.frame->getRequests().size(), 3u);
     EXPECT_EQ(v.frame->getRequests()[2].getWidth(), kWidth);
     close(v);
+}
+
+// What a click opens on the preset bar opens where the bar places it for that click, whatever
+// the pointer did before: also when the pointer jumps onto the button and presses before the
+// editor's next tick (a touch screen, a tablet), after a click elsewhere. The zoom list places
+// itself by the pointer's position at the press. Each case in a view of its own, compared with
+// the same overlay opened by a pointer that rested on the button first.
+TEST_F(VST3Editor, WhatAClickOpensOpensWhereTheBarPlacesItWhateverThePointerDidBefore)
+{
+    struct Point
+    {
+        int x, y;
+    };
+    constexpr Point kZoomButton{30, 13}, kPresetName{247, 13}, kConfigButton{421, 13};
+    // Opens the overlay of the button in a new view and answers the whole window once settled.
+    // before: what the pointer does first; jump: the pointer jumps onto the button and presses
+    // at once, with no turn of the loop between (else it rests on it first).
+    auto opened = [&](Point button, const std::function<void(xcb_window_t)>& before, bool jump) {
+        View v = open(*plugin);
+        std::vector<uint32_t> picture;
+        if (!loop->runUntil([&] { return drawn(v.parent); })) {
+            ADD_FAILURE() << "not drawn";
+            return picture;
+        }
+        const xcb_window_t window = windowIn(v.parent);
+        before(window);
+        int rx = 0, ry = 0;
+        EXPECT_TRUE(x.rootPosition(window, button.x, button.y, rx, ry));
+        x.moveTo(rx, ry);
+        if (!jump)
+            loop->runFor(100); // the editor's ticks see it there
+        x.click();
+        pointerAway(); // no hover, no tooltip
+        loop->runFor(300);
+        picture = x.image(window, 0, 0, kWidth, kHeight);
+        close(v);
+        return picture;
+    };
+    const auto nothing = [](xcb_window_t) {};
+    const struct
+    {
+        const char* button;
+        Point at;
+        std::vector<uint32_t> picture;
+    } overlays[] = {
+        {"the zoom button", kZoomButton, opened(kZoomButton, nothing, false)},
+        {"the preset's name", kPresetName, opened(kPresetName, nothing, false)},
+        {"the configuration button", kConfigButton, opened(kConfigButton, nothing, false)},
+    };
+    struct Case
+    {
+        int overlay;
+        std::optional<Point> earlierClick; // none: the pointer rests at (10, 370)
+    };
+    const Case cases[] = {
+        {0, Point{300, 300}}, {0, Point{400, 340}}, {0, std::nullopt},
+        {1, Point{300, 300}}, {2, Point{400, 340}},
+    };
+    std::vector<uint32_t> closed;
+    {
+        View v = open(*plugin);
+        ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+        loop->runFor(100);
+        closed = x.image(windowIn(v.parent), 0, 0, kWidth, kHeight);
+        close(v);
+    }
+    for (const auto& overlay : overlays)
+        ASSERT_FALSE(looksAlike(overlay.picture, closed)) << overlay.button << " opened nothing";
+    for (const Case& c : cases) {
+        const auto& overlay = overlays[c.overlay];
+        const std::vector<uint32_t> picture = opened(
+            overlay.at,
+            [&](xcb_window_t window) {
+                const Point at = c.earlierClick.value_or(Point{10, 370});
+                moveTo(window, at.x, at.y);
+                if (c.earlierClick) {
+                    x.click();
+                    loop->runFor(50);
+                }
+                loop->runFor(100);
+            },
+            true);
+        const std::string what = std::string(overlay.button) +
+                                 (c.earlierClick ? " after a click at " : " from ") +
+                                 std::to_string(c.earlierClick.value_or(Point{10, 370}).x) + ", " +
+                                 std::to_string(c.earlierClick.value_or(Point{10, 370}).y);
+        EXPECT_TRUE(looksAlike(picture, overlay.picture)) << what;
+    }
 }
 
 TEST_F(VST3Editor, ASecondAttachWithoutRemovalLeavesOneWindow)
