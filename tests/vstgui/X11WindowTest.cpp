@@ -369,6 +369,76 @@ TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheS
     host.destroy(parent);
 }
 
+// X sends no pointer event when a window moves under a still pointer (the host moves its own
+// window, scrolls ours in it, or a window further up moves) while the pointer stays inside it.
+// The window hears of the move from its own structure events and those of its ancestors and asks
+// for the pointer once: the view under the pointer now is the hovered one, at the new position.
+TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
+{
+    struct Case
+    {
+        const char* moved;
+        int level; // 0 ours in the host's window, 1 the host's window in its own, 2 that one on the screen
+    };
+    const Case cases[] = {{"ours, in the host's window", 0},
+                          {"the host's window, in its top-level window", 1},
+                          {"the host's top-level window, on the screen", 2}};
+    for (const Case& c : cases) {
+        const xcb_window_t outer = host.makeParent(400, 200, 100, 100);
+        const xcb_window_t inner = xcb_generate_id(host.c);
+        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 400, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(host.c, inner);
+        host.sync();
+        CFrame* frame = openFrame(inner, 300, 100);
+        ASSERT_NE(frame, nullptr) << c.moved;
+        auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
+        auto* right = new ProbeView(CRect(100, 0, 200, 100), kBlueCColor);
+        frame->addView(left);
+        frame->addView(right);
+        const xcb_window_t child = windowOf(frame);
+        pumpFor(loop, 30);
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(host.rootPosition(child, 50, 50, rx, ry));
+        host.moveTo(rx, ry);
+        const auto heard = [](const ProbeView* view, const char* event) {
+            return std::find(view->events.begin(), view->events.end(), event) != view->events.end();
+        };
+        const auto eventsOf = [](const ProbeView* view) {
+            std::string all;
+            for (const std::string& e : view->events)
+                all += e + " ";
+            return all;
+        };
+        EXPECT_TRUE(pumpUntil(loop, [&] { return heard(left, "entered"); }))
+            << c.moved << ": " << eventsOf(left);
+
+        // 100 pixels to the left, so that the still pointer lies over the right view.
+        const xcb_window_t moved[] = {child, inner, outer};
+        const int32_t x = c.level == 2 ? 0 : -100;
+        xcb_configure_window(host.c, moved[c.level], XCB_CONFIG_WINDOW_X, &x);
+        host.sync();
+        CPoint where;
+        EXPECT_TRUE(pumpUntil(
+            loop, [&] { return frame->getCurrentMouseLocation(where) && where == CPoint(150, 50); }))
+            << c.moved << ": the pointer at " << where.x << ", " << where.y;
+        EXPECT_TRUE(pumpUntil(loop, [&] { return heard(right, "entered"); }))
+            << c.moved << ": the view under the pointer now: " << eventsOf(right);
+        EXPECT_TRUE(heard(left, "exited")) << c.moved << ": " << eventsOf(left);
+        // Asked once for the move, not on every tick after it.
+        pumpFor(loop, 30);
+        const unsigned before = toolkitRequestsSoFar();
+        for (int tick = 0; tick < 30; ++tick)
+            loop.runOnce(1);
+        EXPECT_EQ(toolkitRequestsSoFar(), before + 1)
+            << c.moved << ": requests sent while the pointer rested";
+
+        frame->close();
+        host.moveTo(0, 0);
+        host.destroy(outer);
+    }
+}
+
 // X gives a key to the deepest window under the pointer that takes keys, inside the focused
 // window. In a host's focused window, keys typed over ours are the host's unless a text field of
 // ours edits; while one does, the field gets them wherever the pointer is, and however the edit

@@ -136,6 +136,7 @@ void Display::disconnect()
     keymap.clear();
     imageBuffer = std::vector<uint8_t>();
     targets.clear();
+    watches.clear();
 }
 
 void Display::readKeyboard()
@@ -307,6 +308,54 @@ void Display::removeTarget(xcb_window_t window)
         targets.end());
 }
 
+void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows)
+{
+    const auto watched = [&](xcb_window_t w) {
+        return std::any_of(watches.begin(), watches.end(), [&](const Watch& x) { return x.window == w; });
+    };
+    std::vector<Watch> dropped;
+    for (const Watch& w : watches)
+        if (w.target == target)
+            dropped.push_back(w);
+    watches.erase(
+        std::remove_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }),
+        watches.end());
+    for (xcb_window_t window : windows) {
+        const bool ours =
+            std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; });
+        if (ours || window == XCB_NONE)
+            continue; // its own events are selected already
+        if (!watched(window))
+            selectStructure(window, true);
+        watches.push_back({window, target});
+    }
+    for (const Watch& w : dropped)
+        if (!watched(w.window))
+            selectStructure(w.window, false);
+}
+
+void Display::selectStructure(xcb_window_t window, bool on)
+{
+    if (!connection || broken)
+        return;
+    // Our own selection on someone else's window (every client has its own): unchecked, like
+    // every request on a window the host may destroy at any time.
+    const uint32_t mask = on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void Display::ancestorEvent(xcb_window_t window, const xcb_generic_event_t* event)
+{
+    // A copy: a watcher may change what it watches.
+    std::vector<IEventTarget*> watchers;
+    for (const Watch& w : watches)
+        if (w.window == window)
+            watchers.push_back(w.target);
+    for (IEventTarget* target : watchers)
+        if (std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }))
+            target->ancestorChanged(event);
+}
+
 void Display::addServiced(IServiced* s)
 {
     serviced.push_back(s);
@@ -476,6 +525,18 @@ void Display::dispatchQueued(bool readSocket)
                 wakePending = false;
             else
                 window = e->window;
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_REPARENT_NOTIFY: {
+            // The three put the window whose structure changed first (event).
+            const xcb_window_t changed = reinterpret_cast<xcb_configure_notify_event_t*>(event)->event;
+            if (std::any_of(targets.begin(), targets.end(),
+                            [&](const Target& t) { return t.window == changed; }))
+                window = changed;
+            else
+                ancestorEvent(changed, event);
             break;
         }
         case XCB_MAPPING_NOTIFY:

@@ -43,6 +43,8 @@ class IEventTarget
 public:
     virtual ~IEventTarget() = default;
     virtual void handleEvent(const xcb_generic_event_t* event) = 0;
+    // A window it watches (watchAncestors) was configured, moved by gravity or reparented.
+    virtual void ancestorChanged(const xcb_generic_event_t* event) { (void)event; }
 };
 
 // Called after every batch of events and every timer turn: draw what is damaged, finish what a
@@ -111,6 +113,12 @@ public:
     void removeTarget(xcb_window_t window);
     void addServiced(IServiced* s);
     void removeServiced(IServiced* s);
+    // Tells target when one of windows (a window's ancestors, none of them ours) is configured,
+    // moved by gravity or reparented: X tells a window nothing when only an ancestor moves it on
+    // the screen. Replaces what target watched before; each window's structure events are
+    // selected while anyone watches it. unwatchAncestors: nothing any more.
+    void watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows);
+    void unwatchAncestors(IEventTarget* target) { watchAncestors(target, {}); }
 
     // The X cursor of a pointer shape, made from the server's cursor font on first use and freed
     // with the connection; XCB_CURSOR_NONE (the parent's pointer) for kCursorDefault, an unknown
@@ -168,6 +176,14 @@ private:
         xcb_window_t window;
         IEventTarget* target;
     };
+    // One window that one target watches.
+    struct Watch
+    {
+        xcb_window_t window;
+        IEventTarget* target;
+    };
+    void selectStructure(xcb_window_t window, bool on);
+    void ancestorEvent(xcb_window_t window, const xcb_generic_event_t* event);
 
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
@@ -177,6 +193,7 @@ private:
     IRunLoop* registeredLoop = nullptr;
     std::vector<LoopUse> loops;
     std::vector<Target> targets;
+    std::vector<Watch> watches;
     std::vector<IServiced*> serviced;
     std::function<void()> brokenHandler;
     std::vector<uint32_t> keymap;

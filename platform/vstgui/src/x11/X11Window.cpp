@@ -101,6 +101,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
     }
     display.addTarget(window, this);
     display.addServiced(this);
+    parentWindow = parent;
+    watchAncestors();
     gc = xcb_generate_id(c);
     const uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
@@ -130,6 +132,7 @@ Window::~Window()
     if (window) {
         display.removeTarget(window);
         display.removeServiced(this);
+        display.unwatchAncestors(this);
         if (display.isConnected()) {
             xcb_connection_t* c = display.getConnection();
             if (hasFocus && focusBefore != XCB_NONE)
@@ -397,6 +400,9 @@ bool Window::wantsTicks() const
 
 void Window::service()
 {
+    // Once for every batch of moves.
+    if (pointerStale)
+        refreshPointer();
     // Finish what a pop-up or the dialog decided (here, never inside their own event handling,
     // since the answer may close this window).
     if (popup && popup->isFinished()) {
@@ -478,9 +484,102 @@ void Window::trackPointer(const xcb_generic_event_t* event)
     }
 }
 
+void Window::followPosition(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_ENTER_NOTIFY:
+        pointerInside = true;
+        break;
+    case XCB_LEAVE_NOTIFY:
+        if (reinterpret_cast<const xcb_leave_notify_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+            pointerInside = false;
+        break;
+    case XCB_CONFIGURE_NOTIFY: {
+        // A host that moves (scrolls) our window in its own; a size of ours changes nothing.
+        auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (e->x != x || e->y != y)
+            pointerStale = pointerInside;
+        x = e->x;
+        y = e->y;
+        break;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_gravity_notify_event_t*>(event);
+        x = e->x;
+        y = e->y;
+        pointerStale = pointerInside;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        // Into another window (a window manager's frame around our own top-level window).
+        auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        parentWindow = e->parent;
+        x = e->x;
+        y = e->y;
+        pointerStale = pointerInside;
+        watchAncestors();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Window::ancestorChanged(const xcb_generic_event_t* event)
+{
+    if (destroyed)
+        return;
+    // Any change of an ancestor may move us on the screen; only a pointer inside can be wrong.
+    pointerStale = pointerInside;
+    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+        watchAncestors();
+}
+
+void Window::watchAncestors()
+{
+    // From the parent up to the root's child, one question a level (each bounded). Whatever is
+    // not answered in time stays unwatched: a move up there goes unseen, nothing else.
+    std::vector<xcb_window_t> ancestors;
+    xcb_connection_t* c = display.getConnection();
+    const xcb_window_t root = display.getScreen()->root;
+    for (xcb_window_t w = parentWindow; w != XCB_NONE && w != root;) {
+        ancestors.push_back(w);
+        auto* tree = static_cast<xcb_query_tree_reply_t*>(
+            display.waitForReply(xcb_query_tree(c, w).sequence, Display::kAnswerLimitMs));
+        w = tree ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+    }
+    display.watchAncestors(this, ancestors);
+}
+
+void Window::refreshPointer()
+{
+    pointerStale = false;
+    if (destroyed || !display.isConnected())
+        return;
+    xcb_connection_t* c = display.getConnection();
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
+        display.waitForReply(xcb_query_pointer(c, window).sequence, Display::kAnswerLimitMs));
+    if (!reply)
+        return;
+    const CPoint where(reply->win_x, reply->win_y);
+    const uint16_t state = reply->mask;
+    const bool sameScreen = reply->same_screen;
+    std::free(reply);
+    CPoint before;
+    const bool moved = !pointer.position(before) || before != where;
+    pointer.moved(where, state, sameScreen);
+    // As a motion would: what lies under the pointer now hears it. Leaving the window is the
+    // server's to tell (a crossing comes with the move).
+    if (moved && sameScreen && where.x >= 0 && where.y >= 0 && where.x < width && where.y < height)
+        frame->platformOnMouseMoved(where,
+                                    buttonStateFromX(state, display.getModifierMasks()) | extraButtons);
+}
+
 void Window::handleEvent(const xcb_generic_event_t* event)
 {
     trackPointer(event);
+    followPosition(event);
     const ModifierMasks& masks = display.getModifierMasks();
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {
