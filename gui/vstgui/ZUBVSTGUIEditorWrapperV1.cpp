@@ -313,6 +313,7 @@ void PLUGIN_API ZUBVSTGUIEditorWrapperV1::close()
         // Off the screen now, even when someone else still holds the frame: a child window that
         // outlived its host's parent window would be an error on the X server.
         CFrame* closing = frame;
+        getZUBFrame()->setPressObserver(nullptr); // the frame may outlive this window
         frame = nullptr;
         rootContainer = nullptr;
         closing->close();

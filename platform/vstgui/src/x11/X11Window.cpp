@@ -497,16 +497,16 @@ void Window::followPosition(const xcb_generic_event_t* event)
     case XCB_CONFIGURE_NOTIFY: {
         // A host that moves (scrolls) our window in its own; a size of ours changes nothing.
         auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        if (e->x != x || e->y != y)
+        if (e->x != xInParent || e->y != yInParent)
             pointerStale = pointerInside;
-        x = e->x;
-        y = e->y;
+        xInParent = e->x;
+        yInParent = e->y;
         break;
     }
     case XCB_GRAVITY_NOTIFY: {
         auto* e = reinterpret_cast<const xcb_gravity_notify_event_t*>(event);
-        x = e->x;
-        y = e->y;
+        xInParent = e->x;
+        yInParent = e->y;
         pointerStale = pointerInside;
         break;
     }
@@ -514,8 +514,8 @@ void Window::followPosition(const xcb_generic_event_t* event)
         // Into another window (a window manager's frame around our own top-level window).
         auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
         parentWindow = e->parent;
-        x = e->x;
-        y = e->y;
+        xInParent = e->x;
+        yInParent = e->y;
         pointerStale = pointerInside;
         watchAncestors();
         break;

@@ -101,7 +101,7 @@ private:
     bool hasFocus = false;
     bool keysSelected = false; // while a text field edits
     xcb_window_t parentWindow = XCB_NONE;
-    int16_t x = 0, y = 0;       // in the parent
+    int16_t xInParent = 0, yInParent = 0;
     bool pointerInside = false; // between a crossing into the window and one out of it
     bool pointerStale = false;  // the window moved on the screen under a pointer inside it
 };
