@@ -617,6 +617,18 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
     pumpFor(loop, 30);
     IPlatformFrame* window = frame->getPlatformFrame();
     CFrame* opened = nullptr;
+    // The key of "a" given its own keysyms again: every client hears that the mapping changed.
+    const uint8_t keyA = host.keycodeOf('a');
+    ASSERT_NE(keyA, 0);
+    const auto remapKeyA = [&] {
+        auto* r = xcb_get_keyboard_mapping_reply(host.c, xcb_get_keyboard_mapping(host.c, keyA, 1), nullptr);
+        ASSERT_NE(r, nullptr);
+        xcb_change_keyboard_mapping(host.c, 1, keyA, r->keysyms_per_keycode,
+                                    xcb_get_keyboard_mapping_keysyms(r));
+        std::free(r);
+        host.sync();
+    };
+    EXPECT_EQ(X11::Display::get().keysymFor(keyA, 0), uint32_t('a'));
 
     struct Case
     {
@@ -635,6 +647,11 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
         {"a key looked up", [&] { isKeyHeld(0xffe3); }},
         {"a tooltip shown", [&] { window->showTooltip(CRect(20, 20, 45, 35), "Decay"); }},
         {"a pop-up menu opened", [&] { menu->popup(); }},
+        {"the keyboard's mapping read again after a change",
+         [&] {
+             remapKeyA();
+             pumpFor(loop, 50);
+         }},
         {"a window closed", [&] { frame->close(); }},
     };
     for (const Case& c : cases) {
@@ -645,6 +662,7 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
         grab.release();
         pumpFor(loop, 20);
     }
+    EXPECT_EQ(X11::Display::get().keysymFor(keyA, 0), uint32_t('a')) << "a mapping not read in time is kept";
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(pumpUntil(loop, [&] {
         return host.children(parent) == std::vector<xcb_window_t>{windowOf(opened)};

@@ -39,6 +39,13 @@ constexpr uint16_t kGlyphBottomRightCorner = 14;
 // The service turn while something wants ticks (a dialog process waiting to be reaped).
 constexpr uint64_t kTickMs = 10;
 
+// What is left of the time until end (monotonic milliseconds), for waits that share one limit.
+int msUntil(uint64_t end)
+{
+    const uint64_t now = monotonicMilliseconds();
+    return now < end ? int(end - now) : 0;
+}
+
 bool hostIsLittleEndian()
 {
     const uint32_t one = 1;
@@ -102,8 +109,9 @@ bool Display::connect(std::string& why)
     xcb_intern_atom_cookie_t cookies[int(Atom::Count)];
     for (int i = 0; i < int(Atom::Count); ++i)
         cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
     for (int i = 0; i < int(Atom::Count); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        auto* reply = static_cast<xcb_intern_atom_reply_t*>(waitForReply(cookies[i].sequence, msUntil(end)));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
@@ -134,6 +142,7 @@ void Display::disconnect()
     screen = nullptr;
     wakeWindow = 0;
     keymap.clear();
+    keysymsPerKeycode = 0;
     imageBuffer = std::vector<uint8_t>();
     targets.clear();
     watches.clear();
@@ -146,16 +155,19 @@ void Display::readKeyboard()
     maxKeycode = setup->max_keycode;
     auto kc = xcb_get_keyboard_mapping(connection, minKeycode, uint8_t(maxKeycode - minKeycode + 1));
     auto mc = xcb_get_modifier_mapping(connection);
-    keymap.clear();
-    keysymsPerKeycode = 0;
-    if (xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(connection, kc, nullptr)) {
+    // A mapping that does not come in time (another client holds a grab of the server) leaves
+    // the keys as they were.
+    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
+    auto* keys = static_cast<xcb_get_keyboard_mapping_reply_t*>(waitForReply(kc.sequence, msUntil(end)));
+    auto* modifiers = static_cast<xcb_get_modifier_mapping_reply_t*>(waitForReply(mc.sequence, msUntil(end)));
+    if (xcb_get_keyboard_mapping_reply_t* reply = keys) {
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
         keymap.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
         keysymsPerKeycode = reply->keysyms_per_keycode;
         std::free(reply);
     }
-    masks = ModifierMasks();
-    if (xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(connection, mc, nullptr)) {
+    if (xcb_get_modifier_mapping_reply_t* reply = modifiers) {
+        masks = ModifierMasks();
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
         const int perModifier = reply->keycodes_per_modifier;
         ModifierMasks found{0, 0, 0, 0};
@@ -166,8 +178,10 @@ void Display::readKeyboard()
                     continue;
                 const uint16_t mask = uint16_t(1u << mod);
                 for (int j = 0; j < keysymsPerKeycode; ++j) {
-                    const uint32_t sym =
-                        keymap[size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j)];
+                    const size_t at = size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j);
+                    if (at >= keymap.size())
+                        break;
+                    const uint32_t sym = keymap[at];
                     if (sym == 0xffe9 || sym == 0xffea || sym == 0xffe7) // Alt_L, Alt_R, Meta_L
                         found.alt |= mask;
                     else if (sym == 0xffeb || sym == 0xffec) // Super_L, Super_R
@@ -420,7 +434,7 @@ void Display::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitm
 
 void Display::wake()
 {
-    if (!connection || broken)
+    if (!connection || broken || !wakeWindow)
         return;
     if (wakePending) {
         // The wake sent earlier may already sit in xcb's queue, where the loop cannot see it.
