@@ -29,7 +29,8 @@ public:
     virtual bool hasViewContainer(ZUBViewContainer* container) = 0;
     // A new bitmap of the embedded image id, owned by the caller; null when flag is not 0.
     virtual ZUBBitmap* createBitmap(int32_t id, int32_t flag) = 0;
-    // Pointer position of the last idle tick in unzoomed panel units.
+    // Pointer position of the last idle tick in unzoomed panel units; inside a press handler,
+    // the position of that press.
     virtual ZUBPoint getMousePosition() = 0;
     // Button state word of the last idle tick (masked with 0x7fe) while the pointer is inside.
     virtual uint32_t getMouseButtons() = 0;

@@ -14,6 +14,8 @@ CMouseEventResult ZUBFrame::onMouseDown(const CPoint& where, const CButtonState&
 {
     mouseButtons = buttons.getButtonState();
     mouseInside = true;
+    if (pressObserver)
+        pressObserver(where);
     return CFrame::onMouseDown(where, buttons);
 }
 

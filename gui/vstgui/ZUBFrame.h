@@ -2,6 +2,8 @@
 
 #include "vstgui/CFrame.h"
 
+#include <functional>
+
 namespace Quendra {
 
 // The toolkit frame of every editor window. It remembers whether the pointer is over it and
@@ -29,6 +31,11 @@ public:
     bool isMouseInside() const { return mouseInside; }
     // The button state of the last press or move; 0 after a release or when the pointer left.
     uint32_t getMouseButtons() const { return mouseButtons; }
+    // Hears every press, at its own position (frame coordinates), before any view does.
+    void setPressObserver(std::function<void(const VSTGUI::CPoint&)> observer)
+    {
+        pressObserver = std::move(observer);
+    }
 
 protected:
     ~ZUBFrame() override = default;
@@ -36,6 +43,7 @@ protected:
 private:
     bool mouseInside = false;
     uint32_t mouseButtons = 0;
+    std::function<void(const VSTGUI::CPoint&)> pressObserver;
 };
 
 } // namespace Quendra

@@ -280,6 +280,13 @@ bool ZUBVSTGUIEditorWrapperV1::openWindow(void* parent, const PlatformType& plat
     const ZUBRect window{panel.left, panel.top, panel.right, panel.bottom + bandHeight};
     auto* made = new ZUBFrame(toCRect(window), this);
     made->setBackgroundColor(kFrameBackground);
+    // A press handler that asks where the pointer is (the zoom list places itself by it) must
+    // get the press's own position: the last tick's may be older, when the pointer jumped onto
+    // the control and pressed before the next tick (a touch screen, a tablet, a quick hand).
+    made->setPressObserver([this, made](const CPoint& where) {
+        const CPoint window = made->getTransform().transform(where);
+        mousePosition = ZUBPoint{window.x, window.y};
+    });
     if (!made->open(parent, platformType, getRunLoop())) {
         made->close(); // releases it
         return false;
@@ -306,6 +313,7 @@ void PLUGIN_API ZUBVSTGUIEditorWrapperV1::close()
         // Off the screen now, even when someone else still holds the frame: a child window that
         // outlived its host's parent window would be an error on the X server.
         CFrame* closing = frame;
+        getZUBFrame()->setPressObserver(nullptr); // the frame may outlive this window
         frame = nullptr;
         rootContainer = nullptr;
         closing->close();

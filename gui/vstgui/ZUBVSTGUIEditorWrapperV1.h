@@ -126,7 +126,7 @@ protected:
     bool mouseInside = false;
     void* platformWindow = nullptr;
     ZUBBaseEditor* productPanel = nullptr; // owned
-    ZUBPoint mousePosition{-1.0, -1.0};    // window pixels (zoomed) at the last tick
+    ZUBPoint mousePosition{-1.0, -1.0};    // window pixels (zoomed) at the last tick or press
     ZUBPoint previousMousePosition{-1.0, -1.0};
     int32_t buttonState = 0;
     double inverseZoom = 1.0; // window pixels to unzoomed panel units

@@ -74,7 +74,7 @@ void ZUBVSTGUIEditorWrapperV4_PresetBar::removeViewContainer(ZUBViewContainer* c
 
 ZUBPoint ZUBVSTGUIEditorWrapperV4_PresetBar::getMousePosition()
 {
-    const ZUBPoint& window = ZUBVSTGUIEditorWrapperV1::mousePosition; // sampled by the last tick
+    const ZUBPoint& window = ZUBVSTGUIEditorWrapperV1::mousePosition; // of the last tick or press
     return ZUBPoint{window.x * inverseZoom, window.y * inverseZoom - kPresetBarHeight};
 }
 

@@ -8,8 +8,9 @@
 // descriptors or memory behind; a parent window
 // destroyed under the editor ends the program cleanly; its picture drawn without a display
 // (--render-png) is the window on the screen; every way of ending it (an input at its end from
-// the start included), or of failing to start, has its status and its line; and its own window
-// names its process and machine.
+// the start included), or of failing to start, has its status and its line; its own window
+// names its process and machine; the README's commands under xvfb-run open every time; and a
+// display that goes away ends it at once.
 
 #include "ChildProgram.h"
 #include "Pictures.h"
@@ -26,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -562,6 +564,102 @@ TEST_F(EditorProgram, AParentDestroyedUnderTheEditorClosesItCleanly)
     EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
     EXPECT_EQ(editor.err(), "");
     pointerAway();
+}
+
+// The path of a program on PATH; empty when there is none.
+std::string onPath(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+        struct stat info
+        {
+        };
+        if (end > start && stat(candidate.c_str(), &info) == 0 && (info.st_mode & S_IXUSR))
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// The README's commands as a user types them, under xvfb-run with a display server of its own
+// that resets when its last client leaves (xvfb-run leaves out -noreset): the program keeps one
+// connection from its start to its end, so it opens every time, and again between the windows
+// of --cycles. Five runs at a time overlap, started a moment apart (xvfb-run -a picks a display
+// that no server has claimed yet, and tries again when another run took it meanwhile).
+TEST_F(EditorProgram, TheReadmesCommandsUnderXvfbRunOpenEveryTime)
+{
+    const std::string xvfbRun = onPath("xvfb-run");
+    ASSERT_FALSE(xvfbRun.empty()) << "xvfb-run (package xvfb) is not on PATH";
+    struct Command
+    {
+        const char* what;
+        std::vector<std::string> args;
+        int cycles; // openings before the one that stays
+    };
+    const Command commands[] = {
+        {"xvfb-run -a harpenfold-editor", {"-a", HARPENFOLD_EDITOR}, 0},
+        {"xvfb-run -a harpenfold-editor --cycles 3", {"-a", HARPENFOLD_EDITOR, "--cycles", "3"}, 3},
+    };
+    constexpr int kRuns = 10, kAtOnce = 5;
+    // Generous: five servers and programs start side by side, in the sanitizer builds slowly.
+    constexpr int kTimeoutMs = 30000;
+    for (const Command& command : commands) {
+        for (int first = 0; first < kRuns; first += kAtOnce) {
+            std::vector<std::unique_ptr<zubtest::ChildProgram>> runs;
+            for (int i = 0; i < kAtOnce; ++i) {
+                runs.push_back(std::make_unique<zubtest::ChildProgram>(xvfbRun.c_str(), command.args));
+                usleep(200000);
+            }
+            for (int i = 0; i < kAtOnce; ++i) {
+                zubtest::ChildProgram& run = *runs[size_t(i)];
+                const std::string which =
+                    std::string(command.what) + ", run " + std::to_string(first + i + 1);
+                for (int opening = 0; opening <= command.cycles; ++opening) {
+                    EXPECT_TRUE(parseOpen(run.nextLine(kTimeoutMs)))
+                        << which << ", opening " << opening << ": " << run.err();
+                    if (opening < command.cycles) {
+                        EXPECT_EQ(run.nextLine(kTimeoutMs), "close cycle") << which << ": " << run.err();
+                    }
+                }
+                run.closeInput();
+                EXPECT_EQ(run.lineStartingWith("close", kTimeoutMs), "close quit")
+                    << which << ": " << run.err();
+                EXPECT_EQ(run.waitForExit(kTimeoutMs), 0) << which << ": " << run.err();
+            }
+        }
+    }
+}
+
+// The display server goes away under a running program: it ends at once with status 1 and one
+// line on standard error, instead of waiting without a window until its input ends.
+TEST_F(EditorProgram, ADisplayThatGoesAwayEndsItAtOnce)
+{
+    const std::string xvfb = onPath("Xvfb");
+    ASSERT_FALSE(xvfb.empty()) << "Xvfb is not on PATH";
+    // A server of its own, which tells its display number on standard output once it is ready.
+    zubtest::ChildProgram server(xvfb.c_str(),
+                                 {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    const std::optional<std::string> number = server.nextLine();
+    ASSERT_TRUE(number && !number->empty()) << server.err();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "XAUTHORITY=", 11) != 0)
+            env.emplace_back(*e);
+    env.push_back("DISPLAY=:" + *number);
+
+    EditorProcess editor({}, &env);
+    ASSERT_TRUE(parseOpen(editor.nextLine())) << editor.err();
+    kill(server.getPid(), SIGTERM);
+    EXPECT_EQ(server.waitForExit(), 0) << server.err();
+    // At once: it used to wait for the end of its input, which never comes here.
+    EXPECT_EQ(editor.waitForExit(3000), kExitNoWindow) << editor.err();
+    EXPECT_EQ(editor.err(), "harpenfold-editor: error: the connection to the X display broke\n");
+    EXPECT_EQ(linesOf(editor.out()).size(), 1u) << "its opening, and no closing: " << editor.out();
 }
 
 } // namespace

@@ -9,13 +9,17 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zubtest {
@@ -286,5 +290,61 @@ struct X11TestHost
         holdKey(keysym, false);
     }
 };
+
+// A grab of the whole server by the test's connection, as a host may hold one while it calls a
+// plug-in: meanwhile the server answers no other client. It ends with release() or the end of
+// the scope, and at the latest after giveUpMs, from a thread of its own, so that a plug-in that
+// waits for the server makes the test fail late instead of hanging it.
+class ServerGrab
+{
+public:
+    ServerGrab(X11TestHost& host, int giveUpMs) : host(host)
+    {
+        xcb_grab_server(host.c);
+        host.sync();
+        watchdog = std::thread([this, giveUpMs] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!done.wait_for(lock, std::chrono::milliseconds(giveUpMs), [this] { return released; })) {
+                // xcb may be used from two threads; the test's thread is blocked in the plug-in.
+                xcb_ungrab_server(this->host.c);
+                xcb_flush(this->host.c);
+            }
+        });
+    }
+    ~ServerGrab() { release(); }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+    void release()
+    {
+        if (!watchdog.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        done.notify_all();
+        watchdog.join();
+        xcb_ungrab_server(host.c);
+        host.sync();
+    }
+
+private:
+    X11TestHost& host;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool released = false;
+    std::thread watchdog;
+};
+
+// Milliseconds that call took.
+template <typename Call> long millisecondsOf(Call&& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return long(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count());
+}
 
 } // namespace zubtest

@@ -427,6 +427,20 @@ TEST_F(VST24EditorHost, OpensAndClosesFiftyTimesWithoutGrowth)
     EXPECT_LT(grown, size_t(exact ? 4 * 1024 : 64 * 1024)) << "grew by " << grown << " bytes";
 }
 
+// A host may hold a grab of the whole server while its editor thread closes the editor (the
+// server answers no other client meanwhile): effEditClose returns within a moment all the same,
+// and the window is gone once the grab is over.
+TEST_F(VST24EditorHost, EffEditCloseReturnsWhileTheHostHoldsAServerGrab)
+{
+    const xcb_window_t window = openWithEditor();
+    ASSERT_NE(window, 0u);
+    zubtest::ServerGrab grab(x, 3000);
+    const long ms = zubtest::millisecondsOf([&] { editor->call(effEditClose); });
+    EXPECT_LT(ms, 1000) << "effEditClose waited for the grab to end";
+    grab.release();
+    EXPECT_TRUE(x.childrenGone(parents.back()));
+}
+
 // The host destroys its window before it closes the editor: idles go on quietly, the close is
 // clean, and the editor opens again in a new window.
 TEST_F(VST24EditorHost, TheHostDestroysItsWindowFirst)

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -354,6 +356,94 @@ TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeV
     close(v);
 }
 
+// What a click opens on the preset bar opens where the bar places it for that click, whatever
+// the pointer did before: also when the pointer jumps onto the button and presses before the
+// editor's next tick (a touch screen, a tablet), after a click elsewhere. The zoom list places
+// itself by the pointer's position at the press. Each case in a view of its own, compared with
+// the same overlay opened by a pointer that rested on the button first.
+TEST_F(VST3Editor, WhatAClickOpensOpensWhereTheBarPlacesItWhateverThePointerDidBefore)
+{
+    struct Point
+    {
+        int x, y;
+    };
+    constexpr Point kZoomButton{30, 13}, kPresetName{247, 13}, kConfigButton{421, 13};
+    // Opens the overlay of the button in a new view and answers the whole window once settled.
+    // before: what the pointer does first; jump: the pointer jumps onto the button and presses
+    // at once, with no turn of the loop between (else it rests on it first).
+    auto opened = [&](Point button, const std::function<void(xcb_window_t)>& before, bool jump) {
+        View v = open(*plugin);
+        std::vector<uint32_t> picture;
+        if (!loop->runUntil([&] { return drawn(v.parent); })) {
+            ADD_FAILURE() << "not drawn";
+            return picture;
+        }
+        const xcb_window_t window = windowIn(v.parent);
+        before(window);
+        int rx = 0, ry = 0;
+        EXPECT_TRUE(x.rootPosition(window, button.x, button.y, rx, ry));
+        x.moveTo(rx, ry);
+        if (!jump)
+            loop->runFor(100); // the editor's ticks see it there
+        x.click();
+        pointerAway(); // no hover, no tooltip
+        loop->runFor(300);
+        picture = x.image(window, 0, 0, kWidth, kHeight);
+        close(v);
+        return picture;
+    };
+    const auto nothing = [](xcb_window_t) {};
+    const struct
+    {
+        const char* button;
+        Point at;
+        std::vector<uint32_t> picture;
+    } overlays[] = {
+        {"the zoom button", kZoomButton, opened(kZoomButton, nothing, false)},
+        {"the preset's name", kPresetName, opened(kPresetName, nothing, false)},
+        {"the configuration button", kConfigButton, opened(kConfigButton, nothing, false)},
+    };
+    struct Case
+    {
+        int overlay;
+        std::optional<Point> earlierClick; // none: the pointer rests at (10, 370)
+    };
+    const Case cases[] = {
+        {0, Point{300, 300}}, {0, Point{400, 340}}, {0, std::nullopt},
+        {1, Point{300, 300}}, {2, Point{400, 340}},
+    };
+    std::vector<uint32_t> closed;
+    {
+        View v = open(*plugin);
+        ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+        loop->runFor(100);
+        closed = x.image(windowIn(v.parent), 0, 0, kWidth, kHeight);
+        close(v);
+    }
+    for (const auto& overlay : overlays)
+        ASSERT_FALSE(looksAlike(overlay.picture, closed)) << overlay.button << " opened nothing";
+    for (const Case& c : cases) {
+        const auto& overlay = overlays[c.overlay];
+        const std::vector<uint32_t> picture = opened(
+            overlay.at,
+            [&](xcb_window_t window) {
+                const Point at = c.earlierClick.value_or(Point{10, 370});
+                moveTo(window, at.x, at.y);
+                if (c.earlierClick) {
+                    x.click();
+                    loop->runFor(50);
+                }
+                loop->runFor(100);
+            },
+            true);
+        const std::string what = std::string(overlay.button) +
+                                 (c.earlierClick ? " after a click at " : " from ") +
+                                 std::to_string(c.earlierClick.value_or(Point{10, 370}).x) + ", " +
+                                 std::to_string(c.earlierClick.value_or(Point{10, 370}).y);
+        EXPECT_TRUE(looksAlike(picture, overlay.picture)) << what;
+    }
+}
+
 TEST_F(VST3Editor, ASecondAttachWithoutRemovalLeavesOneWindow)
 {
     View v = open(*plugin);
@@ -370,6 +460,34 @@ TEST_F(VST3Editor, ASecondAttachWithoutRemovalLeavesOneWindow)
     x.destroy(v.parent);
     v.parent = secondParent;
     close(v);
+}
+
+// A host may hold a grab of the whole server while it opens or closes an editor (the server
+// answers no other client meanwhile): attached() and removed() return within a moment all the
+// same, and what they did shows once the grab is over. The last removal ends the library's
+// connection; the one before keeps it.
+TEST_F(VST3Editor, AttachAndRemoveReturnWhileTheHostHoldsAServerGrab)
+{
+    View first = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(first.parent); }));
+    View second;
+    {
+        zubtest::ServerGrab grab(x, 3000);
+        const long ms = zubtest::millisecondsOf([&] { second = open(*plugin, 440); });
+        EXPECT_LT(ms, 1500) << "attached() waited for the grab to end";
+    }
+    EXPECT_TRUE(loop->runUntil([&] { return drawn(second.parent); })) << "opened once the grab ended";
+    for (View* v : {&second, &first}) {
+        zubtest::ServerGrab grab(x, 3000);
+        const long ms = zubtest::millisecondsOf([&] { EXPECT_EQ(v->view->removed(), kResultOk); });
+        EXPECT_LT(ms, 1000) << "removed() waited for the grab to end";
+        grab.release();
+        v->view->setFrame(nullptr);
+        v->view = nullptr;
+        EXPECT_TRUE(x.childrenGone(v->parent)) << "the plug-in's window left the host's";
+        x.destroy(v->parent);
+        loop->runFor(20);
+    }
 }
 
 TEST_F(VST3Editor, FiftyAttachAndRemoveCyclesLeaveNothingBehind)

@@ -5,6 +5,8 @@
 // window first.
 
 #include "ToolkitTestSupport.h"
+#include "vstgui/DisplayConnection.h"
+#include "vstgui/Keyboard.h"
 #include "vstgui/RunLoops.h"
 #include "x11/X11Display.h"
 
@@ -367,6 +369,76 @@ TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheS
     host.destroy(parent);
 }
 
+// X sends no pointer event when a window moves under a still pointer (the host moves its own
+// window, scrolls ours in it, or a window further up moves) while the pointer stays inside it.
+// The window hears of the move from its own structure events and those of its ancestors and asks
+// for the pointer once: the view under the pointer now is the hovered one, at the new position.
+TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
+{
+    struct Case
+    {
+        const char* moved;
+        int level; // 0 ours in the host's window, 1 the host's window in its own, 2 that one on the screen
+    };
+    const Case cases[] = {{"ours, in the host's window", 0},
+                          {"the host's window, in its top-level window", 1},
+                          {"the host's top-level window, on the screen", 2}};
+    for (const Case& c : cases) {
+        const xcb_window_t outer = host.makeParent(400, 200, 100, 100);
+        const xcb_window_t inner = xcb_generate_id(host.c);
+        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 400, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(host.c, inner);
+        host.sync();
+        CFrame* frame = openFrame(inner, 300, 100);
+        ASSERT_NE(frame, nullptr) << c.moved;
+        auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
+        auto* right = new ProbeView(CRect(100, 0, 200, 100), kBlueCColor);
+        frame->addView(left);
+        frame->addView(right);
+        const xcb_window_t child = windowOf(frame);
+        pumpFor(loop, 30);
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(host.rootPosition(child, 50, 50, rx, ry));
+        host.moveTo(rx, ry);
+        const auto heard = [](const ProbeView* view, const char* event) {
+            return std::find(view->events.begin(), view->events.end(), event) != view->events.end();
+        };
+        const auto eventsOf = [](const ProbeView* view) {
+            std::string all;
+            for (const std::string& e : view->events)
+                all += e + " ";
+            return all;
+        };
+        EXPECT_TRUE(pumpUntil(loop, [&] { return heard(left, "entered"); }))
+            << c.moved << ": " << eventsOf(left);
+
+        // 100 pixels to the left, so that the still pointer lies over the right view.
+        const xcb_window_t moved[] = {child, inner, outer};
+        const int32_t x = c.level == 2 ? 0 : -100;
+        xcb_configure_window(host.c, moved[c.level], XCB_CONFIG_WINDOW_X, &x);
+        host.sync();
+        CPoint where;
+        EXPECT_TRUE(pumpUntil(
+            loop, [&] { return frame->getCurrentMouseLocation(where) && where == CPoint(150, 50); }))
+            << c.moved << ": the pointer at " << where.x << ", " << where.y;
+        EXPECT_TRUE(pumpUntil(loop, [&] { return heard(right, "entered"); }))
+            << c.moved << ": the view under the pointer now: " << eventsOf(right);
+        EXPECT_TRUE(heard(left, "exited")) << c.moved << ": " << eventsOf(left);
+        // Asked once for the move, not on every tick after it.
+        pumpFor(loop, 30);
+        const unsigned before = toolkitRequestsSoFar();
+        for (int tick = 0; tick < 30; ++tick)
+            loop.runOnce(1);
+        EXPECT_EQ(toolkitRequestsSoFar(), before + 1)
+            << c.moved << ": requests sent while the pointer rested";
+
+        frame->close();
+        host.moveTo(0, 0);
+        host.destroy(outer);
+    }
+}
+
 // X gives a key to the deepest window under the pointer that takes keys, inside the focused
 // window. In a host's focused window, keys typed over ours are the host's unless a text field of
 // ours edits; while one does, the field gets them wherever the pointer is, and however the edit
@@ -530,6 +602,78 @@ TEST_F(X11WindowTest, TooltipAndPopupMenuAreWindowsOfTheirOwnAndNeverBlock)
     host.destroy(parent);
 }
 
+// Another client may hold a grab of the whole server while it calls us (a host in the middle of
+// something of its own): the server then answers no one else. Every call that waits for the
+// server's answer gives up after a moment instead of waiting for the grab to end, and what it
+// asked for still happens once the grab is over.
+TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
+{
+    const xcb_window_t parent = host.makeParent(400, 200, 50, 50);
+    CFrame* frame = openFrame(parent, 200, 150);
+    ASSERT_NE(frame, nullptr);
+    auto* menu = new COptionMenu(CRect(10, 10, 90, 30), nullptr, 3);
+    menu->addEntry("zero");
+    frame->addView(menu);
+    pumpFor(loop, 30);
+    IPlatformFrame* window = frame->getPlatformFrame();
+    CFrame* opened = nullptr;
+    // The key of "a" given its own keysyms again: every client hears that the mapping changed.
+    const uint8_t keyA = host.keycodeOf('a');
+    ASSERT_NE(keyA, 0);
+    const auto remapKeyA = [&] {
+        auto* r = xcb_get_keyboard_mapping_reply(host.c, xcb_get_keyboard_mapping(host.c, keyA, 1), nullptr);
+        ASSERT_NE(r, nullptr);
+        xcb_change_keyboard_mapping(host.c, 1, keyA, r->keysyms_per_keycode,
+                                    xcb_get_keyboard_mapping_keysyms(r));
+        std::free(r);
+        host.sync();
+    };
+    EXPECT_EQ(X11::Display::get().keysymFor(keyA, 0), uint32_t('a'));
+
+    struct Case
+    {
+        const char* call;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a second window opened", [&] { opened = openFrame(parent, 100, 100); }},
+        {"the pointer asked for (a wheel the host hands over)",
+         [&] {
+             CPoint where;
+             CButtonState buttons;
+             window->queryMouseNow(where, buttons);
+         }},
+        {"the keyboard taken for a text field", [&] { window->setKeyboardFocus(true); }},
+        {"a key looked up", [&] { isKeyHeld(0xffe3); }},
+        {"a tooltip shown", [&] { window->showTooltip(CRect(20, 20, 45, 35), "Decay"); }},
+        {"a pop-up menu opened", [&] { menu->popup(); }},
+        {"the keyboard's mapping read again after a change",
+         [&] {
+             remapKeyA();
+             pumpFor(loop, 50);
+         }},
+        {"a window closed", [&] { frame->close(); }},
+    };
+    for (const Case& c : cases) {
+        zubtest::ServerGrab grab(host, 3000);
+        const long ms = zubtest::millisecondsOf(c.run);
+        // The limit is a quarter of a second; what is measured is that nothing waits for the grab.
+        EXPECT_LT(ms, 1500) << c.call << " waited for the grab to end";
+        grab.release();
+        pumpFor(loop, 20);
+    }
+    EXPECT_EQ(X11::Display::get().keysymFor(keyA, 0), uint32_t('a')) << "a mapping not read in time is kept";
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(pumpUntil(loop, [&] {
+        return host.children(parent) == std::vector<xcb_window_t>{windowOf(opened)};
+    })) << "the window opened under the grab is there, the one closed under it is gone";
+    menu = nullptr;
+    opened->close();
+    pumpFor(loop, 20);
+    EXPECT_EQ(host.mappedPopups({parent}), std::vector<xcb_window_t>()) << "nothing left on the screen";
+    host.destroy(parent);
+}
+
 TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
 {
     const xcb_window_t parent = host.makeParent(200, 100);
@@ -551,6 +695,49 @@ TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)
     EXPECT_EQ(loop.getNumEventHandlers(), 0u);
     EXPECT_EQ(loop.getNumTimers(), 0u);
     EXPECT_TRUE(host.childrenGone(parent));
+    host.destroy(parent);
+}
+
+// A program keeps the toolkit's connection for its whole life: registered with its loop before
+// any window, the same between its windows (the server numbers a connection's requests from its
+// start), and closed when the hold goes. Without a display the hold says why and nothing else.
+TEST_F(X11WindowTest, AProgramsHoldKeepsOneConnectionBetweenItsWindows)
+{
+    const xcb_window_t parent = host.makeParent(200, 100);
+    {
+        DisplayConnectionHold display;
+        std::string why;
+        ASSERT_TRUE(display.acquire(
+            loop, [] { ADD_FAILURE() << "the connection broke"; }, why))
+            << why;
+        EXPECT_EQ(loop.getNumEventHandlers(), 1u) << "registered without a window";
+        unsigned before = toolkitRequestsSoFar();
+        for (int i = 0; i < 3; ++i) {
+            CFrame* frame = openFrame(parent, 200, 100);
+            ASSERT_NE(frame, nullptr);
+            pumpFor(loop, 5);
+            frame->close();
+            EXPECT_TRUE(X11::Display::get().isConnected()) << "after window " << i;
+            const unsigned now = toolkitRequestsSoFar();
+            EXPECT_GT(now, before) << "the same connection after window " << i;
+            before = now;
+        }
+        EXPECT_EQ(loop.getNumEventHandlers(), 1u);
+    }
+    EXPECT_FALSE(X11::Display::get().isConnected()) << "closed with the hold";
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    EXPECT_EQ(loop.getNumTimers(), 0u);
+
+    const std::string display = std::getenv("DISPLAY");
+    setenv("DISPLAY", ":9999", 1);
+    DisplayConnectionHold nowhere;
+    std::string why;
+    EXPECT_FALSE(nowhere.acquire(
+        loop, [] {}, why));
+    EXPECT_EQ(why, "cannot connect to the X display \":9999\"");
+    EXPECT_FALSE(nowhere.isHeld());
+    EXPECT_EQ(loop.getNumEventHandlers(), 0u);
+    setenv("DISPLAY", display.c_str(), 1);
     host.destroy(parent);
 }
 

@@ -66,8 +66,9 @@ const char* editorUsage()
            "  -h, --help            show this text\n"
            "\n"
            "Exit status: 0 when the window was closed (or the picture written), 1 when no\n"
-           "window could be opened (no X display, for example) or the picture not written, 2 for\n"
-           "a bad command line.\n";
+           "window could be opened (no X display, for example), the connection to the X display\n"
+           "broke (at once, with one line on standard error) or the picture was not written, 2\n"
+           "for a bad command line.\n";
 }
 
 bool parseEditorOptions(int argc, const char* const* argv, EditorOptions& options, std::string& error)

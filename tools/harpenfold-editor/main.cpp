@@ -6,17 +6,22 @@
 // What ends it: the window's close button, a "quit" line or the end of standard input, SIGINT or
 // SIGTERM, and a window that someone else destroyed (the --parent window went away): the editor
 // is then closed cleanly, as a plug-in's editor is when its host closes it, and the program
-// ends with status 0. Nothing ever waits outside the loop.
+// ends with status 0. A connection to the X display that breaks ends it at once with status 1.
+// Nothing ever waits outside the loop.
+//
+// It keeps one connection to the display for its whole life (a plug-in's toolkit connects with
+// its first window and leaves after the last): a display server that resets when its last
+// client leaves, as Xvfb does by default, would otherwise be resetting while the next window
+// connects.
 
 #include "EditorOptions.h"
 #include "PictureFile.h"
 #include "ProgramWindow.h"
 
 #include "vstgui/CFrame.h"
+#include "vstgui/DisplayConnection.h"
 #include "vstgui/Headless.h"
 #include "vstgui/RunLoops.h"
-
-#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <csignal>
@@ -41,6 +46,7 @@ enum class CloseReason
     Window, // the window's close button
     Quit,   // standard input or a signal
     Gone,   // someone else destroyed the window
+    Broken, // the connection to the display broke
 };
 
 const char* nameOf(CloseReason reason)
@@ -53,6 +59,7 @@ const char* nameOf(CloseReason reason)
     case CloseReason::Gone:
         return "gone";
     case CloseReason::None:
+    case CloseReason::Broken: // no line: one went to standard error
         break;
     }
     return "cycle";
@@ -64,20 +71,17 @@ void printLine(const char* format, auto... values)
     std::fflush(stdout);
 }
 
-// One clear line instead of the toolkit's when there is no display to talk to at all.
-bool displayReachable(std::string& why)
+// The program's one connection to the display, kept until it ends; false with the reason when
+// there is none (one clear line instead of the toolkit's).
+bool holdDisplay(VSTGUI::DisplayConnectionHold& display, VSTGUI::IRunLoop& loop, std::function<void()> broken,
+                 std::string& why)
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         why = "no X display: DISPLAY is not set";
         return false;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (!reachable)
-        why = std::string("cannot connect to the X display \"") + name + "\"";
-    return reachable;
+    return display.acquire(loop, std::move(broken), why);
 }
 
 // Lines on standard input: "quit", or the end of the input, ends the program; an input that is
@@ -262,7 +266,19 @@ int main(int argc, char** argv)
     }
     if (!options.renderPng.empty())
         return renderPng(options);
-    if (!displayReachable(error)) {
+    VSTGUI::PollRunLoop loop;
+    CloseReason reason = CloseReason::None;
+    auto closeFor = [&](CloseReason why) {
+        if (reason == CloseReason::None)
+            reason = why;
+        loop.quit();
+    };
+    VSTGUI::DisplayConnectionHold display;
+    const auto broken = [&] {
+        std::fprintf(stderr, "harpenfold-editor: error: the connection to the X display broke\n");
+        closeFor(CloseReason::Broken);
+    };
+    if (!holdDisplay(display, loop, broken, error)) {
         std::fprintf(
             stderr, "harpenfold-editor: error: %s (it needs an X display; xvfb-run -a gives a virtual one)\n",
             error.c_str());
@@ -271,13 +287,6 @@ int main(int argc, char** argv)
     // A reader of our lines that went away must not end us in the middle of closing the window.
     std::signal(SIGPIPE, SIG_IGN);
 
-    VSTGUI::PollRunLoop loop;
-    CloseReason reason = CloseReason::None;
-    auto closeFor = [&](CloseReason why) {
-        if (reason == CloseReason::None)
-            reason = why;
-        loop.quit();
-    };
     CommandReader commands(loop, [&] { closeFor(CloseReason::Quit); });
     SignalWatch signals(loop, [&] { closeFor(CloseReason::Quit); });
 
@@ -318,6 +327,10 @@ int main(int argc, char** argv)
         if (last && reason == CloseReason::None)
             reason = CloseReason::Quit;
         window->close();
+        if (reason == CloseReason::Broken) {
+            status = kExitNoWindow; // said on standard error when it broke
+            break;
+        }
         printLine("close %s\n", nameOf(reason));
         if (reason != CloseReason::None)
             break;

@@ -2,14 +2,19 @@
 
 #include "vstgui/CBitmap.h"
 #include "vstgui/CVSTGUITimer.h"
+#include "vstgui/DisplayConnection.h"
 #include "vstgui/Keyboard.h"
 
 #include <cairo.h>
+#include <poll.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace VSTGUI::X11 {
 
@@ -34,6 +39,13 @@ constexpr uint16_t kGlyphBottomRightCorner = 14;
 // The service turn while something wants ticks (a dialog process waiting to be reaped).
 constexpr uint64_t kTickMs = 10;
 
+// What is left of the time until end (monotonic milliseconds), for waits that share one limit.
+int msUntil(uint64_t end)
+{
+    const uint64_t now = monotonicMilliseconds();
+    return now < end ? int(end - now) : 0;
+}
+
 bool hostIsLittleEndian()
 {
     const uint32_t one = 1;
@@ -51,13 +63,13 @@ Display& Display::get()
     return display;
 }
 
-bool Display::connect()
+bool Display::connect(std::string& why)
 {
     int screenNumber = 0;
     connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         const char* name = std::getenv("DISPLAY");
-        std::fprintf(stderr, "ZUB toolkit: cannot connect to the X display \"%s\"\n", name ? name : "");
+        why = std::string("cannot connect to the X display \"") + (name ? name : "") + "\"";
         xcb_disconnect(connection);
         connection = nullptr;
         return false;
@@ -85,7 +97,7 @@ bool Display::connect()
         formatOk = formatOk && visualOk;
     }
     if (!formatOk) {
-        std::fprintf(stderr, "ZUB toolkit: the X screen's pixel format is not supported\n");
+        why = "the X screen's pixel format is not supported";
         xcb_disconnect(connection);
         connection = nullptr;
         screen = nullptr;
@@ -97,8 +109,9 @@ bool Display::connect()
     xcb_intern_atom_cookie_t cookies[int(Atom::Count)];
     for (int i = 0; i < int(Atom::Count); ++i)
         cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
     for (int i = 0; i < int(Atom::Count); ++i) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        auto* reply = static_cast<xcb_intern_atom_reply_t*>(waitForReply(cookies[i].sequence, msUntil(end)));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
@@ -129,8 +142,10 @@ void Display::disconnect()
     screen = nullptr;
     wakeWindow = 0;
     keymap.clear();
+    keysymsPerKeycode = 0;
     imageBuffer = std::vector<uint8_t>();
     targets.clear();
+    watches.clear();
 }
 
 void Display::readKeyboard()
@@ -140,16 +155,19 @@ void Display::readKeyboard()
     maxKeycode = setup->max_keycode;
     auto kc = xcb_get_keyboard_mapping(connection, minKeycode, uint8_t(maxKeycode - minKeycode + 1));
     auto mc = xcb_get_modifier_mapping(connection);
-    keymap.clear();
-    keysymsPerKeycode = 0;
-    if (xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(connection, kc, nullptr)) {
+    // A mapping that does not come in time (another client holds a grab of the server) leaves
+    // the keys as they were.
+    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
+    auto* keys = static_cast<xcb_get_keyboard_mapping_reply_t*>(waitForReply(kc.sequence, msUntil(end)));
+    auto* modifiers = static_cast<xcb_get_modifier_mapping_reply_t*>(waitForReply(mc.sequence, msUntil(end)));
+    if (xcb_get_keyboard_mapping_reply_t* reply = keys) {
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
         keymap.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
         keysymsPerKeycode = reply->keysyms_per_keycode;
         std::free(reply);
     }
-    masks = ModifierMasks();
-    if (xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(connection, mc, nullptr)) {
+    if (xcb_get_modifier_mapping_reply_t* reply = modifiers) {
+        masks = ModifierMasks();
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
         const int perModifier = reply->keycodes_per_modifier;
         ModifierMasks found{0, 0, 0, 0};
@@ -160,8 +178,10 @@ void Display::readKeyboard()
                     continue;
                 const uint16_t mask = uint16_t(1u << mod);
                 for (int j = 0; j < keysymsPerKeycode; ++j) {
-                    const uint32_t sym =
-                        keymap[size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j)];
+                    const size_t at = size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j);
+                    if (at >= keymap.size())
+                        break;
+                    const uint32_t sym = keymap[at];
                     if (sym == 0xffe9 || sym == 0xffea || sym == 0xffe7) // Alt_L, Alt_R, Meta_L
                         found.alt |= mask;
                     else if (sym == 0xffeb || sym == 0xffec) // Super_L, Super_R
@@ -197,9 +217,8 @@ bool Display::isKeyHeld(uint32_t keysym)
 {
     if (!connection || broken || keysymsPerKeycode == 0)
         return false;
-    xcb_query_keymap_reply_t* reply =
-        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    afterRoundTrip();
+    auto* reply = static_cast<xcb_query_keymap_reply_t*>(
+        waitForReply(xcb_query_keymap(connection).sequence, kAnswerLimitMs));
     if (!reply)
         return false;
     bool held = false;
@@ -212,15 +231,15 @@ bool Display::isKeyHeld(uint32_t keysym)
     return held;
 }
 
-bool Display::registerWith(IRunLoop* loop)
+bool Display::registerWith(IRunLoop* loop, std::string& why)
 {
     const int fd = xcb_get_file_descriptor(connection);
     if (!loop->registerEventHandler(fd, this)) {
-        std::fprintf(stderr, "ZUB toolkit: the run loop refused the X connection's descriptor\n");
+        why = "the run loop refused the X connection's descriptor";
         return false;
     }
     if (!loop->registerTimer(kTimerIntervalMs, this)) {
-        std::fprintf(stderr, "ZUB toolkit: the run loop refused the toolkit's timer\n");
+        why = "the run loop refused the toolkit's timer";
         loop->unregisterEventHandler(this);
         return false;
     }
@@ -237,21 +256,29 @@ void Display::unregister()
     registeredLoop = nullptr;
 }
 
-bool Display::acquire(IRunLoop* loop)
+bool Display::acquire(IRunLoop* loop, std::string* why)
 {
     if (!loop)
         return false;
+    std::string reason;
+    const auto refuse = [&] {
+        if (why)
+            *why = reason;
+        else
+            std::fprintf(stderr, "ZUB toolkit: %s\n", reason.c_str());
+        return false;
+    };
     const bool first = connection == nullptr;
-    if (first && !connect())
-        return false;
+    if (first && !connect(reason))
+        return refuse();
     if (broken) {
-        std::fprintf(stderr, "ZUB toolkit: the connection to the X display is broken\n");
-        return false;
+        reason = "the connection to the X display is broken";
+        return refuse();
     }
-    if (!registeredLoop && !registerWith(loop)) {
+    if (!registeredLoop && !registerWith(loop, reason)) {
         if (first)
             disconnect();
-        return false;
+        return refuse();
     }
     auto it = std::find_if(loops.begin(), loops.end(), [&](const LoopUse& u) { return u.loop == loop; });
     if (it == loops.end())
@@ -273,8 +300,9 @@ void Display::release(IRunLoop* loop)
         // Unregister first: the next loop may be the same host loop under another adapter,
         // which would refuse the descriptor while it is still registered.
         unregister();
-        if (!loops.empty() && !broken)
-            registerWith(loops.front().loop);
+        std::string why;
+        if (!loops.empty() && !broken && !registerWith(loops.front().loop, why))
+            std::fprintf(stderr, "ZUB toolkit: %s\n", why.c_str());
     }
     if (loops.empty()) {
         unregister();
@@ -292,6 +320,54 @@ void Display::removeTarget(xcb_window_t window)
     targets.erase(
         std::remove_if(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; }),
         targets.end());
+}
+
+void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows)
+{
+    const auto watched = [&](xcb_window_t w) {
+        return std::any_of(watches.begin(), watches.end(), [&](const Watch& x) { return x.window == w; });
+    };
+    std::vector<Watch> dropped;
+    for (const Watch& w : watches)
+        if (w.target == target)
+            dropped.push_back(w);
+    watches.erase(
+        std::remove_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }),
+        watches.end());
+    for (xcb_window_t window : windows) {
+        const bool ours =
+            std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; });
+        if (ours || window == XCB_NONE)
+            continue; // its own events are selected already
+        if (!watched(window))
+            selectStructure(window, true);
+        watches.push_back({window, target});
+    }
+    for (const Watch& w : dropped)
+        if (!watched(w.window))
+            selectStructure(w.window, false);
+}
+
+void Display::selectStructure(xcb_window_t window, bool on)
+{
+    if (!connection || broken)
+        return;
+    // Our own selection on someone else's window (every client has its own): unchecked, like
+    // every request on a window the host may destroy at any time.
+    const uint32_t mask = on ? XCB_EVENT_MASK_STRUCTURE_NOTIFY : XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+}
+
+void Display::ancestorEvent(xcb_window_t window, const xcb_generic_event_t* event)
+{
+    // A copy: a watcher may change what it watches.
+    std::vector<IEventTarget*> watchers;
+    for (const Watch& w : watches)
+        if (w.window == window)
+            watchers.push_back(w.target);
+    for (IEventTarget* target : watchers)
+        if (std::any_of(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }))
+            target->ancestorChanged(event);
 }
 
 void Display::addServiced(IServiced* s)
@@ -358,7 +434,7 @@ void Display::putImage(xcb_drawable_t drawable, xcb_gcontext_t gc, CPlatformBitm
 
 void Display::wake()
 {
-    if (!connection || broken)
+    if (!connection || broken || !wakeWindow)
         return;
     if (wakePending) {
         // The wake sent earlier may already sit in xcb's queue, where the loop cannot see it.
@@ -381,6 +457,39 @@ void Display::flush()
 {
     if (connection && !broken)
         xcb_flush(connection);
+}
+
+void* Display::waitForReply(unsigned int sequence, int limitMs, bool* answered)
+{
+    if (answered)
+        *answered = false;
+    if (!connection || broken)
+        return nullptr;
+    xcb_flush(connection);
+    const uint64_t end = monotonicMilliseconds() + uint64_t(std::max(limitMs, 0));
+    void* reply = nullptr;
+    bool done = false;
+    for (;;) {
+        // Reads what the socket has without blocking; events among it go to the queue.
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, sequence, &reply, &error)) {
+            std::free(error);
+            done = true;
+            break;
+        }
+        const uint64_t now = monotonicMilliseconds();
+        if (now >= end)
+            break;
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (poll(&fd, 1, int(end - now)) < 0 && errno != EINTR)
+            break;
+    }
+    if (!done)
+        xcb_discard_reply(connection, sequence);
+    if (answered)
+        *answered = done && !xcb_connection_has_error(connection);
+    afterRoundTrip();
+    return reply;
 }
 
 void Display::dispatchQueued(bool readSocket)
@@ -432,6 +541,18 @@ void Display::dispatchQueued(bool readSocket)
                 window = e->window;
             break;
         }
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_GRAVITY_NOTIFY:
+        case XCB_REPARENT_NOTIFY: {
+            // The three put the window whose structure changed first (event).
+            const xcb_window_t changed = reinterpret_cast<xcb_configure_notify_event_t*>(event)->event;
+            if (std::any_of(targets.begin(), targets.end(),
+                            [&](const Target& t) { return t.window == changed; }))
+                window = changed;
+            else
+                ancestorEvent(changed, event);
+            break;
+        }
         case XCB_MAPPING_NOTIFY:
             readKeyboard();
             break;
@@ -464,9 +585,14 @@ void Display::checkBroken()
     if (!connection || broken || !xcb_connection_has_error(connection))
         return;
     // The server is gone: a readable dead descriptor would make the loop spin.
-    std::fprintf(stderr, "ZUB toolkit: the connection to the X display broke; its windows stop\n");
     broken = true;
     unregister();
+    if (brokenHandler) {
+        const std::function<void()> handler = brokenHandler; // it may let the hold go
+        handler();
+    } else {
+        std::fprintf(stderr, "ZUB toolkit: the connection to the X display broke; its windows stop\n");
+    }
 }
 
 void Display::onEvent()
@@ -516,6 +642,26 @@ namespace VSTGUI {
 bool isKeyHeld(uint32_t keysym)
 {
     return X11::Display::get().isKeyHeld(keysym);
+}
+
+bool DisplayConnectionHold::acquire(IRunLoop& runLoop, std::function<void()> broken, std::string& why)
+{
+    release();
+    X11::Display& display = X11::Display::get();
+    if (!display.acquire(&runLoop, &why))
+        return false;
+    loop = &runLoop;
+    display.setBrokenHandler(std::move(broken));
+    return true;
+}
+
+void DisplayConnectionHold::release()
+{
+    if (!loop)
+        return;
+    X11::Display& display = X11::Display::get();
+    display.setBrokenHandler(nullptr);
+    display.release(std::exchange(loop, nullptr));
 }
 
 } // namespace VSTGUI

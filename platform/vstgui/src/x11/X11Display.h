@@ -2,7 +2,9 @@
 
 // The X connection of one plug-in library, shared by all its windows (internal to the toolkit).
 //
-// Opened with the first window and closed after the last. Its descriptor and one timer are
+// Opened with the first window and closed after the last; a program's hold
+// (DisplayConnection.h) counts as one more window of its loop, so the connection lives as long
+// as the hold. Its descriptor and one timer are
 // registered with a run loop once: the loop of the window that opened first; when the last
 // window of that loop closes while windows of another loop stay open, the registration moves
 // there. The timer runs the toolkit's timers (processTimers with the monotonic clock) and the
@@ -10,8 +12,11 @@
 //
 // Every request is unchecked except the few whose failure the caller must see (window
 // creation): an error about a window the host has already destroyed arrives as an event and is
-// dropped. No error ever ends the process. A broken connection (server gone) is unregistered
-// from the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet.
+// dropped. No error ever ends the process. Every wait for the server's answer is bounded
+// (waitForReply): while another client holds a grab of the whole server, the server answers no
+// one else, and a host may call us then. A broken connection (server gone) is unregistered from
+// the loop at once, so the loop does not spin on a dead descriptor; its windows go quiet and the
+// broken-connection handler (a program's hold) hears it, or else standard error.
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "X11Input.h"
@@ -22,6 +27,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +43,8 @@ class IEventTarget
 public:
     virtual ~IEventTarget() = default;
     virtual void handleEvent(const xcb_generic_event_t* event) = 0;
+    // A window it watches (watchAncestors) was configured, moved by gravity or reparented.
+    virtual void ancestorChanged(const xcb_generic_event_t* event) { (void)event; }
 };
 
 // Called after every batch of events and every timer turn: draw what is damaged, finish what a
@@ -70,17 +78,25 @@ public:
     // Interval of the timer registered with a host's loop; the toolkit's own loops sleep until
     // the next due time instead (nextDueMs).
     static constexpr uint32_t kTimerIntervalMs = 10;
+    // How long a wait for the server's answer may last (waitForReply): for an answer that only
+    // confirms that what was sent before has been carried out, and for an answer that is needed
+    // (a position, the focus, a grab). A local server answers in well under a millisecond.
+    static constexpr int kConfirmLimitMs = 100;
+    static constexpr int kAnswerLimitMs = 250;
 
     static Display& get();
 
     // A window of loop opens: connects on first use and registers with the loop when nothing is
-    // registered. False (with a message on standard error) when there is no display, it is of a
-    // kind this backend cannot draw on, or the loop refuses the registration.
-    bool acquire(IRunLoop* loop);
+    // registered. False when there is no display, it is of a kind this backend cannot draw on,
+    // the connection is broken, or the loop refuses the registration: the reason goes to why, or
+    // without why to standard error.
+    bool acquire(IRunLoop* loop, std::string* why = nullptr);
     // A window of loop closed (its X windows destroyed): moves or removes the registration,
     // disconnects after the last window.
     void release(IRunLoop* loop);
     bool isConnected() const { return connection != nullptr; }
+    // Called once, from the loop, when the connection breaks; none: a line on standard error.
+    void setBrokenHandler(std::function<void()> handler) { brokenHandler = std::move(handler); }
 
     xcb_connection_t* getConnection() const { return connection; }
     xcb_screen_t* getScreen() const { return screen; }
@@ -88,7 +104,7 @@ public:
     const ModifierMasks& getModifierMasks() const { return masks; }
     uint32_t keysymFor(uint8_t keycode, uint16_t state) const;
     // Whether a key whose unshifted keysym is keysym is held now (a round trip); false while
-    // not connected.
+    // not connected or when the server does not answer in time.
     bool isKeyHeld(uint32_t keysym);
     // Time stamp of the last input event (for focus and grabs).
     xcb_timestamp_t getLastEventTime() const { return lastEventTime; }
@@ -97,6 +113,12 @@ public:
     void removeTarget(xcb_window_t window);
     void addServiced(IServiced* s);
     void removeServiced(IServiced* s);
+    // Tells target when one of windows (a window's ancestors, none of them ours) is configured,
+    // moved by gravity or reparented: X tells a window nothing when only an ancestor moves it on
+    // the screen. Replaces what target watched before; each window's structure events are
+    // selected while anyone watches it. unwatchAncestors: nothing any more.
+    void watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows);
+    void unwatchAncestors(IEventTarget* target) { watchAncestors(target, {}); }
 
     // The X cursor of a pointer shape, made from the server's cursor font on first use and freed
     // with the connection; XCB_CURSOR_NONE (the parent's pointer) for kCursorDefault, an unknown
@@ -118,6 +140,11 @@ public:
     }
     // Puts the queued requests on the wire.
     void flush();
+    // The reply (to be freed) of the request numbered sequence, waiting at most limitMs; null
+    // after an error, on a broken connection or when the time ran out. A reply that comes too
+    // late is thrown away when it arrives. answered (optional): whether the server answered in
+    // time. Events read meanwhile wait in the queue (afterRoundTrip).
+    void* waitForReply(unsigned int sequence, int limitMs, bool* answered = nullptr);
     // True inside the loop's callbacks, which service every window before they return.
     bool isInCallback() const { return inCallback; }
 
@@ -130,9 +157,9 @@ private:
     Display() = default;
     ~Display() override = default;
 
-    bool connect();
+    bool connect(std::string& why);
     void disconnect();
-    bool registerWith(IRunLoop* loop);
+    bool registerWith(IRunLoop* loop, std::string& why);
     void unregister();
     void readKeyboard();
     void dispatchQueued(bool readSocket);
@@ -149,6 +176,14 @@ private:
         xcb_window_t window;
         IEventTarget* target;
     };
+    // One window that one target watches.
+    struct Watch
+    {
+        xcb_window_t window;
+        IEventTarget* target;
+    };
+    void selectStructure(xcb_window_t window, bool on);
+    void ancestorEvent(xcb_window_t window, const xcb_generic_event_t* event);
 
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
@@ -158,7 +193,9 @@ private:
     IRunLoop* registeredLoop = nullptr;
     std::vector<LoopUse> loops;
     std::vector<Target> targets;
+    std::vector<Watch> watches;
     std::vector<IServiced*> serviced;
+    std::function<void()> brokenHandler;
     std::vector<uint32_t> keymap;
     std::vector<uint8_t> imageBuffer;
     ModifierMasks masks;

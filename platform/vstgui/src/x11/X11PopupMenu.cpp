@@ -93,28 +93,32 @@ bool PopupMenu::open(int x, int y)
     xcb_create_gc(c, gc, top.window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     // Events outside our windows come to the first level (owner events: our own windows get
     // theirs as usual).
-    auto pointer = xcb_grab_pointer_reply(
-        c,
-        xcb_grab_pointer(c, 1, top.window,
-                         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                             XCB_EVENT_MASK_POINTER_MOTION,
-                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr);
+    const xcb_grab_pointer_cookie_t grab = xcb_grab_pointer(
+        c, 1, top.window,
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    bool answered = false;
+    auto* pointer = static_cast<xcb_grab_pointer_reply_t*>(
+        display.waitForReply(grab.sequence, Display::kAnswerLimitMs, &answered));
     const bool pointerTaken = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(pointer);
     if (!pointerTaken) {
+        // A grab that the server carries out after we stopped waiting is undone right after.
+        if (!answered)
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         closeLevelsAbove(0);
-        display.afterRoundTrip();
+        display.flush();
         return false;
     }
     grabbed = true;
-    // The keyboard is a convenience: without it the menu still works with the mouse.
-    std::free(xcb_grab_keyboard_reply(
-        c, xcb_grab_keyboard(c, 1, top.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr));
+    // The keyboard is a convenience: without it the menu still works with the mouse (the grab,
+    // if the server carries it out late, ends with the menu).
+    std::free(display.waitForReply(
+        xcb_grab_keyboard(c, 1, top.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+            .sequence,
+        Display::kAnswerLimitMs));
     for (Level& level : levels)
         draw(level);
-    display.afterRoundTrip();
     display.flush();
     return true;
 }

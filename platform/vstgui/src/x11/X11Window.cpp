@@ -85,7 +85,14 @@ bool Window::make(const CRect& size, xcb_window_t parent)
         XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
         values);
-    if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+    // The answer to a later request: the creation's error, if any, came before it, and the check
+    // below waits no more. A server that does not answer in time (another client holds a grab of
+    // it) is taken to make the window later; an error that comes then is dropped like the others.
+    bool answered = false;
+    std::free(display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs, &answered));
+    if (!answered) {
+        xcb_discard_reply(c, cookie.sequence);
+    } else if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
         std::fprintf(stderr, "ZUB toolkit: cannot make a window in the parent window 0x%x (X error %d)\n",
                      unsigned(parent), int(error->error_code));
         std::free(error);
@@ -94,6 +101,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
     }
     display.addTarget(window, this);
     display.addServiced(this);
+    parentWindow = parent;
+    watchAncestors();
     gc = xcb_generate_id(c);
     const uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
@@ -123,6 +132,7 @@ Window::~Window()
     if (window) {
         display.removeTarget(window);
         display.removeServiced(this);
+        display.unwatchAncestors(this);
         if (display.isConnected()) {
             xcb_connection_t* c = display.getConnection();
             if (hasFocus && focusBefore != XCB_NONE)
@@ -134,9 +144,10 @@ Window::~Window()
                 xcb_destroy_window(c, window);
                 // Out of the host's window before the host hears that we closed: a host that
                 // looks at, reuses or destroys its window at once must not meet ours there. One
-                // round trip: the server has carried out the destruction when it answers.
-                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-                display.afterRoundTrip();
+                // round trip: the server has carried out the destruction when it answers. Not
+                // longer than a moment: a host that holds a grab of the server while it closes
+                // us would wait for ever (the server answers no one else meanwhile).
+                std::free(display.waitForReply(xcb_get_input_focus(c).sequence, Display::kConfirmLimitMs));
             }
             display.flush();
         }
@@ -215,8 +226,8 @@ bool Window::queryMouseNow(CPoint& where, CButtonState& buttons) const
     if (destroyed || !display.isConnected())
         return false;
     xcb_connection_t* c = display.getConnection();
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
-    display.afterRoundTrip();
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
+        display.waitForReply(xcb_query_pointer(c, window).sequence, Display::kAnswerLimitMs));
     if (!reply)
         return false;
     const bool sameScreen = reply->same_screen;
@@ -231,10 +242,9 @@ bool Window::toRoot(const CPoint& p, int& x, int& y) const
     if (destroyed || !display.isConnected())
         return false;
     xcb_connection_t* c = display.getConnection();
-    auto* reply = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)),
-        nullptr);
-    display.afterRoundTrip();
+    auto* reply = static_cast<xcb_translate_coordinates_reply_t*>(display.waitForReply(
+        xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)).sequence,
+        Display::kAnswerLimitMs));
     if (!reply)
         return false;
     x = reply->dst_x;
@@ -311,13 +321,13 @@ void Window::setKeyboardFocus(bool wanted)
             // X sends keys to the window under the pointer only while the pointer is inside the
             // focus window; with the focus ours, typing reaches the field wherever the pointer
             // is. It goes back to whoever had it when the text field is done.
-            if (auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
+            if (auto* reply = static_cast<xcb_get_input_focus_reply_t*>(
+                    display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs))) {
                 focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
                 std::free(reply);
             }
             xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, display.getLastEventTime());
             hasFocus = true;
-            display.afterRoundTrip();
         }
         display.flush();
         return;
@@ -390,6 +400,9 @@ bool Window::wantsTicks() const
 
 void Window::service()
 {
+    // Once for every batch of moves.
+    if (pointerStale)
+        refreshPointer();
     // Finish what a pop-up or the dialog decided (here, never inside their own event handling,
     // since the answer may close this window).
     if (popup && popup->isFinished()) {
@@ -471,9 +484,102 @@ void Window::trackPointer(const xcb_generic_event_t* event)
     }
 }
 
+void Window::followPosition(const xcb_generic_event_t* event)
+{
+    switch (event->response_type & 0x7f) {
+    case XCB_ENTER_NOTIFY:
+        pointerInside = true;
+        break;
+    case XCB_LEAVE_NOTIFY:
+        if (reinterpret_cast<const xcb_leave_notify_event_t*>(event)->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+            pointerInside = false;
+        break;
+    case XCB_CONFIGURE_NOTIFY: {
+        // A host that moves (scrolls) our window in its own; a size of ours changes nothing.
+        auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (e->x != xInParent || e->y != yInParent)
+            pointerStale = pointerInside;
+        xInParent = e->x;
+        yInParent = e->y;
+        break;
+    }
+    case XCB_GRAVITY_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_gravity_notify_event_t*>(event);
+        xInParent = e->x;
+        yInParent = e->y;
+        pointerStale = pointerInside;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        // Into another window (a window manager's frame around our own top-level window).
+        auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        parentWindow = e->parent;
+        xInParent = e->x;
+        yInParent = e->y;
+        pointerStale = pointerInside;
+        watchAncestors();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Window::ancestorChanged(const xcb_generic_event_t* event)
+{
+    if (destroyed)
+        return;
+    // Any change of an ancestor may move us on the screen; only a pointer inside can be wrong.
+    pointerStale = pointerInside;
+    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+        watchAncestors();
+}
+
+void Window::watchAncestors()
+{
+    // From the parent up to the root's child, one question a level (each bounded). Whatever is
+    // not answered in time stays unwatched: a move up there goes unseen, nothing else.
+    std::vector<xcb_window_t> ancestors;
+    xcb_connection_t* c = display.getConnection();
+    const xcb_window_t root = display.getScreen()->root;
+    for (xcb_window_t w = parentWindow; w != XCB_NONE && w != root;) {
+        ancestors.push_back(w);
+        auto* tree = static_cast<xcb_query_tree_reply_t*>(
+            display.waitForReply(xcb_query_tree(c, w).sequence, Display::kAnswerLimitMs));
+        w = tree ? tree->parent : xcb_window_t(XCB_NONE);
+        std::free(tree);
+    }
+    display.watchAncestors(this, ancestors);
+}
+
+void Window::refreshPointer()
+{
+    pointerStale = false;
+    if (destroyed || !display.isConnected())
+        return;
+    xcb_connection_t* c = display.getConnection();
+    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
+        display.waitForReply(xcb_query_pointer(c, window).sequence, Display::kAnswerLimitMs));
+    if (!reply)
+        return;
+    const CPoint where(reply->win_x, reply->win_y);
+    const uint16_t state = reply->mask;
+    const bool sameScreen = reply->same_screen;
+    std::free(reply);
+    CPoint before;
+    const bool moved = !pointer.position(before) || before != where;
+    pointer.moved(where, state, sameScreen);
+    // As a motion would: what lies under the pointer now hears it. Leaving the window is the
+    // server's to tell (a crossing comes with the move).
+    if (moved && sameScreen && where.x >= 0 && where.y >= 0 && where.x < width && where.y < height)
+        frame->platformOnMouseMoved(where,
+                                    buttonStateFromX(state, display.getModifierMasks()) | extraButtons);
+}
+
 void Window::handleEvent(const xcb_generic_event_t* event)
 {
     trackPointer(event);
+    followPosition(event);
     const ModifierMasks& masks = display.getModifierMasks();
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {

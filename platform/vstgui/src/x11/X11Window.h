@@ -52,6 +52,7 @@ public:
 
     // --- from the display ---
     void handleEvent(const xcb_generic_event_t* event) override;
+    void ancestorChanged(const xcb_generic_event_t* event) override;
     void service() override;
     bool wantsTicks() const override;
 
@@ -67,6 +68,13 @@ private:
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
     void trackPointer(const xcb_generic_event_t* event);
+    // Where the window lies on the screen: a move of it or of an ancestor under a still pointer
+    // brings no pointer event, so the pointer is asked for once (refreshPointer, at the next
+    // service turn) while it is inside. The ancestors (parent up to the root's child) are
+    // watched through the display, found again when one of them or the window is reparented.
+    void followPosition(const xcb_generic_event_t* event);
+    void watchAncestors();
+    void refreshPointer();
     // Adds the key events to the window's event mask (on) or takes them out; only changes go
     // to the server.
     void selectKeys(bool on);
@@ -92,6 +100,10 @@ private:
     bool destroyed = false; // the server destroyed it with the host's window
     bool hasFocus = false;
     bool keysSelected = false; // while a text field edits
+    xcb_window_t parentWindow = XCB_NONE;
+    int16_t xInParent = 0, yInParent = 0;
+    bool pointerInside = false; // between a crossing into the window and one out of it
+    bool pointerStale = false;  // the window moved on the screen under a pointer inside it
 };
 
 } // namespace VSTGUI::X11
