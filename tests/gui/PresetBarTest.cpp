@@ -1015,6 +1015,47 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
     EXPECT_FALSE(w.showsCorner());
 }
 
+// The user drags the Output knob down and to the right, across the zoom corner and beyond, as
+// the window's own input and idle ticks show it: the knob follows the pointer, the window keeps
+// its size. A press over the corner then still zooms.
+TEST_F(PresetBarTest, AKnobDragAcrossTheCornerZoomsNothing)
+{
+    BarWindow& w = window();
+    w.onIdle();
+    const size_t requests = w.zoomRequests.size();
+    VSTGUI::HeadlessWindow* win = w.window();
+    const CPoint knob(358, 252 + 52), corner(OnBar::corner);
+    const auto outputEdits = [&w] {
+        return std::count_if(w.edits.begin(), w.edits.end(),
+                             [](const std::pair<int32_t, double>& e) { return e.first == kParamOutput; });
+    };
+    win->mouseMoved(knob);
+    w.onIdle();
+    win->mouseDown(knob);
+    w.onIdle();
+    for (const CPoint at : {CPoint(400, 340), corner, CPoint(corner.x + 2, corner.y + 2), CPoint(500, 420)}) {
+        win->mouseMoved(at, VSTGUI::kLButton);
+        w.onIdle();
+        w.onIdle();
+    }
+    win->mouseUp(CPoint(500, 420));
+    w.onIdle();
+    EXPECT_EQ(w.zoomRequests.size(), requests) << "no zoom";
+    EXPECT_EQ(w.windowWidth(), 435);
+    EXPECT_EQ(w.windowHeight(), 379);
+    EXPECT_GE(outputEdits(), 5) << "the knob followed the drag";
+
+    win->mouseMoved(corner);
+    w.onIdle();
+    win->mouseDown(corner);
+    w.onIdle();
+    win->mouseMoved(CPoint(corner.x * 1.1, corner.y), VSTGUI::kLButton);
+    w.onIdle();
+    win->mouseUp(CPoint(corner.x * 1.1, corner.y));
+    ASSERT_EQ(w.zoomRequests.size(), requests + 1) << "a press over the corner zooms";
+    EXPECT_NEAR(w.zoomRequests.back(), 1.102, 1e-9);
+}
+
 TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)
 {
     BarWindow& w = window();
