@@ -3,6 +3,8 @@
 #include "PresetBarBasicControl.h"
 #include "ZUBDrawContext.h"
 #include "ZUBEngineView.h"
+#include "ZUBPresetBarEditor.h"
+#include "ZUBViewContainer.h"
 
 namespace {
 
@@ -48,6 +50,17 @@ void PresetBarScaleOptionMenu::draw(ZUBDrawContext* context)
     }
 }
 
+int32_t PresetBarScaleOptionMenu::onMouseDown(ZUBPoint where, uint32_t buttons)
+{
+    auto* handler = dynamic_cast<PresetBarScaleOptionMenuHandler*>(owner);
+    PresetBarScaleMenuButton* button = handler ? handler->getZoomButton() : nullptr;
+    if (button && (buttons & kZUBDoubleClick) && !listRect.contains(where.x, where.y)) {
+        button->onMouseDown(where, buttons); // closes the list through its owner
+        return kZUBMouseHandled;
+    }
+    return ZUBCustomizableOptionMenu::onMouseDown(where, buttons);
+}
+
 PresetBarScaleOptionMenuHandler::PresetBarScaleOptionMenuHandler(const ZUBRect& rect)
     : ZUBCustomizableOptionMenuPackageHandler(rect)
 {
@@ -81,8 +94,23 @@ void PresetBarScaleOptionMenuHandler::addZoomEntries()
         menu->addEntry(entry.text, entry.tag);
 }
 
+ZUBViewContainer* PresetBarScaleOptionMenuHandler::createPopupContainer(ZUBMasterGraphicalEngine& engine,
+                                                                        const ZUBRect& rect)
+{
+    // An overlay lies on the window above the bar and its overlays; a container of the engine
+    // would lie in the product panel, under them, where no catcher sees a click on the bar.
+    return bar ? bar->createContainerView(rect)
+               : ZUBCustomizableOptionMenuPackageHandler::createPopupContainer(engine, rect);
+}
+
 void PresetBarScaleOptionMenuHandler::positionMenu()
 {
+    // An overlay's coordinates are the window's, and the bar lies on the window: the owner's
+    // corner there is its place in the bar (the pointer's coordinates would be the panel's).
+    if (bar && container && !isOpen()) {
+        const ZUBRect barArea = container->getViewSize();
+        setOrigin(ZUBPoint{barArea.left + viewRect.left, barArea.top + viewRect.top});
+    }
     ZUBCustomizableOptionMenuPackageHandler::positionMenu();
     if (zoomButton) {
         zoomButton->setValue(1.0);

@@ -243,6 +243,13 @@ ZUBMasterGraphicalEngine* ZUBCustomizableOptionMenuPackageHandler::getWindowEngi
     return container ? container->getEngine() : nullptr;
 }
 
+ZUBViewContainer*
+ZUBCustomizableOptionMenuPackageHandler::createPopupContainer(ZUBMasterGraphicalEngine& engine,
+                                                              const ZUBRect& rect)
+{
+    return engine.createViewContainer(rect);
+}
+
 void ZUBCustomizableOptionMenuPackageHandler::setValue(double v)
 {
     ZUBKickButton::setValue(v);
@@ -350,12 +357,13 @@ void ZUBCustomizableOptionMenuPackageHandler::openMenu()
     if (!engine || !list || popupContainer)
         return;
     listRect = ZUBRect{0.0, 0.0, kDefaultListWidth, kDefaultListHeight};
-    popupContainer = engine->createViewContainer(listRect);
+    popupContainer = createPopupContainer(*engine, listRect);
     if (!popupContainer)
         return;
     popupContainer->setBackgroundColour(kTransparent);
     popupContainer->addControl(list);
-    catcherContainer = engine->createViewContainer(ZUBRect{0.0, 0.0, kCatcherAreaWidth, kCatcherAreaHeight});
+    catcherContainer =
+        createPopupContainer(*engine, ZUBRect{0.0, 0.0, kCatcherAreaWidth, kCatcherAreaHeight});
     if (!catcherContainer)
         return;
     catcherContainer->setBackgroundColour(kTransparent);

@@ -155,6 +155,10 @@ public:
 protected:
     // The engine of the window the handler's container belongs to; null without one.
     ZUBMasterGraphicalEngine* getWindowEngine() const;
+    // A new container for the pop-up (openMenu asks for two: the list's and the catchers'); by
+    // default the window's, in the coordinates of the engine's mouse position, where onMouseDown
+    // finds the origin. The handler owns the wrapper either way.
+    virtual ZUBViewContainer* createPopupContainer(ZUBMasterGraphicalEngine& engine, const ZUBRect& rect);
 
     ZUBViewContainer* popupContainer = nullptr;   // owned wrapper
     ZUBCustomizableOptionMenu* list = nullptr;    // its view's once added

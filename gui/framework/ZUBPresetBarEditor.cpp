@@ -141,6 +141,7 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
         zoomPopupOwner->setPlacementCode(ZUBCustomizableOptionMenuPackageHandler::kPlacementBelowLeft);
         zoomPopupOwner->setPopupOffset(ZUBPoint{-60.0, 26.0});
         zoomPopupOwner->addZoomEntries();
+        zoomPopupOwner->setBar(this);
         zoomButton->setMenuOwner(zoomPopupOwner);
         add(zoomPopupOwner, nullptr);
         saveButton = add(new PresetBarLabelButton(l.save, kTagSavePreset), kSaveTooltip);
@@ -223,6 +224,19 @@ void ZUBPresetBarEditor::resizeBar(int32_t w, int32_t h)
     if (blankBottom)
         blankBottom->setViewSize(layout.blankBottom);
     engine->addViewContainer(barContainer);
+    keepZoomListOnTop();
+}
+
+void ZUBPresetBarEditor::keepZoomListOnTop()
+{
+    // A container attached to the window goes on top of everything there: an open zoom list
+    // goes back above it, so that its catchers still take every click outside it.
+    ZUBViewContainer* popup =
+        zoomPopupOwner && zoomPopupOwner->isOpen() ? zoomPopupOwner->getCatcherContainer() : nullptr;
+    if (!popup)
+        return;
+    engine->removeViewContainer(popup);
+    engine->addViewContainer(popup);
 }
 
 void ZUBPresetBarEditor::closeControls()
@@ -412,6 +426,7 @@ bool ZUBPresetBarEditor::switchOverlay(ZUBViewContainer* overlay, bool& isOpen, 
     if (opening) {
         engine->editParameter(openedNotice, 1.0);
         engine->addViewContainer(overlay);
+        keepZoomListOnTop();
     } else {
         engine->removeViewContainer(overlay);
     }

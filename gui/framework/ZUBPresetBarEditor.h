@@ -146,6 +146,8 @@ private:
     void updateResizeHold();
     // Attaches a closed overlay (after its notice) or detaches an open one; true when it opened.
     bool switchOverlay(ZUBViewContainer* overlay, bool& isOpen, int32_t openedNotice);
+    // An open zoom list back on top of the window, after a container was attached above it.
+    void keepZoomListOnTop();
     // The zoom corner's idle turn: its overlay, with the size pointer, is on the window while the
     // pointer is over the corner or drags it; the drag zooms the window.
     void runZoomCorner();

@@ -9,6 +9,9 @@ ZUBZoomCornerDrag::Step ZUBZoomCornerDrag::tick(const Tick& t)
     Step step;
     const double x = t.pointer.x, y = t.pointer.y, z = t.zoom;
     const double barHeight = ZUBPresetBarLayout::kBarHeight;
+    // Pressed since the last tick: the only press a drag may start from.
+    const bool pressed = t.leftButton && !leftHeld;
+    leftHeld = t.leftButton;
     if (dragging) {
         // The release ends the drag where it is; the overlay goes on a later tick, once the
         // pointer is seen away from the corner.
@@ -34,7 +37,7 @@ ZUBZoomCornerDrag::Step ZUBZoomCornerDrag::tick(const Tick& t)
             shown = true;
             step.show = true;
         }
-        if (t.leftButton) {
+        if (pressed) {
             startZoom = z;
             start = ZUBPoint{z * x, z * y + barHeight};
             dragging = true;
@@ -50,4 +53,5 @@ void ZUBZoomCornerDrag::reset()
 {
     shown = false;
     dragging = false;
+    leftHeld = true;
 }

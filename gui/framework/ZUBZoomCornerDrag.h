@@ -5,6 +5,9 @@
 // other overlays is open) or drags it, and a drag with the left button zooms the window by how
 // far the pointer moved from where the drag began, along the axis that moved more. The drag
 // follows by polling, so it goes on wherever the pointer goes until the button is released.
+// Only a press over the corner starts one: the ticks must have seen the button up before they
+// see it held there. A button already held when the pointer comes over the corner belongs to a
+// gesture that began elsewhere (a knob dragged across the corner) and is left to it.
 // GUI thread only.
 
 #include "ZUBGuiTypes.h"
@@ -31,7 +34,8 @@ public:
     };
 
     Step tick(const Tick& t);
-    // The window closed or opened: no drag, and the overlay is not on the window.
+    // The window closed or opened: no drag, and the overlay is not on the window. A button held
+    // now was pressed before the window opened: it starts no drag.
     void reset();
 
     // The overlay is on the window (the zoom corner then reports zoom changes).
@@ -40,6 +44,9 @@ public:
 private:
     bool shown = false;
     bool dragging = false;
+    // The left button as the last tick saw it; held until a tick sees it up, since a window's
+    // first tick cannot tell where a press it finds began.
+    bool leftHeld = true;
     ZUBPoint start; // window pixels where the drag began
     double startZoom = 1.0;
 };

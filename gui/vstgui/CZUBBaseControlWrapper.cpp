@@ -45,6 +45,7 @@ CMouseEventResult CZUBBaseControlWrapper::onMouseDown(const CPoint& where, const
     const bool hostClicks = control->wantsHostClicks();
     ZUBMasterGraphicalEngine* window = engine;
     SharedPointer<CView> guard(this);
+    lastMousePoint = where;
     const int32_t result = control->onMouseDown(toZUBPoint(where), word);
     if (hostClicks && window)
         window->onParameterMouseDown(tag, word);
@@ -71,6 +72,7 @@ CMouseEventResult CZUBBaseControlWrapper::onMouseUp(const CPoint& where, const C
 
 CMouseEventResult CZUBBaseControlWrapper::onMouseMoved(const CPoint& where, const CButtonState& buttons)
 {
+    lastMousePoint = where;
     return forwardMouse(where, buttons,
                         [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseMoved(p, b); });
 }
@@ -85,6 +87,17 @@ CMouseEventResult CZUBBaseControlWrapper::onMouseExited(const CPoint& where, con
 {
     return forwardMouse(where, buttons,
                         [](ZUBBaseControl* c, ZUBPoint p, uint32_t b) { return c->onMouseExited(p, b); });
+}
+
+void CZUBBaseControlWrapper::onMouseCancel()
+{
+    ZUBBaseControl* control = getEngineControl();
+    if (!control)
+        return;
+    SharedPointer<CView> guard(this); // as for a press
+    control->onMouseUp(toZUBPoint(lastMousePoint), 0);
+    if (control->isEditing())
+        control->endEdit();
 }
 
 bool CZUBBaseControlWrapper::onWheel(const CPoint& where, const CMouseWheelAxis&, const float& distance,

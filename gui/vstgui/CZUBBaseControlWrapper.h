@@ -33,6 +33,10 @@ public:
                                              const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseExited(const VSTGUI::CPoint& where,
                                             const VSTGUI::CButtonState& buttons) override;
+    // The press's release will not come: the engine control hears the release at the last point
+    // this view saw, with no button held, and an edit it still has open ends (one begin, one
+    // end per gesture, whatever cut it short).
+    void onMouseCancel() override;
     bool onWheel(const VSTGUI::CPoint& where, const VSTGUI::CMouseWheelAxis& axis, const float& distance,
                  const VSTGUI::CButtonState& buttons) override;
 
@@ -84,6 +88,7 @@ private:
 
     VSTGUI::CDrawContext* current = nullptr;
     ZUBMasterGraphicalEngine* engine;
+    VSTGUI::CPoint lastMousePoint; // of the last press or move that reached the view
     ViewFace face; // last: destroyed first, deleting the engine control before the toolkit parts
 };
 

@@ -41,6 +41,12 @@ CMouseEventResult ZUBFrame::onMouseExited(const CPoint& where, const CButtonStat
     return kMouseEventHandled;
 }
 
+void ZUBFrame::platformOnMouseCancelled()
+{
+    mouseButtons = 0;
+    CFrame::platformOnMouseCancelled();
+}
+
 bool ZUBFrame::setZoom(double z)
 {
     if (z == 0.0 || std::isnan(z))

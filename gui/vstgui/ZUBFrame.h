@@ -22,6 +22,8 @@ public:
                                            const VSTGUI::CButtonState& buttons) override;
     VSTGUI::CMouseEventResult onMouseExited(const VSTGUI::CPoint& where,
                                             const VSTGUI::CButtonState& buttons) override;
+    // The window lost the pointer: its buttons are no longer the frame's to report.
+    void platformOnMouseCancelled() override;
 
     // 0 (or not a number): false and nothing changes. 0.01 or less: 1.0; otherwise limited to
     // 0.7..4.0. The frame's size is not changed.
@@ -29,7 +31,8 @@ public:
 
     // The last mouse event the frame received was inside it.
     bool isMouseInside() const { return mouseInside; }
-    // The button state of the last press or move; 0 after a release or when the pointer left.
+    // The button state of the last press or move; 0 after a release, when the pointer left, or
+    // when the window lost it.
     uint32_t getMouseButtons() const { return mouseButtons; }
     // Hears every press, at its own position (frame coordinates), before any view does.
     void setPressObserver(std::function<void(const VSTGUI::CPoint&)> observer)

@@ -112,7 +112,10 @@ bool PLUGIN_API ZUBVSTGUIEditorWrapperV2::open(void* parent, const PlatformType&
 void PLUGIN_API ZUBVSTGUIEditorWrapperV2::close()
 {
     leaveOpenEditors(this);
-    ZUBVSTGUIEditorWrapperV1::close();
+    ZUBVSTGUIEditorWrapperV1::close(); // a drag under way ends with the frame
+    // The host must not keep a parameter in an edit that no control will end.
+    for (const int32_t tag : std::exchange(editsBegun, {}))
+        controller->endEdit(static_cast<Vst::ParamID>(tag));
 }
 
 CMessageResult ZUBVSTGUIEditorWrapperV2::notify(CBaseObject* sender, const char* message)
@@ -125,14 +128,24 @@ CMessageResult ZUBVSTGUIEditorWrapperV2::notify(CBaseObject* sender, const char*
 
 void ZUBVSTGUIEditorWrapperV2::controlBeginEdit(CControl* control)
 {
-    if (controller && control)
-        controller->beginEdit(static_cast<Vst::ParamID>(control->getTag()));
+    if (!controller || !control)
+        return;
+    const int32_t tag = control->getTag();
+    if (std::find(editsBegun.begin(), editsBegun.end(), tag) != editsBegun.end())
+        return;
+    editsBegun.push_back(tag);
+    controller->beginEdit(static_cast<Vst::ParamID>(tag));
 }
 
 void ZUBVSTGUIEditorWrapperV2::controlEndEdit(CControl* control)
 {
-    if (controller && control)
-        controller->endEdit(static_cast<Vst::ParamID>(control->getTag()));
+    if (!controller || !control)
+        return;
+    const auto begun = std::find(editsBegun.begin(), editsBegun.end(), control->getTag());
+    if (begun == editsBegun.end())
+        return;
+    editsBegun.erase(begun);
+    controller->endEdit(static_cast<Vst::ParamID>(control->getTag()));
 }
 
 void ZUBVSTGUIEditorWrapperV2::beginEdit(int32_t)

@@ -5,12 +5,15 @@
 // (435 x 379 for this panel, zoom or not), the editor view's own toolkit timer at 30 ms, and the
 // shared 33 ms idle of the library (IdleUpdate_ZUB_Handler) over every open window, which this
 // wrapper joins at open and leaves at close. It passes the begin and end of a control edit to the
-// VST3 edit controller when it has one (the VST3 binding), once each.
+// VST3 edit controller when it has one (the VST3 binding), once each: every begin gets one end, at
+// the latest when the window closes.
 // Threads: GUI thread only.
 
 #include "ZUBVSTGUIEditorWrapperV1.h"
 
 #include "pluginterfaces/vst/ivstplugview.h"
+
+#include <vector>
 
 namespace Quendra {
 
@@ -35,13 +38,14 @@ public:
     // The frame is the panel with the band above it; the window joins gOpenEditors once opened.
     // An open window is closed first, so it is never listed twice.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
-    // Leaves gOpenEditors, then closes as the base does.
+    // Leaves gOpenEditors, then closes as the base does; an edit still begun then ends.
     void PLUGIN_API close() override;
 
     // The toolkit timer's "timer fired": onIdle, then the editor view's own handling.
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, const char* message) override;
 
-    // The control listener's begin and end of an edit go to the edit controller, when there is one.
+    // The control listener's begin and end of an edit go to the edit controller, when there is one:
+    // a begin of a tag already begun and an end of one not begun are not passed on.
     void controlBeginEdit(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
     // The frame's editor interface hears them too; the controller hears each only once, above.
@@ -65,6 +69,10 @@ public:
 protected:
     double minimumSize[2] = {0, 0}; // width, height
     double maximumSize[2] = {0, 0};
+
+private:
+    // The tags whose edit the controller has begun and not yet ended.
+    std::vector<int32_t> editsBegun;
 };
 
 } // namespace Quendra

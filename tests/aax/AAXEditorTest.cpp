@@ -322,6 +322,66 @@ TEST(AAXEditor, AKnobEditGoesToTheHostAndTheKnobFollowsTheHostsAnswer)
     EXPECT_EQ(instance.automationLog().back().kind, AutomationEvent::Release);
 }
 
+// A drag cut short is still one gesture for the host, touched once and released once: the window
+// losing the pointer, a second button over another knob, a new press before the release came. The
+// next drag touches the parameter again.
+TEST(AAXEditor, ADragCutShortIsReleasedAndTheNextOneTouchesAgain)
+{
+    Instance instance(bundle(), Component::Stereo);
+    ViewContainer view = headlessView();
+    instance.setView(&view);
+    VSTGUI::HeadlessWindow* window = windowOf(instance);
+    const VSTGUI::CPoint damp(358, 104 + kBand), moved(kDecayCentre.x, kDecayCentre.y - 10);
+    // The host's calls as "t2", "s2", "r2" (the parameter's index), repeated sets once.
+    const auto gestures = [&instance] {
+        std::vector<std::string> out;
+        for (const AutomationEvent& e : instance.automationLog()) {
+            const char kind = e.kind == AutomationEvent::Touch ? 't'
+                              : e.kind == AutomationEvent::Set ? 's'
+                                                               : 'r';
+            std::string text = kind + e.id.substr(0, e.id.find(':'));
+            if (out.empty() || out.back() != text)
+                out.push_back(std::move(text));
+        }
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        std::vector<std::string> gestures;
+    } cases[] = {
+        {"released", [&] { window->mouseUp(moved); }, {"t2", "s2", "r2"}},
+        {"the window loses the pointer", [&] { window->mouseCancelled(); }, {"t2", "s2", "r2"}},
+        {"a second button over another knob",
+         [&] {
+             window->mouseDown(damp, VSTGUI::kLButton | VSTGUI::kRButton);
+             window->mouseUp(damp, VSTGUI::kRButton);
+         },
+         {"t2", "s2", "r2", "t3", "s3", "r3"}},
+        {"a new press before the release came",
+         [&] {
+             window->mouseDown(kDecayCentre);
+             window->mouseUp(kDecayCentre);
+         },
+         {"t2", "s2", "r2", "t2", "s2", "r2"}},
+    };
+    for (const auto& c : cases) {
+        instance.clearAutomationLog();
+        window->mouseDown(kDecayCentre);
+        window->mouseMoved(moved, VSTGUI::kLButton);
+        c.interrupt();
+        EXPECT_EQ(gestures(), c.gestures) << c.what;
+        EXPECT_FALSE(instance.touched("2: Decay")) << c.what;
+        instance.clearAutomationLog();
+        window->mouseDown(kDecayCentre);
+        window->mouseUp(kDecayCentre);
+        EXPECT_EQ(gestures(), (std::vector<std::string>{"t2", "s2", "r2"}))
+            << "the next drag, after: " << c.what;
+    }
+    instance.setView(nullptr);
+}
+
 TEST(AAXEditor, NoticesReachTheProductSideAndTheWindowAndEngineValuesAreStored)
 {
     const struct

@@ -75,11 +75,14 @@ TEST(PresetBarRender, TheBarAt100And200Percent)
 TEST(PresetBarRender, TheZoomPopupOverThePanel)
 {
     RenderedBar bar(1.0);
+    // Taken while nothing covers it: the open list's catchers lie over the whole bar.
+    auto* owner = bar.window.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
+    ASSERT_NE(owner, nullptr);
     bar.window.window()->mouseMoved(VSTGUI::CPoint(30, 13));
     bar.window.onIdle(); // the pointer as the window samples it places the list
     bar.window.window()->click(VSTGUI::CPoint(30, 13));
     bar.window.window()->mouseMoved(VSTGUI::CPoint(60, 58 + 4 * 20 + 10)); // hovering "150%"
-    ASSERT_TRUE(bar.window.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner)->isOpen());
+    ASSERT_TRUE(owner->isOpen());
     check(bar.draw(), "presetbar-zoom-popup.png");
 }
 

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -893,21 +894,23 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     PresetBarScaleOptionMenuHandler* popup =
         w.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
     ASSERT_NE(popup, nullptr);
-    auto zoomButton = [&w]() { return w.controlAt<PresetBarScaleMenuButton>(OnBar::zoom); };
+    // Taken while nothing covers it: the open list's catchers lie over the whole bar.
+    PresetBarScaleMenuButton* const zoomButton = w.controlAt<PresetBarScaleMenuButton>(OnBar::zoom);
+    ASSERT_NE(zoomButton, nullptr);
 
     // The pop-up shows under the bar: its entry i lies at window y 58 + 20 i to 78 + 20 i.
     click(OnBar::zoom);
     ASSERT_TRUE(popup->isOpen());
-    EXPECT_EQ(popup->getPopupContainer()->getViewSize(), (ZUBRect{1, 2, 201, 230}));
-    EXPECT_EQ(zoomButton()->getValue(), 1.0);
+    EXPECT_EQ(popup->getPopupContainer()->getViewSize(), (ZUBRect{1, 54, 201, 282}));
+    EXPECT_EQ(zoomButton->getValue(), 1.0);
     click(CPoint(50, 58 + 4 * 20 + 10)); // "150%"
     EXPECT_FALSE(popup->isOpen());
     EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.5);
     EXPECT_EQ(w.windowWidth(), 652);
     EXPECT_EQ(w.windowHeight(), 568);
-    EXPECT_STREQ(zoomButton()->getLabel(), "150%");
+    EXPECT_STREQ(zoomButton->getLabel(), "150%");
     EXPECT_EQ(manager().zoomPercent, 150);
-    EXPECT_EQ(zoomButton()->getValue(), 0.0);
+    EXPECT_EQ(zoomButton->getValue(), 0.0);
 
     // "Increase 5%" keeps the list open; "Close" closes it without a change.
     click(OnBar::zoom);
@@ -922,14 +925,14 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     // A double click gives 100 %.
     w.window()->doubleClick(CPoint(OnBar::zoom.x * w.effectiveZoom, OnBar::zoom.y * w.effectiveZoom));
     EXPECT_DOUBLE_EQ(w.zoomRequests.back(), 1.0);
-    EXPECT_STREQ(zoomButton()->getLabel(), "100%");
+    EXPECT_STREQ(zoomButton->getLabel(), "100%");
 
     // One wheel notch: 105 %, stored for the instance and in setting 47.
     w.window()->wheel(CPoint(OnBar::zoom.x, OnBar::zoom.y), 1.0f);
     EXPECT_NEAR(w.zoomRequests.back(), 1.05, 1e-9);
     EXPECT_EQ(w.windowWidth(), 456);
     EXPECT_EQ(w.windowHeight(), 397);
-    EXPECT_STREQ(zoomButton()->getLabel(), "105%");
+    EXPECT_STREQ(zoomButton->getLabel(), "105%");
     EXPECT_EQ(manager().zoomPercent, 105);
     double stored = 0.0;
     readRegistrySetting(kSettingZoom, &stored);
@@ -939,11 +942,155 @@ TEST_F(PresetBarTest, ZoomByPopupWheelAndDoubleClick)
     w.setZoom(0.7);
     manager().setZoomFactor(0.7);
     w.refreshZoomLabels();
-    zoomButton()->setZoom(0.7);
+    zoomButton->setZoom(0.7);
     click(OnBar::zoom);
     ASSERT_TRUE(popup->isOpen());
     click(CPoint(50, 58 + 9 * 20 + 10));
     EXPECT_NEAR(w.zoomRequests.back(), 0.7, 1e-9);
+}
+
+// The clipboard value Copy writes ("MemoA"); empty when there is none.
+Bytes storedClipboard()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKeyPath, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return {};
+    DWORD size = 0;
+    Bytes bytes;
+    if (RegQueryValueExW(key, kClipboardValueName, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        bytes.resize(size);
+        if (RegQueryValueExW(key, kClipboardValueName, nullptr, nullptr, bytes.data(), &size) !=
+            ERROR_SUCCESS)
+            bytes.clear();
+    }
+    RegCloseKey(key);
+    return bytes;
+}
+
+// With the zoom list open, a click anywhere outside it closes it and does only what a click on the
+// panel does: no control under the click acts (no dialog, no overlay, no preset, no zoom, no
+// clipboard), whatever the zoom.
+TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
+{
+    BarWindow& w = window();
+    PresetBarScaleOptionMenuHandler* popup =
+        w.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
+    ASSERT_NE(popup, nullptr);
+    // What a click did: the edits and notices it sent, and whatever else changed.
+    struct Effects
+    {
+        std::vector<std::pair<int32_t, double>> edits;
+        size_t dialogs = 0, zooms = 0, sent = 0, messages = 0;
+        bool browser = false, config = false, presets = false, clipboard = false;
+        bool operator==(const Effects&) const = default;
+    };
+    const auto state = [this] {
+        void* image = nullptr;
+        const int32_t size = manager().writeHostState(&image);
+        Bytes bytes(static_cast<uint8_t*>(image), static_cast<uint8_t*>(image) + size);
+        for (const int32_t n :
+             {manager().group, manager().folder, manager().entry, manager().undoCursor, manager().undoNewest,
+              int32_t(manager().currentRecord == &manager().setupA.current)})
+            bytes.push_back(uint8_t(n));
+        return bytes;
+    };
+    // Opens the list, clicks at a window point of the unzoomed layout, answers what changed.
+    const auto clickWithTheListOpen = [&](const CPoint& at, const char* what) {
+        click(OnBar::zoom);
+        EXPECT_TRUE(popup->isOpen()) << what;
+        w.edits.clear();
+        const size_t dialogs = w.dialogs.size(), zooms = w.zoomRequests.size(), sent = binding().sent.size(),
+                     shown = messages.size();
+        const Bytes before = state(), clipboard = storedClipboard();
+        click(at);
+        EXPECT_FALSE(popup->isOpen()) << what;
+        EXPECT_FALSE(w.isAttached(popup->getCatcherContainer())) << what;
+        Effects e{w.edits,
+                  w.dialogs.size() - dialogs,
+                  w.zoomRequests.size() - zooms,
+                  binding().sent.size() - sent,
+                  messages.size() - shown,
+                  w.showsBrowser(),
+                  w.showsConfigMenu(),
+                  state() != before,
+                  storedClipboard() != clipboard};
+        // Whatever a click opened is closed again for the next one.
+        if (w.hasOpenDialog())
+            w.cancelDialog();
+        if (e.browser || e.config)
+            click(OnBar::blankTop);
+        return e;
+    };
+    for (const double zoom : {1.0, 4.0}) {
+        manager().setZoomFactor(zoom);
+        w.onIdle();
+        ASSERT_NEAR(w.effectiveZoom, zoom, 1e-9);
+        const Effects panel = clickWithTheListOpen(CPoint(300, 300), "the panel");
+        ASSERT_FALSE(panel.browser);
+        ASSERT_EQ(panel.dialogs, 0u);
+        const struct
+        {
+            const char* what;
+            CPoint at;
+        } controls[] = {{"zoom", OnBar::zoom},
+                        {"pop-up owner", OnBar::zoomPopupOwner},
+                        {"previous/next", OnBar::nudge},
+                        {"name", OnBar::name},
+                        {"top blank", OnBar::blankTop},
+                        {"configuration", OnBar::config},
+                        {"Save", OnBar::save},
+                        {"Copy", OnBar::copy},
+                        {"Paste", OnBar::paste},
+                        {"A/B", OnBar::abSwitch},
+                        {"A/B copy", OnBar::abCopy},
+                        {"undo/redo", OnBar::undoRedo},
+                        {"bottom blank", OnBar::blankBottom}};
+        for (const auto& [what, at] : controls) {
+            const Effects bar = clickWithTheListOpen(at, what);
+            EXPECT_TRUE(bar == panel)
+                << what << " at " << zoom << ": " << bar.edits.size() << " edits, " << bar.dialogs
+                << " dialogs, browser " << bar.browser << ", configuration " << bar.config << ", presets "
+                << bar.presets << ", zooms " << bar.zooms << ", clipboard " << bar.clipboard
+                << ", values sent " << bar.sent;
+        }
+    }
+}
+
+// What goes on the window while the zoom list is open (the configuration overlay that the rear
+// panel brings, the bar laid out anew) goes under the list: a click outside it still only closes
+// it.
+TEST_F(PresetBarTest, TheZoomListStaysAboveWhatTheWindowShowsAfterIt)
+{
+    BarWindow& w = window();
+    PresetBarScaleOptionMenuHandler* popup =
+        w.controlAt<PresetBarScaleOptionMenuHandler>(OnBar::zoomPopupOwner);
+    ASSERT_NE(popup, nullptr);
+    const struct
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+        CPoint at; // over what came
+    } cases[] = {
+        {"the rear panel's configuration overlay (its switch strip)",
+         [&w] { w.parameterChanged(kIndexShowRearPanel, 1.0); }, CPoint(300, 66)},
+        {"the bar laid out anew", [&w] { w.resize(BarWindow::kPanelWidth, BarWindow::kPanelHeight); },
+         OnBar::save},
+    };
+    for (const auto& c : cases) {
+        click(OnBar::zoom);
+        ASSERT_TRUE(popup->isOpen()) << c.what;
+        c.meanwhile();
+        const bool config = w.showsConfigMenu();
+        const size_t dialogs = w.dialogs.size();
+        w.edits.clear();
+        click(c.at);
+        EXPECT_FALSE(popup->isOpen()) << c.what;
+        EXPECT_EQ(w.dialogs.size(), dialogs) << c.what;
+        EXPECT_EQ(w.showsConfigMenu(), config) << c.what;
+        EXPECT_TRUE(w.edits.empty()) << c.what;
+        if (config)
+            w.parameterChanged(kIndexShowFrontPanel, 1.0);
+    }
 }
 
 TEST_F(PresetBarTest, ZoomReportsWithoutAUserChangeAreIgnored)
@@ -1019,6 +1166,47 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
     w.mouse = corner;
     w.idle();
     EXPECT_FALSE(w.showsCorner());
+}
+
+// The user drags the Output knob down and to the right, across the zoom corner and beyond, as
+// the window's own input and idle ticks show it: the knob follows the pointer, the window keeps
+// its size. A press over the corner then still zooms.
+TEST_F(PresetBarTest, AKnobDragAcrossTheCornerZoomsNothing)
+{
+    BarWindow& w = window();
+    w.onIdle();
+    const size_t requests = w.zoomRequests.size();
+    VSTGUI::HeadlessWindow* win = w.window();
+    const CPoint knob(358, 252 + 52), corner(OnBar::corner);
+    const auto outputEdits = [&w] {
+        return std::count_if(w.edits.begin(), w.edits.end(),
+                             [](const std::pair<int32_t, double>& e) { return e.first == kParamOutput; });
+    };
+    win->mouseMoved(knob);
+    w.onIdle();
+    win->mouseDown(knob);
+    w.onIdle();
+    for (const CPoint at : {CPoint(400, 340), corner, CPoint(corner.x + 2, corner.y + 2), CPoint(500, 420)}) {
+        win->mouseMoved(at, VSTGUI::kLButton);
+        w.onIdle();
+        w.onIdle();
+    }
+    win->mouseUp(CPoint(500, 420));
+    w.onIdle();
+    EXPECT_EQ(w.zoomRequests.size(), requests) << "no zoom";
+    EXPECT_EQ(w.windowWidth(), 435);
+    EXPECT_EQ(w.windowHeight(), 379);
+    EXPECT_GE(outputEdits(), 5) << "the knob followed the drag";
+
+    win->mouseMoved(corner);
+    w.onIdle();
+    win->mouseDown(corner);
+    w.onIdle();
+    win->mouseMoved(CPoint(corner.x * 1.1, corner.y), VSTGUI::kLButton);
+    w.onIdle();
+    win->mouseUp(CPoint(corner.x * 1.1, corner.y));
+    ASSERT_EQ(w.zoomRequests.size(), requests + 1) << "a press over the corner zooms";
+    EXPECT_NEAR(w.zoomRequests.back(), 1.102, 1e-9);
 }
 
 TEST_F(PresetBarTest, TheStoredZoomComesBackAfterAReopenAndInANewInstance)

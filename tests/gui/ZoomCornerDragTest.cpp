@@ -90,10 +90,27 @@ TEST(ZoomCornerDrag, PointerSequences)
          {{kX, kY, kDown, 1.0, false, true},
           {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102},
           {kX * 1.1, kY, kDown, 1.102, false, false, false, 1.102}}},
-        {"a button held from elsewhere starts a drag over the corner",
+        {"a button held from elsewhere starts no drag over the corner; a press there does",
          {{300, 200, kDown},
           {kX, kY, kDown, 1.0, false, true},
+          {kX * 1.1, kY, kDown, 1.0, false, false, true},
+          {kX, kY, kUp, 1.0, false, true},
+          {kX, kY, kDown},
           {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102}}},
+        {"a knob dragged across the corner and beyond: the corner shows and goes, nothing zooms",
+         {{358, 304, kDown},
+          {400, 340, kDown},
+          {kX, kY, kDown, 1.0, false, true},
+          {kX + 20, kY + 10, kDown, 1.0, false, false, true},
+          {kX + 60, kY + 40, kDown},
+          {kX, kY, kDown, 1.0, false, true},
+          {kX, kY, kUp}}},
+        {"a press seen first while an overlay is open starts no drag once it closes",
+         {{kX, kY, kDown, 1.0, true},
+          {kX, kY, kDown, 1.0, false, true},
+          {kX * 1.1, kY, kDown, 1.0, false, false, true}}},
+        {"a press over the corner between two ticks counts as one there",
+         {{kX, kY, kDown, 1.0, false, true}, {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102}}},
         {"an overlay opened during a drag does not stop it",
          {{kX, kY, kDown, 1.0, false, true}, {kX * 1.1, kY, kDown, 1.0, true, false, false, 1.102}}},
         {"a still pointer during a drag asks for the zoom it began at",
@@ -102,6 +119,8 @@ TEST(ZoomCornerDrag, PointerSequences)
     };
     for (const Case& c : cases) {
         ZUBZoomCornerDrag drag;
+        // Each case begins with the pointer at rest, away from the corner, no button held.
+        run(drag, Tick{10, 10, kUp});
         int tick = 0;
         for (const Tick& t : c.ticks) {
             SCOPED_TRACE(testing::Message() << c.what << ", tick " << tick++);
@@ -134,10 +153,18 @@ TEST(ZoomCornerDrag, AWindowClosedOrOpenedEndsTheDrag)
     ASSERT_TRUE(drag.isShown());
     drag.reset(); // the overlay went with the window
     EXPECT_FALSE(drag.isShown());
-    // No drag goes on: the button still held over the corner starts a new one, a move away from
-    // it zooms nothing.
+    // No drag goes on: a move away from the corner zooms nothing, and the button still held
+    // over it shows the corner again but starts no drag (the press came before the window).
     const ZUBZoomCornerDrag::Step back = run(drag, Tick{300, 200, kDown});
     EXPECT_FALSE(back.zooms);
     EXPECT_FALSE(back.hide);
     EXPECT_TRUE(run(drag, Tick{kX, kY, kDown}).show);
+    EXPECT_FALSE(run(drag, Tick{kX * 1.1, kY, kDown}).zooms);
+    // The same at once after a reset over the corner; a new press there drags again.
+    drag.reset();
+    EXPECT_TRUE(run(drag, Tick{kX, kY, kDown}).show);
+    EXPECT_FALSE(run(drag, Tick{kX * 1.1, kY, kDown}).zooms);
+    run(drag, Tick{kX, kY, kUp});
+    run(drag, Tick{kX, kY, kDown});
+    EXPECT_TRUE(run(drag, Tick{kX * 1.1, kY, kDown}).zooms);
 }

@@ -359,6 +359,117 @@ TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
     editor->call(effEditClose);
 }
 
+// A drag in the window is one gesture for the host, however it ends: released inside or outside
+// the window, the host's window unmapped and mapped again under it, another client asking for the
+// pointer (refused while the press holds it), a second button over another knob. Each ends with
+// one end edit, and the next drag of the knob begins anew.
+TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
+{
+    const xcb_window_t window = openWithEditor();
+    ASSERT_NE(window, 0u);
+    const xcb_window_t parent = parents.back();
+    const auto [kx, ky] = onScreen(window, kDecayCentre);
+    const auto [dx, dy] = onScreen(window, Point{358, 104 + 52}); // the Damp knob
+    const int outX = x.screen->width_in_pixels - 20, outY = 20;   // the root window, not the host's
+    // The host's edit calls as "b2", "a2", "e2", repeated values once.
+    const auto edits = [&] {
+        std::vector<std::string> out;
+        for (const HostCall& c :
+             host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit})) {
+            const char kind = c.opcode == audioMasterBeginEdit  ? 'b'
+                              : c.opcode == audioMasterAutomate ? 'a'
+                                                                : 'e';
+            std::string e = kind + std::to_string(c.index);
+            if (out.empty() || out.back() != e)
+                out.push_back(std::move(e));
+        }
+        return out;
+    };
+    const auto settlesAt = [&](const std::vector<std::string>& expected) {
+        const bool reached = waitUntil([&] { return edits() == expected; });
+        editor->waitForIdles(2);
+        return reached && edits() == expected;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        std::vector<std::string> edits;
+    };
+    const Case cases[] = {
+        {"released", [&] { x.button(1, false); }, {"b2", "a2", "e2"}},
+        {"released outside the window",
+         [&] {
+             x.moveTo(outX, outY);
+             x.button(1, false);
+         },
+         {"b2", "a2", "e2"}},
+        {"the host unmaps its window, the button is released, the window comes back",
+         [&] {
+             xcb_unmap_window(x.c, parent);
+             x.sync();
+             editor->waitForIdles(2);
+             x.button(1, false);
+             xcb_map_window(x.c, parent);
+             x.sync();
+         },
+         {"b2", "a2", "e2"}},
+        {"the host unmaps its window and maps it again before the release",
+         [&] {
+             xcb_unmap_window(x.c, parent);
+             x.sync();
+             editor->waitForIdles(2);
+             xcb_map_window(x.c, parent);
+             x.sync();
+             x.button(1, false);
+         },
+         {"b2", "a2", "e2"}},
+        {"another client asks for the pointer",
+         [&] {
+             auto* reply = xcb_grab_pointer_reply(x.c,
+                                                  xcb_grab_pointer(x.c, 0, x.screen->root, 0,
+                                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                                   XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                                  nullptr);
+             EXPECT_TRUE(reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED) << "the press holds it";
+             std::free(reply);
+             x.button(1, false);
+             xcb_ungrab_pointer(x.c, XCB_CURRENT_TIME);
+             x.sync();
+         },
+         {"b2", "a2", "e2"}},
+        {"a second button over another knob",
+         [&] {
+             x.moveTo(dx, dy);
+             x.button(3, true);
+             x.button(3, false);
+             x.button(1, false);
+         },
+         {"b2", "a2", "e2", "b3", "a3", "e3"}},
+    };
+    for (const Case& c : cases) {
+        x.moveTo(kx, ky);
+        editor->waitForIdles(1);
+        host.clear();
+        x.button(1, true);
+        x.moveTo(kx, ky - 10);
+        ASSERT_TRUE(waitUntil([&] { return edits() == std::vector<std::string>{"b2", "a2"}; })) << c.what;
+        c.interrupt();
+        EXPECT_TRUE(settlesAt(c.edits)) << c.what << ": " << testing::PrintToString(edits());
+        // The next drag of the knob.
+        x.moveTo(kx, ky);
+        editor->waitForIdles(1);
+        host.clear();
+        x.button(1, true);
+        x.moveTo(kx, ky - 10);
+        x.button(1, false);
+        EXPECT_TRUE(settlesAt({"b2", "a2", "e2"}))
+            << "the next drag, after: " << c.what << ": " << testing::PrintToString(edits());
+    }
+    pointerAway();
+    editor->call(effEditClose);
+}
+
 // The library names its format for the editor library it shares with the other plug-ins: the
 // configuration menu's version row shows the VST 2.4 build ("...build:01201249vst.x64"), as the
 // editor linked into this test draws it for that format and not as for VST3.

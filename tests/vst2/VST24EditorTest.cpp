@@ -419,6 +419,56 @@ TEST_F(VST24Editor, AWindowClosedMidDragEndsTheGesture)
     EXPECT_EQ(editsOf(host), (std::vector<std::string>{"b2", "a2", "e2"}));
 }
 
+// A drag cut short is still one gesture for the host: the window losing the pointer (unmapped,
+// a grab took it), a second button over another knob, or a new press before the release came
+// each end it with one end edit, and the next drag of the knob begins anew.
+TEST_F(VST24Editor, ADragCutShortEndsItsGestureAndTheNextOneBegins)
+{
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, parentWindow(0x400E)), 1);
+    const CPoint dampCentre(358, 104 + 52);
+    const CPoint moved(kDecayCentre.x, kDecayCentre.y - 10);
+    const struct
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        std::vector<std::string> edits;
+    } cases[] = {
+        {"released", [&] { window()->mouseUp(moved); }, {"b2", "a2", "a2", "e2"}},
+        {"the window loses the pointer",
+         [&] {
+             window()->mouseCancelled();
+             window()->mouseMoved(CPoint(moved.x, moved.y - 10), VSTGUI::kLButton);
+             window()->mouseUp(moved);
+         },
+         {"b2", "a2", "a2", "e2"}},
+        {"a second button over another knob",
+         [&] {
+             window()->mouseDown(dampCentre, VSTGUI::kLButton | VSTGUI::kRButton);
+             window()->mouseUp(dampCentre, VSTGUI::kRButton);
+             window()->mouseUp(dampCentre, VSTGUI::kLButton);
+         },
+         {"b2", "a2", "a2", "e2", "b3", "a3", "e3"}},
+        {"a new press before the release came",
+         [&] {
+             window()->mouseDown(kDecayCentre);
+             window()->mouseUp(kDecayCentre);
+         },
+         {"b2", "a2", "a2", "e2", "b2", "a2", "e2"}},
+    };
+    for (const auto& c : cases) {
+        host.clear();
+        window()->mouseDown(kDecayCentre);
+        window()->mouseMoved(moved, VSTGUI::kLButton);
+        c.interrupt();
+        EXPECT_EQ(editsOf(host), c.edits) << c.what;
+        host.clear();
+        window()->mouseDown(kDecayCentre);
+        window()->mouseUp(kDecayCentre);
+        EXPECT_EQ(editsOf(host), (std::vector<std::string>{"b2", "a2", "e2"}))
+            << "the next drag, after: " << c.what;
+    }
+}
+
 // Edits of one value, and presets, are each begin, automated value, end.
 TEST_F(VST24Editor, SingleEditsAreEachBeginValueEnd)
 {

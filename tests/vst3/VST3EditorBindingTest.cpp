@@ -19,12 +19,14 @@
 
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "vstgui/CControl.h"
 #include "vstgui/CFrame.h"
 #include "vstgui/Headless.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -348,6 +350,80 @@ TEST_F(VST3EditorBinding, TheHostCanGiveTheWindowOnlyTheSizeOfItsZoom)
     }
     ASSERT_EQ(view->attached(&parent, kPlatformTypeX11EmbedWindowID), kResultTrue);
     EXPECT_EQ(windowSize(), std::make_pair(652, 568));
+}
+
+// A knob drag is one edit for the host (begin, the values, end), also when it is cut short: the
+// window losing the pointer, a second button over another knob, the host removing the view. The
+// next drag begins a new edit.
+TEST_F(VST3EditorBinding, ADragCutShortEndsItsEditAndTheNextOneBegins)
+{
+    controller->getPresetManager()->setZoomFactor(1.0); // the points below are at 100 %
+    RecordingView* view = attach();
+    const VSTGUI::CPoint decay(73, 104 + 52), damp(358, 104 + 52), moved(73, 94 + 52);
+    const auto window = [view] { return VSTGUI::Headless::windowOf(view->getFrame()); };
+    // The host's edit calls as "b2", "p2", "e2", repeated values once.
+    const auto edits = [this] {
+        std::vector<std::string> out;
+        for (const ComponentHandler::Edit& e : handler.edits()) {
+            std::string text = e.kind + std::to_string(e.id);
+            if (out.empty() || out.back() != text)
+                out.push_back(std::move(text));
+        }
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        std::vector<std::string> edits;
+    } cases[] = {
+        {"released", [&] { window()->mouseUp(moved); }, {"b2", "p2", "e2"}},
+        {"the window loses the pointer", [&] { window()->mouseCancelled(); }, {"b2", "p2", "e2"}},
+        {"a second button over another knob",
+         [&] {
+             window()->mouseDown(damp, VSTGUI::kLButton | VSTGUI::kRButton);
+             window()->mouseUp(damp, VSTGUI::kRButton);
+         },
+         {"b2", "p2", "e2", "b3", "p3", "e3"}},
+        {"the host removes the view",
+         [&] {
+             EXPECT_EQ(view->removed(), kResultOk);
+             EXPECT_EQ(view->attached(&parent, kPlatformTypeX11EmbedWindowID), kResultTrue);
+         },
+         {"b2", "p2", "e2"}},
+    };
+    for (const auto& c : cases) {
+        handler.clear();
+        window()->mouseDown(decay);
+        window()->mouseMoved(moved, VSTGUI::kLButton);
+        c.interrupt();
+        EXPECT_EQ(edits(), c.edits) << c.what;
+        handler.clear();
+        window()->mouseDown(decay);
+        window()->mouseUp(decay);
+        EXPECT_EQ(edits(), (std::vector<std::string>{"b2", "p2", "e2"}))
+            << "the next drag, after: " << c.what;
+    }
+}
+
+// The window passes the controls' begins and ends to the host once each: a second begin of an
+// edit under way and an end without a begin go no further, and an edit still begun when the view
+// is removed ends then.
+TEST_F(VST3EditorBinding, EachEditBegunReachesTheHostOnceAndEndsOnce)
+{
+    RecordingView* view = attach();
+    auto* control = new VSTGUI::CControl(VSTGUI::CRect(0, 0, 10, 10), view, kParamDamp);
+    view->controlBeginEdit(control);
+    view->controlBeginEdit(control);
+    view->controlEndEdit(control);
+    view->controlEndEdit(control);
+    view->controlBeginEdit(control);
+    EXPECT_EQ(view->removed(), kResultOk);
+    view->controlEndEdit(control);
+    const std::vector<ComponentHandler::Edit> expected = {
+        {'b', kParamDamp, 0}, {'e', kParamDamp, 0}, {'b', kParamDamp, 0}, {'e', kParamDamp, 0}};
+    EXPECT_EQ(handler.edits(), expected);
+    control->forget();
 }
 
 TEST_F(VST3EditorBinding, AControllerTerminatedUnderAnOpenViewClosesItsWindowFirst)

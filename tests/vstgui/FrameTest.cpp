@@ -1,8 +1,13 @@
 #include "ToolkitTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace VSTGUI;
+using zubtest::GestureView;
 using zubtest::OpenFrame;
 using zubtest::ProbeView;
 
@@ -315,6 +320,64 @@ TEST(FrameTest, ControlEditsReachTheEditorAndTheListener)
     EXPECT_EQ(listener.log, std::vector<std::string>({"begin", "value 1.000000", "end", "will 4", "did 9"}));
     EXPECT_EQ(editor.log, std::vector<std::string>({"begin 4", "end 4"}));
     EXPECT_FALSE(control->isEditing());
+}
+
+// Every press a view takes ends once, by its release or, when the release will not come, by a
+// cancel: the window lost the pointer, another button came down, a new press came first, or the
+// frame closed. After the end nothing of that press reaches the view.
+TEST(FrameTest, APressEndsOnceWhateverCutsItShort)
+{
+    const CPoint a(15, 15), b(65, 15);
+    struct Case
+    {
+        const char* what;
+        std::function<void(OpenFrame&)> interrupt;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"its release", [a](OpenFrame& f) { f.window->mouseUp(a); }, {"a down", "a drag", "a up"}},
+        {"the window loses the pointer",
+         [a](OpenFrame& f) {
+             f.window->mouseCancelled();
+             f.window->mouseMoved(a, kLButton);
+             f.window->mouseUp(a);
+         },
+         {"a down", "a drag", "a cancel"}},
+        {"a second button over another view",
+         [b](OpenFrame& f) {
+             f.window->mouseDown(b, kLButton | kRButton);
+             f.window->mouseUp(b, kRButton);
+         },
+         {"a down", "a drag", "a cancel", "b down", "b up"}},
+        {"a new press before the release came",
+         [a](OpenFrame& f) {
+             f.window->mouseDown(a);
+             f.window->mouseUp(a);
+         },
+         {"a down", "a drag", "a cancel", "a down", "a up"}},
+        {"the frame closes",
+         [](OpenFrame& f) {
+             f.frame->close();
+             f.frame = nullptr;
+         },
+         {"a down", "a drag", "a cancel"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        OpenFrame f(100, 50);
+        // The first view inside a container, as a panel's controls are.
+        auto* container = new CViewContainer(CRect(0, 0, 50, 50));
+        container->addView(new GestureView(CRect(0, 0, 30, 30), "a", log));
+        f.frame->addView(container);
+        f.frame->addView(new GestureView(CRect(50, 0, 80, 30), "b", log));
+        f.window->mouseDown(a);
+        f.window->mouseMoved(CPoint(a.x + 5, a.y), kLButton);
+        c.interrupt(f);
+        EXPECT_EQ(log, c.log) << c.what;
+        if (f.frame) {
+            EXPECT_EQ(f.frame->getMouseDownView(), nullptr) << c.what;
+        }
+    }
 }
 
 TEST(ControlTest, ValueIsClampedToItsRange)

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zubtest {
@@ -148,6 +149,38 @@ public:
     CButtonState lastButtons; // of the last press or move
     std::vector<std::string> events;
     std::vector<CPoint> points;
+};
+
+// A view that logs, with its name, the press it takes, the drag (moves with the left button)
+// and how the press ends: released or cancelled.
+class GestureView : public CView
+{
+public:
+    GestureView(const CRect& r, std::string name, std::vector<std::string>& log)
+        : CView(r), name(std::move(name)), log(log)
+    {
+    }
+    CMouseEventResult onMouseDown(const CPoint&, const CButtonState&) override
+    {
+        log.push_back(name + " down");
+        return kMouseEventHandled;
+    }
+    CMouseEventResult onMouseMoved(const CPoint&, const CButtonState& buttons) override
+    {
+        if (buttons.getButtonState() & kLButton)
+            log.push_back(name + " drag");
+        return kMouseEventHandled;
+    }
+    CMouseEventResult onMouseUp(const CPoint&, const CButtonState&) override
+    {
+        log.push_back(name + " up");
+        return kMouseEventHandled;
+    }
+    void onMouseCancel() override { log.push_back(name + " cancel"); }
+
+private:
+    std::string name;
+    std::vector<std::string>& log;
 };
 
 } // namespace zubtest

@@ -439,6 +439,138 @@ TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
     }
 }
 
+// A drag that began in the window ends exactly once, by its release (inside or outside the
+// window) or, when the release will not come, by a cancel: the host unmaps its window or ours
+// (with the pointer over it or away from it), the window's own connection takes the pointer (as
+// its pop-up menu does), a second button comes down over another view. Another client cannot take
+// the pointer from the press: its grab is refused and the release comes. After each, the next
+// drag begins and ends afresh.
+TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> log;
+    frame->addView(new zubtest::GestureView(CRect(0, 0, 90, 100), "a", log));
+    frame->addView(new zubtest::GestureView(CRect(110, 0, 200, 100), "b", log));
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int ax = 0, ay = 0, bx = 0, by = 0, outX = 0, outY = 0;
+    ASSERT_TRUE(host.rootPosition(child, 40, 50, ax, ay));
+    ASSERT_TRUE(host.rootPosition(child, 150, 50, bx, by));
+    ASSERT_TRUE(host.rootPosition(child, 250, 150, outX, outY)); // in the host's window, not ours
+    // The log without repeated drags, and with nothing more to come.
+    const auto settled = [&](size_t entries) {
+        const auto squeeze = [&] {
+            std::vector<std::string> s;
+            for (const std::string& e : log)
+                if (s.empty() || s.back() != e)
+                    s.push_back(e);
+            return s;
+        };
+        pumpUntil(loop, [&] { return squeeze().size() >= entries; });
+        pumpFor(loop, 30);
+        return squeeze();
+    };
+    // The host unmaps a window; the button is released while it is away (or, with releaseAfter,
+    // once it is back); the window comes back.
+    const auto remap = [&](xcb_window_t w, bool releaseAfter = false) {
+        xcb_unmap_window(host.c, w);
+        host.sync();
+        pumpFor(loop, 30);
+        if (!releaseAfter)
+            host.button(1, false);
+        xcb_map_window(host.c, w);
+        host.sync();
+        if (releaseAfter)
+            host.button(1, false);
+    };
+    const auto grabFrom = [&](xcb_connection_t* c) {
+        auto* reply = xcb_grab_pointer_reply(c,
+                                             xcb_grab_pointer(c, 0, host.screen->root, 0, XCB_GRAB_MODE_ASYNC,
+                                                              XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                                              XCB_CURRENT_TIME),
+                                             nullptr);
+        const uint8_t status = reply ? reply->status : 0xff;
+        std::free(reply);
+        return status;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"released", [&] { host.button(1, false); }, {"a down", "a drag", "a up"}},
+        {"released outside the window",
+         [&] {
+             host.moveTo(outX, outY);
+             host.button(1, false);
+         },
+         {"a down", "a drag", "a up"}},
+        {"the host unmaps its window", [&] { remap(parent); }, {"a down", "a drag", "a cancel"}},
+        {"the host unmaps its window and maps it again before the release",
+         [&] { remap(parent, true); },
+         {"a down", "a drag", "a cancel"}},
+        {"the host unmaps its window while the pointer is away from ours",
+         [&] {
+             host.moveTo(outX, outY);
+             remap(parent);
+             host.moveTo(ax, ay);
+         },
+         {"a down", "a drag", "a cancel"}},
+        {"the host unmaps our window", [&] { remap(child); }, {"a down", "a drag", "a cancel"}},
+        {"the window's own connection takes the pointer",
+         [&] {
+             xcb_connection_t* own = X11::Display::get().getConnection();
+             EXPECT_EQ(grabFrom(own), XCB_GRAB_STATUS_SUCCESS);
+             X11::Display::get().afterRoundTrip();
+             pumpFor(loop, 30);
+             host.button(1, false);
+             xcb_ungrab_pointer(own, XCB_CURRENT_TIME);
+             X11::Display::get().flush();
+         },
+         {"a down", "a drag", "a cancel"}},
+        {"another client asks for the pointer",
+         [&] {
+             EXPECT_EQ(grabFrom(host.c), XCB_GRAB_STATUS_ALREADY_GRABBED) << "the press holds it";
+             host.button(1, false);
+             xcb_ungrab_pointer(host.c, XCB_CURRENT_TIME);
+             host.sync();
+         },
+         {"a down", "a drag", "a up"}},
+        {"a second button over another view",
+         [&] {
+             host.moveTo(bx, by);
+             host.button(3, true);
+             host.button(3, false);
+             host.button(1, false);
+         },
+         {"a down", "a drag", "a cancel", "b down", "b up"}},
+    };
+    for (const Case& c : cases) {
+        host.moveTo(ax, ay);
+        pumpFor(loop, 20);
+        log.clear();
+        host.button(1, true);
+        host.moveTo(ax + 5, ay);
+        pumpUntil(loop, [&] { return log.size() >= 2; });
+        c.interrupt();
+        EXPECT_EQ(settled(c.log.size()), c.log) << c.what;
+        EXPECT_EQ(frame->getMouseDownView(), nullptr) << c.what;
+        // The next drag.
+        log.clear();
+        host.moveTo(ax, ay);
+        host.button(1, true);
+        host.moveTo(ax + 5, ay);
+        host.button(1, false);
+        EXPECT_EQ(settled(3), (std::vector<std::string>{"a down", "a drag", "a up"})) << "after: " << c.what;
+    }
+    frame->close();
+    host.destroy(parent);
+}
+
 // X gives a key to the deepest window under the pointer that takes keys, inside the focused
 // window. In a host's focused window, keys typed over ours are the host's unless a text field of
 // ours edits; while one does, the field gets them wherever the pointer is, and however the edit

@@ -86,6 +86,9 @@ void CFrame::close()
     if (platformFrame)
         platformFrame->cancelPopupsAndDialogs();
     setFocusView(nullptr);
+    // A drag's view ends its edit while its listener can still hear it: the release would come
+    // to no one.
+    onMouseCancel();
     removeAll(true);
     if (platformFrame) {
         platformFrame->hideTooltip();
@@ -260,6 +263,12 @@ void CFrame::platformOnFocusLost()
     setFocusView(nullptr);
 }
 
+void CFrame::platformOnMouseCancelled()
+{
+    SharedPointer<CFrame> guard(this);
+    onMouseCancel();
+}
+
 void CFrame::platformOnCloseRequest()
 {
     SharedPointer<CFrame> guard(this);
@@ -309,6 +318,9 @@ void CFrame::updateMouseOver(const CPoint& where, const CButtonState& buttons)
 CMouseEventResult CFrame::onMouseDown(const CPoint& where, const CButtonState& buttons)
 {
     SharedPointer<CFrame> guard(this);
+    // One press, one drag: the earlier press's view will see no release of its own.
+    if (getMouseDownView())
+        CViewContainer::onMouseCancel();
     if (focusView) {
         const CView* hit = findMouseOverView(where);
         if (hit != focusView)

@@ -266,6 +266,10 @@ CMouseEventResult CView::onMouseExited(const CPoint&, const CButtonState&)
     return kMouseEventNotImplemented;
 }
 
+void CView::onMouseCancel()
+{
+}
+
 bool CView::onWheel(const CPoint&, const CMouseWheelAxis&, const float&, const CButtonState&)
 {
     return false;

@@ -334,6 +334,15 @@ CMouseEventResult CViewContainer::onMouseMoved(const CPoint& where, const CButto
     return result;
 }
 
+void CViewContainer::onMouseCancel()
+{
+    if (!mouseDownView)
+        return;
+    SharedPointer<CView> v(mouseDownView);
+    mouseDownView = nullptr;
+    v->onMouseCancel();
+}
+
 bool CViewContainer::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                              const CButtonState& buttons)
 {

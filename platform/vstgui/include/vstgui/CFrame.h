@@ -31,7 +31,8 @@ public:
     // open or when the window cannot be made (no display, no run loop, a parent that does not
     // exist: a message goes to standard error).
     bool open(void* parent, PlatformType type = kPlatformDefault, IRunLoop* runLoop = nullptr);
-    // Cancels an open pop-up or file dialog, removes and releases every view, closes the window
+    // Cancels an open pop-up or file dialog, ends a drag under way (onMouseCancel), removes and
+    // releases every view, closes the window
     // (it leaves the screen at once) and releases the creator's reference (the frame is deleted
     // unless someone else still holds it).
     void close();
@@ -104,6 +105,8 @@ public:
     CView* getFocusView() const { return focusView; }
 
     // --- input in frame coordinates (the platform's events arrive here, zoom undone) ---
+    // A press while the view of an earlier press still holds a drag (a second button, or a
+    // release that never came) ends that drag first (onMouseCancel), then goes where it falls.
     CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons) override;
@@ -126,6 +129,8 @@ public:
     int32_t platformOnKeyDown(const KeyCode& key) override;
     int32_t platformOnKeyUp(const KeyCode& key) override;
     void platformOnFocusLost() override;
+    // The drag under way ends (onMouseCancel).
+    void platformOnMouseCancelled() override;
     void platformOnCloseRequest() override;
     void platformOnWindowDestroyed() override;
 

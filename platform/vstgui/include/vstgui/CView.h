@@ -109,6 +109,10 @@ public:
     virtual CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseEntered(const CPoint& where, const CButtonState& buttons);
     virtual CMouseEventResult onMouseExited(const CPoint& where, const CButtonState& buttons);
+    // The press this view took (it answered kMouseEventHandled) will get no release: the window
+    // lost the pointer, another press came first, or the frame closes. The view ends what the
+    // press began, as its release would; nothing more reaches it from that press.
+    virtual void onMouseCancel();
     // distance > 0 is a turn away from the user; answer true when the view used it.
     virtual bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                          const CButtonState& buttons);

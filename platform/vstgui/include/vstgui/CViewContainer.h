@@ -73,6 +73,8 @@ public:
     CMouseEventResult onMouseDown(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseUp(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult onMouseMoved(const CPoint& where, const CButtonState& buttons) override;
+    // The child that took the press hears the cancel (and passes it on) and takes no more moves.
+    void onMouseCancel() override;
     bool onWheel(const CPoint& where, const CMouseWheelAxis& axis, const float& distance,
                  const CButtonState& buttons) override;
 

@@ -53,6 +53,9 @@ public:
     CMouseEventResult doubleClick(const CPoint& where, CButtonState buttons = kLButton);
     // The pointer leaves the window.
     CMouseEventResult mouseExited();
+    // The window loses the pointer while a press is held (unmapped, or a grab took it): the
+    // release will not come.
+    void mouseCancelled();
     bool wheel(const CPoint& where, float distance, CMouseWheelAxis axis = kMouseWheelAxisY,
                CButtonState buttons = 0);
     int32_t keyDown(const KeyCode& key);

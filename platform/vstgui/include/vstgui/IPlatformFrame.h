@@ -52,6 +52,10 @@ public:
     virtual int32_t platformOnKeyUp(const KeyCode& key) = 0;
     // The window lost the keyboard focus to another window: a text field being edited ends.
     virtual void platformOnFocusLost() {}
+    // The window lost the pointer while a press of its own was held: the release will not come
+    // (the window or one of its ancestors was unmapped, a grab took the pointer, the buttons were
+    // seen released elsewhere). A drag under way ends.
+    virtual void platformOnMouseCancelled() {}
     // The user asked to close a top-level window (its close button).
     virtual void platformOnCloseRequest() {}
     // Someone else destroyed the native window (a host destroyed its parent window with ours

@@ -156,6 +156,11 @@ CMouseEventResult HeadlessWindow::mouseExited()
     return frame->platformOnMouseExited(mousePosition, 0);
 }
 
+void HeadlessWindow::mouseCancelled()
+{
+    frame->platformOnMouseCancelled();
+}
+
 bool HeadlessWindow::wheel(const CPoint& where, float distance, CMouseWheelAxis axis, CButtonState buttons)
 {
     mousePosition = where;

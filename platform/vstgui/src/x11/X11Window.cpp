@@ -75,6 +75,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
     xcb_screen_t* screen = display.getScreen();
     width = side(size.getWidth());
     height = side(size.getHeight());
+    shownWidth = width;
+    shownHeight = height;
     window = xcb_generate_id(c);
     // Our own visual and colour map, whatever the parent's: the images are drawn for it. No
     // background, so an exposed area keeps its old pixels until we copy new ones (no flicker).
@@ -400,6 +402,14 @@ bool Window::wantsTicks() const
 
 void Window::service()
 {
+    // A press whose release will not come ends its drag here, outside the event handling: what
+    // the frame's views do then (a host told the end of an edit) may close this window.
+    if (releaseLost) {
+        releaseLost = false;
+        Display::get().wake();             // what it changes is drawn on the next turn
+        frame->platformOnMouseCancelled(); // may delete this window: return at once
+        return;
+    }
     // Once for every batch of moves.
     if (pointerStale)
         refreshPointer();
@@ -501,6 +511,10 @@ void Window::followPosition(const xcb_generic_event_t* event)
             pointerStale = pointerInside;
         xInParent = e->x;
         yInParent = e->y;
+        // A crossing's position belongs to the size the window had when the server made it, which
+        // a resize of ours changes only once the server has done it (watchReleases).
+        shownWidth = e->width;
+        shownHeight = e->height;
         break;
     }
     case XCB_GRAVITY_NOTIFY: {
@@ -576,10 +590,66 @@ void Window::refreshPointer()
                                     buttonStateFromX(state, display.getModifierMasks()) | extraButtons);
 }
 
+void Window::watchReleases(const xcb_generic_event_t* event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+        const uint8_t button = reinterpret_cast<const xcb_button_press_event_t*>(event)->detail;
+        CMouseWheelAxis axis = kMouseWheelAxisY;
+        float distance = 0;
+        if (button >= 16 || wheelFromX(button, axis, distance))
+            return; // a wheel notch is no press that waits for its release
+        if (type == XCB_BUTTON_PRESS) {
+            pressesHeld |= uint16_t(1u << button);
+            releaseLost = false; // the frame ends a drag still held when a press comes
+        } else {
+            pressesHeld &= uint16_t(~(1u << button));
+        }
+        return;
+    }
+    if (!pressesHeld)
+        return;
+    // While a press is held the window has the pointer (X's implicit grab) and its release comes
+    // here, also from outside the window. It will not come once the grab is gone: the window or
+    // an ancestor was unmapped (the window sees its own unmap, or leaves the pointer to an
+    // ancestor while the pointer is still within it), a grab took the pointer or one ended
+    // (crossings in the Grab and Ungrab modes), or an event shows a held button up (buttons 1 to
+    // 3 have state masks, bits 8 to 10).
+    const auto upInState = [this](uint16_t state) {
+        const uint16_t down = uint16_t(((state >> 8) & 0x7u) << 1);
+        return (pressesHeld & 0x0eu & ~down) != 0;
+    };
+    bool lost = false;
+    switch (type) {
+    case XCB_UNMAP_NOTIFY:
+        lost = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window;
+        break;
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        auto* e = reinterpret_cast<const xcb_enter_notify_event_t*>(event);
+        const bool within =
+            e->event_x >= 0 && e->event_y >= 0 && e->event_x < shownWidth && e->event_y < shownHeight;
+        lost = e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB || upInState(e->state) ||
+               (type == XCB_LEAVE_NOTIFY && e->detail == XCB_NOTIFY_DETAIL_ANCESTOR && within);
+        break;
+    }
+    case XCB_MOTION_NOTIFY:
+        lost = upInState(reinterpret_cast<const xcb_motion_notify_event_t*>(event)->state);
+        break;
+    default:
+        break;
+    }
+    if (lost) {
+        pressesHeld = 0;
+        releaseLost = true;
+    }
+}
+
 void Window::handleEvent(const xcb_generic_event_t* event)
 {
     trackPointer(event);
     followPosition(event);
+    watchReleases(event);
     const ModifierMasks& masks = display.getModifierMasks();
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {

@@ -75,6 +75,9 @@ private:
     void followPosition(const xcb_generic_event_t* event);
     void watchAncestors();
     void refreshPointer();
+    // Keeps the presses delivered here whose release has not come, and marks the release lost
+    // when an event shows it will not come (see the function).
+    void watchReleases(const xcb_generic_event_t* event);
     // Adds the key events to the window's event mask (on) or takes them out; only changes go
     // to the server.
     void selectKeys(bool on);
@@ -94,6 +97,10 @@ private:
     std::unique_ptr<FileDialog> dialog;
     xcb_window_t focusBefore = XCB_NONE;
     uint32_t extraButtons = 0; // buttons 4 and 5 (X buttons 8 and 9): no state mask reports them
+    uint16_t pressesHeld = 0;  // bit n: X button n pressed here, its release not yet seen
+    bool releaseLost = false;  // the frame hears it at the next service turn
+    int shownWidth = 0;        // the size as the server's events last showed it
+    int shownHeight = 0;
     int width = 0;
     int height = 0;
     bool topLevel = false;
