@@ -120,6 +120,7 @@ void ZUBPresetBarEditor::buildControls(int32_t w, int32_t h)
     dropLinks();
     presetMenuOpen = configMenuOpen = false;
     cornerDrag.reset();
+    leftPressSinceTick = false;
 
     layoutControls(w, h);
     barContainer = createContainerView(layout.bar);
@@ -243,6 +244,7 @@ void ZUBPresetBarEditor::closeControls()
 {
     built = false;
     cornerDrag.reset();
+    leftPressSinceTick = false;
     presetMenuOpen = configMenuOpen = false;
     // An overlay that was open held host resizes: the window must not keep waiting.
     updateResizeHold();
@@ -568,6 +570,12 @@ void ZUBPresetBarEditor::idle()
     runZoomCorner();
 }
 
+void ZUBPresetBarEditor::leftPressed(const ZUBPoint& where)
+{
+    leftPressSinceTick = true;
+    leftPressAt = where;
+}
+
 void ZUBPresetBarEditor::runZoomCorner()
 {
     if (!cornerOverlay || !zoomCorner)
@@ -575,6 +583,9 @@ void ZUBPresetBarEditor::runZoomCorner()
     ZUBZoomCornerDrag::Tick tick;
     tick.pointer = mousePosition;
     tick.leftButton = (mouseButtons & kZUBLeftButton) != 0;
+    tick.pressed = leftPressSinceTick;
+    tick.pressedAt = leftPressAt;
+    leftPressSinceTick = false;
     tick.corner = layout.corner;
     tick.zoom = effectiveZoom;
     tick.overlayOpen = presetMenuOpen || configMenuOpen;

@@ -87,6 +87,9 @@ public:
     void parameterChanged(int32_t index, double value);
     // Every idle tick of the window: pointer, highlight countdowns, zoom corner.
     void idle();
+    // A left press in the window, at its own position (panel coordinates, as the engine's
+    // getMousePosition), before any control hears it; the next tick's zoom corner looks at it.
+    void leftPressed(const ZUBPoint& where);
     // When the window closes (before or after its frame goes): ends the hold on host resizes that
     // an open overlay keeps, deletes the four container wrappers and the preset browser and
     // configuration menu objects, and drops every link to controls (the window releases them
@@ -189,6 +192,8 @@ private:
     uint32_t mouseButtons = 0;
     // Whether the corner's overlay is attached, and the drag.
     ZUBZoomCornerDrag cornerDrag;
+    bool leftPressSinceTick = false; // and where the last one was
+    ZUBPoint leftPressAt;
 
     SaveWindow saveWindow{*this};
     ZUBPresetSaveFlow saveFlow;

@@ -9,9 +9,6 @@ ZUBZoomCornerDrag::Step ZUBZoomCornerDrag::tick(const Tick& t)
     Step step;
     const double x = t.pointer.x, y = t.pointer.y, z = t.zoom;
     const double barHeight = ZUBPresetBarLayout::kBarHeight;
-    // Pressed since the last tick: the only press a drag may start from.
-    const bool pressed = t.leftButton && !leftHeld;
-    leftHeld = t.leftButton;
     if (dragging) {
         // The release ends the drag where it is; the overlay goes on a later tick, once the
         // pointer is seen away from the corner.
@@ -32,15 +29,21 @@ ZUBZoomCornerDrag::Step ZUBZoomCornerDrag::tick(const Tick& t)
         step.zoom = f * startZoom;
         return step;
     }
-    if (t.corner.contains(x, y) && !t.overlayOpen) {
+    // A press on the corner that is still held: the drag starts where the press was.
+    if (t.pressed && t.leftButton && !t.overlayOpen && t.corner.contains(t.pressedAt.x, t.pressedAt.y)) {
         if (!shown) {
             shown = true;
             step.show = true;
         }
-        if (pressed) {
-            startZoom = z;
-            start = ZUBPoint{z * x, z * y + barHeight};
-            dragging = true;
+        startZoom = z;
+        start = ZUBPoint{z * t.pressedAt.x, z * t.pressedAt.y + barHeight};
+        dragging = true;
+        return step;
+    }
+    if (t.corner.contains(x, y) && !t.overlayOpen) {
+        if (!shown) {
+            shown = true;
+            step.show = true;
         }
     } else if (shown) {
         shown = false;
@@ -53,5 +56,4 @@ void ZUBZoomCornerDrag::reset()
 {
     shown = false;
     dragging = false;
-    leftHeld = true;
 }

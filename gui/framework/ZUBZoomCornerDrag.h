@@ -5,9 +5,10 @@
 // other overlays is open) or drags it, and a drag with the left button zooms the window by how
 // far the pointer moved from where the drag began, along the axis that moved more. The drag
 // follows by polling, so it goes on wherever the pointer goes until the button is released.
-// Only a press over the corner starts one: the ticks must have seen the button up before they
-// see it held there. A button already held when the pointer comes over the corner belongs to a
-// gesture that began elsewhere (a knob dragged across the corner) and is left to it.
+// Only a press over the corner starts one, judged by where the press itself was, not by where the
+// next tick finds the pointer: a button held when the pointer comes over the corner belongs to a
+// gesture that began elsewhere (a knob dragged across the corner, however fast) and is left to
+// it; a press on the corner starts the drag there, however fast the pointer left it.
 // GUI thread only.
 
 #include "ZUBGuiTypes.h"
@@ -20,6 +21,8 @@ public:
     {
         ZUBPoint pointer;         // panel coordinates: unzoomed, y from the top of the product panel
         bool leftButton = false;  // held
+        bool pressed = false;     // the left button was pressed since the last tick...
+        ZUBPoint pressedAt;       // ...last at this point (panel coordinates)
         ZUBRect corner;           // the corner in panel coordinates (edges included)
         double zoom = 1.0;        // the zoom the window has
         bool overlayOpen = false; // the preset browser or the configuration menu is open
@@ -34,8 +37,7 @@ public:
     };
 
     Step tick(const Tick& t);
-    // The window closed or opened: no drag, and the overlay is not on the window. A button held
-    // now was pressed before the window opened: it starts no drag.
+    // The window closed or opened: no drag, and the overlay is not on the window.
     void reset();
 
     // The overlay is on the window (the zoom corner then reports zoom changes).
@@ -44,9 +46,6 @@ public:
 private:
     bool shown = false;
     bool dragging = false;
-    // The left button as the last tick saw it; held until a tick sees it up, since a window's
-    // first tick cannot tell where a press it finds began.
-    bool leftHeld = true;
     ZUBPoint start; // window pixels where the drag began
     double startZoom = 1.0;
 };

@@ -15,7 +15,7 @@ CMouseEventResult ZUBFrame::onMouseDown(const CPoint& where, const CButtonState&
     mouseButtons = buttons.getButtonState();
     mouseInside = true;
     if (pressObserver)
-        pressObserver(where);
+        pressObserver(where, buttons.getButtonState());
     return CFrame::onMouseDown(where, buttons);
 }
 

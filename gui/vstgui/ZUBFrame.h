@@ -34,8 +34,9 @@ public:
     // The button state of the last press or move; 0 after a release, when the pointer left, or
     // when the window lost it.
     uint32_t getMouseButtons() const { return mouseButtons; }
-    // Hears every press, at its own position (frame coordinates), before any view does.
-    void setPressObserver(std::function<void(const VSTGUI::CPoint&)> observer)
+    // Hears every press, at its own position (frame coordinates) with its buttons, before any
+    // view does.
+    void setPressObserver(std::function<void(const VSTGUI::CPoint&, uint32_t buttons)> observer)
     {
         pressObserver = std::move(observer);
     }
@@ -46,7 +47,7 @@ protected:
 private:
     bool mouseInside = false;
     uint32_t mouseButtons = 0;
-    std::function<void(const VSTGUI::CPoint&)> pressObserver;
+    std::function<void(const VSTGUI::CPoint&, uint32_t buttons)> pressObserver;
 };
 
 } // namespace Quendra

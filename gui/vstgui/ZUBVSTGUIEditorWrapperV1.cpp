@@ -283,9 +283,10 @@ bool ZUBVSTGUIEditorWrapperV1::openWindow(void* parent, const PlatformType& plat
     // A press handler that asks where the pointer is (the zoom list places itself by it) must
     // get the press's own position: the last tick's may be older, when the pointer jumped onto
     // the control and pressed before the next tick (a touch screen, a tablet, a quick hand).
-    made->setPressObserver([this, made](const CPoint& where) {
+    made->setPressObserver([this, made](const CPoint& where, uint32_t buttons) {
         const CPoint window = made->getTransform().transform(where);
         mousePosition = ZUBPoint{window.x, window.y};
+        onWindowPress(buttons);
     });
     if (!made->open(parent, platformType, getRunLoop())) {
         made->close(); // releases it

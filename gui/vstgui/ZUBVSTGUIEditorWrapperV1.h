@@ -122,6 +122,8 @@ protected:
     // Opens the frame of the panel's size plus a band of bandHeight pixels above the panel, which
     // the root container leaves free; the panel then builds its controls.
     bool openWindow(void* parent, const VSTGUI::PlatformType& platformType, double bandHeight);
+    // Every press in the window, before any view hears it; mousePosition is the press's own.
+    virtual void onWindowPress(uint32_t /*buttons*/) {}
 
     bool mouseInside = false;
     void* platformWindow = nullptr;

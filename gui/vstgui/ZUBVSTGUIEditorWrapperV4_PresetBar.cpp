@@ -127,6 +127,12 @@ void ZUBVSTGUIEditorWrapperV4_PresetBar::onIdle()
         idle();
 }
 
+void ZUBVSTGUIEditorWrapperV4_PresetBar::onWindowPress(uint32_t buttons)
+{
+    if (buttons & kLButton)
+        leftPressed(getMousePosition());
+}
+
 void ZUBVSTGUIEditorWrapperV4_PresetBar::updateParameter(int32_t index, double value)
 {
     ZUBVSTGUIEditorWrapperV2::updateParameter(index, value);

@@ -73,6 +73,12 @@ public:
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
 
+protected:
+    // A left press goes to the bar at its own position (the zoom corner's drag starts only from
+    // a press over the corner).
+    void onWindowPress(uint32_t buttons) override;
+
+public:
     // --- VSTGUI::IControlListener ---
     // Every control edit to the bar first, then to the panel; each acts on its own tags.
     void valueChanged(VSTGUI::CControl* control) override;

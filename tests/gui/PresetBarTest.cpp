@@ -1126,6 +1126,7 @@ TEST_F(PresetBarTest, CornerDragFollowsThePointer)
         w.idle();
         w.idle();
         w.buttons = kZUBLeftButton;
+        w.leftPressed(corner); // as the window tells the bar of a press
         w.idle();
         return w.effectiveZoom;
     };
@@ -1206,6 +1207,42 @@ TEST_F(PresetBarTest, AKnobDragAcrossTheCornerZoomsNothing)
     w.onIdle();
     win->mouseUp(CPoint(corner.x * 1.1, corner.y));
     ASSERT_EQ(w.zoomRequests.size(), requests + 1) << "a press over the corner zooms";
+    EXPECT_NEAR(w.zoomRequests.back(), 1.102, 1e-9);
+}
+
+// Whether a drag zooms is judged by where its press was, not by where the next idle tick finds
+// the pointer: a quick hand (or a tablet) moves on before the tick.
+TEST_F(PresetBarTest, TheCornerJudgesAPressByWhereItWasNotByTheNextTick)
+{
+    BarWindow& w = window();
+    w.onIdle();
+    VSTGUI::HeadlessWindow* win = w.window();
+    const CPoint corner(OnBar::corner), beside(400, 340), away(corner.x * 1.1, corner.y);
+    const size_t requests = w.zoomRequests.size();
+
+    // Pressed beside the corner, over it by the next tick: a drag from elsewhere.
+    win->mouseMoved(beside);
+    w.onIdle();
+    win->mouseDown(beside);
+    win->mouseMoved(corner, VSTGUI::kLButton);
+    w.onIdle();
+    win->mouseMoved(away, VSTGUI::kLButton);
+    w.onIdle();
+    w.onIdle();
+    win->mouseUp(away);
+    w.onIdle();
+    EXPECT_EQ(w.zoomRequests.size(), requests) << "a press beside the corner zooms nothing";
+
+    // Pressed on the corner, away from it by the next tick: the drag starts where the press was.
+    win->mouseMoved(corner);
+    w.onIdle();
+    win->mouseDown(corner);
+    win->mouseMoved(away, VSTGUI::kLButton);
+    w.onIdle();
+    w.onIdle();
+    win->mouseUp(away);
+    w.onIdle();
+    ASSERT_EQ(w.zoomRequests.size(), requests + 1) << "a press on the corner zooms";
     EXPECT_NEAR(w.zoomRequests.back(), 1.102, 1e-9);
 }
 

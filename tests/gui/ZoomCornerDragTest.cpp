@@ -1,5 +1,6 @@
-// The zoom corner's drag as a table of pointer samples, one per idle tick: when its overlay goes
-// on and off the window, when a drag starts and ends, and the zoom it asks for.
+// The zoom corner's drag as a table of pointer samples, one per idle tick, and the presses between
+// them: when its overlay goes on and off the window, when a drag starts and ends, and the zoom it
+// asks for.
 
 #include "ZUBZoomCornerDrag.h"
 
@@ -13,8 +14,16 @@ namespace {
 // The product panel's corner, in panel coordinates.
 constexpr ZUBRect kCorner{415, 307, 435, 327};
 
+// A press between two ticks, in window pixels.
+struct Press
+{
+    double x, y;
+};
+
 // One idle tick: the pointer in window pixels (as the user moves it), the left button, the
-// window's zoom, an overlay of the bar open; what the tick asks for.
+// window's zoom, an overlay of the bar open; what the tick asks for. A left press since the last
+// tick is where the tick finds the pointer when the button went down since the last row, unless
+// the row says where it was (the pointer moved on before the tick).
 struct Tick
 {
     double x, y;
@@ -24,6 +33,7 @@ struct Tick
     // expected
     bool show = false, hide = false;
     std::optional<double> zoomAsked = std::nullopt;
+    std::optional<Press> pressedAt = std::nullopt;
 };
 
 struct Case
@@ -36,11 +46,20 @@ struct Case
 constexpr double kX = 425, kY = 317 + 52;
 constexpr bool kUp = false, kDown = true;
 
-ZUBZoomCornerDrag::Step run(ZUBZoomCornerDrag& drag, const Tick& t)
+ZUBPoint toPanel(double x, double y, double zoom)
+{
+    return ZUBPoint{x / zoom, y / zoom - 52};
+}
+
+// pressed: a left press came since the last tick (at t.pressedAt, or where the tick finds the
+// pointer).
+ZUBZoomCornerDrag::Step run(ZUBZoomCornerDrag& drag, const Tick& t, bool pressed = false)
 {
     ZUBZoomCornerDrag::Tick tick;
-    tick.pointer = ZUBPoint{t.x / t.zoom, t.y / t.zoom - 52};
+    tick.pointer = toPanel(t.x, t.y, t.zoom);
     tick.leftButton = t.left;
+    tick.pressed = pressed || t.pressedAt.has_value();
+    tick.pressedAt = t.pressedAt ? toPanel(t.pressedAt->x, t.pressedAt->y, t.zoom) : tick.pointer;
     tick.corner = kCorner;
     tick.zoom = t.zoom;
     tick.overlayOpen = t.overlayOpen;
@@ -111,6 +130,15 @@ TEST(ZoomCornerDrag, PointerSequences)
           {kX * 1.1, kY, kDown, 1.0, false, false, true}}},
         {"a press over the corner between two ticks counts as one there",
          {{kX, kY, kDown, 1.0, false, true}, {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102}}},
+        {"a press beside the corner, the pointer over it by the next tick: the corner shows, nothing zooms",
+         {{kX, kY, kDown, 1.0, false, true, false, std::nullopt, Press{400, 345}},
+          {kX * 1.1, kY, kDown, 1.0, false, false, true}}},
+        {"a press on the corner, the pointer away by the next tick: the drag starts where the press was",
+         {{kX * 1.1, kY, kDown, 1.0, false, true, false, std::nullopt, Press{kX, kY}},
+          {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102}}},
+        {"a press and release on the corner between two ticks starts no drag",
+         {{kX, kY, kUp, 1.0, false, true, false, std::nullopt, Press{kX, kY}},
+          {kX * 1.1, kY, kUp, 1.0, false, false, true}}},
         {"an overlay opened during a drag does not stop it",
          {{kX, kY, kDown, 1.0, false, true}, {kX * 1.1, kY, kDown, 1.0, true, false, false, 1.102}}},
         {"a still pointer during a drag asks for the zoom it began at",
@@ -121,10 +149,12 @@ TEST(ZoomCornerDrag, PointerSequences)
         ZUBZoomCornerDrag drag;
         // Each case begins with the pointer at rest, away from the corner, no button held.
         run(drag, Tick{10, 10, kUp});
+        bool held = false;
         int tick = 0;
         for (const Tick& t : c.ticks) {
             SCOPED_TRACE(testing::Message() << c.what << ", tick " << tick++);
-            const ZUBZoomCornerDrag::Step step = run(drag, t);
+            const ZUBZoomCornerDrag::Step step = run(drag, t, t.left && !held);
+            held = t.left;
             EXPECT_EQ(step.show, t.show);
             EXPECT_EQ(step.hide, t.hide);
             ASSERT_EQ(step.zooms, t.zoomAsked.has_value());
@@ -149,7 +179,7 @@ TEST(ZoomCornerDrag, TheShownStateIsWhatTheTicksAskedFor)
 TEST(ZoomCornerDrag, AWindowClosedOrOpenedEndsTheDrag)
 {
     ZUBZoomCornerDrag drag;
-    run(drag, Tick{kX, kY, kDown});
+    run(drag, Tick{kX, kY, kDown}, true);
     ASSERT_TRUE(drag.isShown());
     drag.reset(); // the overlay went with the window
     EXPECT_FALSE(drag.isShown());
@@ -165,6 +195,6 @@ TEST(ZoomCornerDrag, AWindowClosedOrOpenedEndsTheDrag)
     EXPECT_TRUE(run(drag, Tick{kX, kY, kDown}).show);
     EXPECT_FALSE(run(drag, Tick{kX * 1.1, kY, kDown}).zooms);
     run(drag, Tick{kX, kY, kUp});
-    run(drag, Tick{kX, kY, kDown});
+    run(drag, Tick{kX, kY, kDown}, true);
     EXPECT_TRUE(run(drag, Tick{kX * 1.1, kY, kDown}).zooms);
 }
