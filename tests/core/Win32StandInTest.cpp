@@ -217,11 +217,6 @@ TEST_F(RegistryStore, AValueIsWrittenOnlyWhenItDiffersFromTheStoredOne)
          b, REG_BINARY, 1},
         {"a file that is gone", [&] { ASSERT_EQ(unlink(file.c_str()), 0); }, b, REG_BINARY, 1},
     };
-    struct Steps
-    {
-        int syncs = 0, renames = 0;
-    } steps;
-    using Step = zubwin32::FileWriteStep;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.before)
@@ -230,19 +225,12 @@ TEST_F(RegistryStore, AValueIsWrittenOnlyWhenItDiffersFromTheStoredOne)
         {
         };
         const bool existed = stat(file.c_str(), &old) == 0;
-        steps = {};
-        zubwin32::setFileWriteFaultHook(
-            [](void* context, Step step) {
-                auto* counted = static_cast<Steps*>(context);
-                counted->syncs += step == Step::sync;
-                counted->renames += step == Step::rename;
-                return 0;
-            },
-            &steps);
-        EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &c.value, 4, c.type), ERROR_SUCCESS);
-        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
-        EXPECT_EQ(steps.renames, c.writes);
-        EXPECT_EQ(steps.syncs, c.writes);
+        {
+            const zubwin32::CountedFileWrites steps;
+            EXPECT_EQ(setValue(u"ZUBHarpenfold: 47", &c.value, 4, c.type), ERROR_SUCCESS);
+            EXPECT_EQ(steps.renames, c.writes);
+            EXPECT_EQ(steps.syncs, c.writes);
+        }
         struct stat now
         {
         };

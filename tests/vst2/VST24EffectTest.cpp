@@ -1028,16 +1028,7 @@ TEST(VST24EffectCreation, InstancesClosedWithUnchangedSettingsWriteNothing)
         int syncs = 0, renames = 0;
     };
     auto openAndClose = [](int instances) {
-        Steps steps;
-        using Step = zubwin32::FileWriteStep;
-        zubwin32::setFileWriteFaultHook(
-            [](void* context, Step step) {
-                auto* counted = static_cast<Steps*>(context);
-                counted->syncs += step == Step::sync;
-                counted->renames += step == Step::rename;
-                return 0;
-            },
-            &steps);
+        const zubwin32::CountedFileWrites steps;
         std::vector<AEffect*> opened;
         for (int i = 0; i < instances; ++i) {
             ZUBVST24EffectWrapper* effect = ZUBVST24EffectWrapper::create(&RecordingHost::callback, nullptr);
@@ -1049,8 +1040,7 @@ TEST(VST24EffectCreation, InstancesClosedWithUnchangedSettingsWriteNothing)
         }
         for (AEffect* record : opened)
             record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
-        zubwin32::setFileWriteFaultHook(nullptr, nullptr);
-        return steps;
+        return Steps{steps.syncs, steps.renames};
     };
     const Steps first = openAndClose(20);
     EXPECT_EQ(first.renames, 2) << "the first instance to close stores both settings";

@@ -43,6 +43,29 @@ enum class FileWriteStep
 using FileWriteFault = int (*)(void* context, FileWriteStep step);
 void setFileWriteFaultHook(FileWriteFault hook, void* context);
 
+// Counts the writer's flushes and renames (each a wait for the disk) while it lives; it holds the
+// fault hook for that long and lets every step run.
+class CountedFileWrites
+{
+public:
+    CountedFileWrites() { setFileWriteFaultHook(&count, this); }
+    ~CountedFileWrites() { setFileWriteFaultHook(nullptr, nullptr); }
+    CountedFileWrites(const CountedFileWrites&) = delete;
+    CountedFileWrites& operator=(const CountedFileWrites&) = delete;
+
+    int syncs = 0;
+    int renames = 0;
+
+private:
+    static int count(void* context, FileWriteStep step)
+    {
+        auto* counted = static_cast<CountedFileWrites*>(context);
+        counted->syncs += step == FileWriteStep::sync;
+        counted->renames += step == FileWriteStep::rename;
+        return 0;
+    }
+};
+
 // The folder that holds the registry store of the current environment (HOME / XDG_CONFIG_HOME
 // are read on every call). False when it cannot be determined or does not fit.
 bool registryStoreFolder(char* out, size_t capacity);
