@@ -76,6 +76,35 @@ void saveTwoStates(const Bundle& plugin, std::vector<uint8_t> (&states)[2])
         ASSERT_EQ(result, AAX_SUCCESS);
     }
 }
+
+constexpr int32_t kHostRounds = 60;
+
+// A host thread that restores the two states in turn and sets Mix and Decay, kHostRounds times;
+// done once it is through.
+std::thread restoreAndSetOnAHostThread(Instance& instance, const std::vector<uint8_t> (&states)[2],
+                                       std::atomic<bool>& done)
+{
+    return std::thread([&instance, &states, &done] {
+        for (int32_t i = 0; i < kHostRounds; ++i) {
+            EXPECT_EQ(instance.setChunk(kAll, states[i % 2]), AAX_SUCCESS);
+            instance.userEdit("1: Mix", (i % 10) / 10.0);
+            instance.automate("2: Decay", (i % 20) / 20.0);
+            std::this_thread::yield();
+        }
+        done.store(true);
+    });
+}
+
+// The window shows what the host thread did in its last round: values, state and zoom.
+void expectTheLastHostRound(ZUB_AAX_EditorWrapper& editor, const aaxhost::ViewContainer& view)
+{
+    constexpr int32_t last = kHostRounds - 1;
+    auto& panel = static_cast<ZUBHarpenfoldEditor&>(*editor.getEditor());
+    EXPECT_DOUBLE_EQ(panel.getKnob(1)->getValue(), (last % 10) / 10.0);
+    EXPECT_DOUBLE_EQ(panel.getKnob(2)->getValue(), (last % 20) / 20.0);
+    EXPECT_NEAR(panel.getKnob(3)->getValue(), last % 2 == 0 ? 0.2 : 0.8, 1e-6);
+    EXPECT_EQ(view.sizes.back().horz, last % 2 == 0 ? 435.0f : 652.0f);
+}
 } // namespace
 
 TEST(AAXThreads, PendingValuesAndMessagesWhileBlocksRun)
@@ -157,17 +186,8 @@ TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEdit
     auto& editor = *dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI&>(*instance.gui()).getEditor();
     ASSERT_TRUE(editor.isOpen());
 
-    constexpr int32_t kRounds = 60;
     std::atomic<bool> done{false};
-    std::thread hostThread([&] {
-        for (int32_t i = 0; i < kRounds; ++i) {
-            EXPECT_EQ(instance.setChunk(kAll, states[i % 2]), AAX_SUCCESS);
-            instance.userEdit("1: Mix", (i % 10) / 10.0);
-            instance.automate("2: Decay", (i % 20) / 20.0);
-            std::this_thread::yield();
-        }
-        done.store(true);
-    });
+    std::thread hostThread = restoreAndSetOnAHostThread(instance, states, done);
     int32_t ticks = 0;
     while (!done.load() || ticks < 20) {
         VSTGUI::Headless::advanceTime(Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
@@ -177,11 +197,7 @@ TEST(AAXThreads, ChunksAndParametersFromAHostThreadWhileTheGUIThreadTicksTheEdit
     VSTGUI::Headless::advanceTime(2 * Quendra::IdleUpdate_ZUB_Handler::kPeriodMs);
 
     // The window ends at what the host thread did last.
-    auto& panel = static_cast<ZUBHarpenfoldEditor&>(*editor.getEditor());
-    EXPECT_DOUBLE_EQ(panel.getKnob(1)->getValue(), ((kRounds - 1) % 10) / 10.0);
-    EXPECT_DOUBLE_EQ(panel.getKnob(2)->getValue(), ((kRounds - 1) % 20) / 20.0);
-    EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
-    EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
+    expectTheLastHostRound(editor, view);
     instance.setView(nullptr);
 }
 
@@ -197,17 +213,8 @@ TEST(AAXThreads, TheViewOpensAndClosesWhileAHostThreadRestoresChunksAndSetsValue
     aaxhost::ViewContainer view(AAX_eViewContainer_Type_Headless);
     auto& editor = *dynamic_cast<ZUB_HfZb_0x010A03_ZUB_AAXWrapper_GUI&>(*instance.gui()).getEditor();
 
-    constexpr int32_t kRounds = 60;
     std::atomic<bool> done{false};
-    std::thread hostThread([&] {
-        for (int32_t i = 0; i < kRounds; ++i) {
-            EXPECT_EQ(instance.setChunk(kAll, states[i % 2]), AAX_SUCCESS);
-            instance.userEdit("1: Mix", (i % 10) / 10.0);
-            instance.automate("2: Decay", (i % 20) / 20.0);
-            std::this_thread::yield();
-        }
-        done.store(true);
-    });
+    std::thread hostThread = restoreAndSetOnAHostThread(instance, states, done);
     for (int32_t opened = 0; !done.load() || opened < 20; ++opened) {
         ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
         ASSERT_TRUE(editor.isOpen());
@@ -218,11 +225,7 @@ TEST(AAXThreads, TheViewOpensAndClosesWhileAHostThreadRestoresChunksAndSetsValue
 
     // Opened again, the window shows what the host thread did last.
     ASSERT_EQ(instance.setView(&view), AAX_SUCCESS);
-    auto& panel = static_cast<ZUBHarpenfoldEditor&>(*editor.getEditor());
-    EXPECT_DOUBLE_EQ(panel.getKnob(1)->getValue(), ((kRounds - 1) % 10) / 10.0);
-    EXPECT_DOUBLE_EQ(panel.getKnob(2)->getValue(), ((kRounds - 1) % 20) / 20.0);
-    EXPECT_NEAR(panel.getKnob(3)->getValue(), (kRounds - 1) % 2 == 0 ? 0.2 : 0.8, 1e-6);
-    EXPECT_EQ(view.sizes.back().horz, (kRounds - 1) % 2 == 0 ? 435.0f : 652.0f);
+    expectTheLastHostRound(editor, view);
     instance.setView(nullptr);
 }
 

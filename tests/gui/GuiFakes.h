@@ -61,16 +61,7 @@ public:
 class FakeView : public ZUBEngineTextEdit
 {
 public:
-    explicit FakeView(ZUBBaseControl* control, bool* destroyed = nullptr)
-        : ZUBEngineTextEdit(control), gone(destroyed)
-    {
-        control->setPeer(this);
-    }
-    ~FakeView() override
-    {
-        if (gone)
-            *gone = true;
-    }
+    explicit FakeView(ZUBBaseControl* control) : ZUBEngineTextEdit(control) { control->setPeer(this); }
 
     void invalidate() override { ++invalidates; }
     void notifyValueChanged() override
@@ -111,7 +102,6 @@ public:
     int32_t tag = -100;
     ZUBFont* font = nullptr;
     ZUBColour fontColour;
-    bool* gone;
 };
 
 // Records bitmap blits and polygons.

@@ -3,32 +3,15 @@
 #include "ZUBWin32.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
-struct Output
+// The encoder's bytes go into the replacement's stream; commit reports an error it met.
+bool putInto(void* stream, const uint8_t* data, size_t length)
 {
-    int descriptor;
-    int error; // the first failed write's
-};
-
-bool writeAll(void* closure, const uint8_t* data, size_t length)
-{
-    auto* out = static_cast<Output*>(closure);
-    while (length > 0) {
-        const ssize_t n = write(out->descriptor, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            out->error = n < 0 ? errno : EIO;
-            return false;
-        }
-        data += n;
-        length -= size_t(n);
-    }
-    return true;
+    return std::fwrite(data, 1, length, static_cast<std::FILE*>(stream)) == length;
 }
 
 } // namespace
@@ -38,9 +21,10 @@ bool writePictureFile(const VSTGUI::HeadlessWindow& window, const std::string& p
     zubwin32::FileReplacement file;
     int failed = file.begin(path.c_str());
     if (failed == 0) {
-        Output out{file.descriptor(), 0};
-        if (!window.writePNG(writeAll, &out))
-            failed = out.error != 0 ? out.error : EIO;
+        std::FILE* stream = file.stream();
+        errno = 0;
+        if (stream == nullptr || !window.writePNG(putInto, stream))
+            failed = errno != 0 ? errno : EIO; // the replacement is abandoned
         else
             failed = file.commit();
     }

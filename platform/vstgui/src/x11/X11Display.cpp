@@ -322,6 +322,11 @@ void Display::removeTarget(xcb_window_t window)
         targets.end());
 }
 
+bool Display::isTarget(xcb_window_t window) const
+{
+    return std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; });
+}
+
 void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows)
 {
     const auto watched = [&](xcb_window_t w) {
@@ -335,9 +340,7 @@ void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_
         std::remove_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }),
         watches.end());
     for (xcb_window_t window : windows) {
-        const bool ours =
-            std::any_of(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; });
-        if (ours || window == XCB_NONE)
+        if (isTarget(window) || window == XCB_NONE)
             continue; // its own events are selected already
         if (!watched(window))
             selectStructure(window, true);
@@ -546,8 +549,7 @@ void Display::dispatchQueued(bool readSocket)
         case XCB_REPARENT_NOTIFY: {
             // The three put the window whose structure changed first (event).
             const xcb_window_t changed = reinterpret_cast<xcb_configure_notify_event_t*>(event)->event;
-            if (std::any_of(targets.begin(), targets.end(),
-                            [&](const Target& t) { return t.window == changed; }))
+            if (isTarget(changed))
                 window = changed;
             else
                 ancestorEvent(changed, event);

@@ -177,11 +177,8 @@ private:
         IEventTarget* target;
     };
     // One window that one target watches.
-    struct Watch
-    {
-        xcb_window_t window;
-        IEventTarget* target;
-    };
+    using Watch = Target;
+    bool isTarget(xcb_window_t window) const;
     void selectStructure(xcb_window_t window, bool on);
     void ancestorEvent(xcb_window_t window, const xcb_generic_event_t* event);
 
