@@ -1,6 +1,7 @@
 // The durable file writer (writeFileReplacing, and FileReplacement for bytes made as they go) and
 // the path questions asked of the file system. Every file the project writes goes through it: the
-// preset files of Save, the registry's value files and the files of the driver programs.
+// preset files of Save, the registry's value files and the files of the driver programs (which
+// also write into devices and FIFOs through it, never replacing them).
 
 #include "Win32Internal.h"
 #include "ZUBWin32Hooks.h"
@@ -29,13 +30,29 @@ int injectedFault(zubwin32::FileWriteStep step)
     return gFaultHook ? gFaultHook(gFaultContext, step) : 0;
 }
 
-// The file that is to be replaced: path itself, or, when path is a symbolic link, the file the
-// link names in the end. *existing tells whether something is there, *mode its permission bits.
-// target holds PATH_MAX bytes at least (realpath writes up to that many).
-int resolveTarget(const char* path, char* target, size_t capacity, bool* existing, mode_t* mode)
+// What path names: nothing yet, a regular file to replace, or a node of another kind (a device, a
+// FIFO, a socket) that is never replaced.
+enum class TargetKind
 {
-    *existing = false;
-    *mode = 0;
+    newFile,
+    regularFile,
+    special,
+};
+
+struct Target
+{
+    TargetKind kind = TargetKind::newFile;
+    struct stat info
+    {
+    };
+};
+
+// The file that is to be replaced: path itself, or, when path is a symbolic link, the file the
+// link names in the end; for anything but a regular file, path as it is given. target holds
+// PATH_MAX bytes at least (realpath writes up to that many).
+int resolveTarget(const char* path, char* target, size_t capacity, Target* found)
+{
+    *found = Target{};
     struct stat info
     {
     };
@@ -44,17 +61,22 @@ int resolveTarget(const char* path, char* target, size_t capacity, bool* existin
         // tells what is wrong.
         return copyText(target, capacity, path) ? 0 : ENAMETOOLONG;
     }
-    if (S_ISLNK(info.st_mode)) {
-        // A dangling link (ENOENT) or a loop of links (ELOOP) names no file to replace.
-        if (realpath(path, target) == nullptr)
-            return errno;
-        if (stat(target, &info) != 0)
-            return errno;
-    } else if (!copyText(target, capacity, path)) {
-        return ENAMETOOLONG;
+    // Through every link; /dev/stdout and /proc/self/fd/N lead to what the descriptor holds.
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && stat(path, &info) != 0)
+        return errno; // a dangling link (ENOENT) or a loop of links (ELOOP) names nothing
+    found->info = info;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (!S_ISREG(info.st_mode)) {
+        found->kind = TargetKind::special;
+        return copyText(target, capacity, path) ? 0 : ENAMETOOLONG;
     }
-    *existing = true;
-    *mode = info.st_mode & 07777;
+    found->kind = TargetKind::regularFile;
+    if (!link)
+        return copyText(target, capacity, path) ? 0 : ENAMETOOLONG;
+    if (realpath(path, target) == nullptr)
+        return errno;
     return 0;
 }
 
@@ -76,6 +98,45 @@ int createTemporary(const char* target, size_t folderLength, mode_t mode, char* 
             return errno;
     }
     return EEXIST;
+}
+
+// A device or FIFO, written straight into. Opening a FIFO waits for its reader.
+int openSpecial(const char* path, int* fd, bool* regular)
+{
+    *fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (*fd < 0)
+        return errno;
+    struct stat info
+    {
+    };
+    if (fstat(*fd, &info) != 0) {
+        const int error = errno;
+        close(*fd);
+        *fd = -1;
+        return error;
+    }
+    // A regular file put in its place meanwhile is replaced as any other, never written into.
+    *regular = S_ISREG(info.st_mode);
+    if (*regular) {
+        close(*fd);
+        *fd = -1;
+    }
+    return 0;
+}
+
+// The replacement takes the old file's owner and group where the process may give them (root, or
+// the group alone for a member of it), as editors do: a preset in a group's shared folder stays
+// the group's. Whatever cannot be given is left as it is.
+void keepOwnerAndGroup(int fd, uid_t owner, gid_t group)
+{
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || (info.st_uid == owner && info.st_gid == group))
+        return;
+    if (fchown(fd, owner, group) == 0 || info.st_gid == group)
+        return;
+    [[maybe_unused]] const int groupAlone = fchown(fd, static_cast<uid_t>(-1), group);
 }
 
 int writeAll(int fd, const uint8_t* data, size_t size)
@@ -128,27 +189,47 @@ FileReplacement::~FileReplacement()
     abandon();
 }
 
-int FileReplacement::begin(const char* path, unsigned newFileMode)
+int FileReplacement::begin(const char* path, unsigned newFileMode, SpecialFiles special)
 {
     abandon();
     if (path == nullptr || path[0] == 0)
         return EINVAL;
     static_assert(kPathCapacity >= PATH_MAX, "a resolved path must fit");
-    bool exists = false;
-    mode_t bits = 0;
-    if (const int error = resolveTarget(path, target, sizeof target, &exists, &bits))
-        return error;
-    const char* slash = std::strrchr(target, '/');
-    if (slash != nullptr && slash[1] == 0)
-        return EISDIR;
-    folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0; // with the "/"
-    existing = exists;
-    mode = bits;
+    // Twice at most: a device or FIFO that became a regular file before it was opened is looked
+    // at again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Target found;
+        if (const int error = resolveTarget(path, target, sizeof target, &found))
+            return error;
+        if (found.kind == TargetKind::special) {
+            if (special == SpecialFiles::refuse)
+                return ENOTSUP;
+            bool regular = false;
+            if (const int error = openSpecial(path, &fd, &regular))
+                return error;
+            if (regular)
+                continue;
+            direct = true;
+            canSeek = lseek(fd, 0, SEEK_CUR) >= 0;
+            return 0;
+        }
+        const char* slash = std::strrchr(target, '/');
+        if (slash != nullptr && slash[1] == 0)
+            return EISDIR;
+        folderLength = slash ? static_cast<size_t>(slash - target) + 1 : 0; // with the "/"
+        existing = found.kind == TargetKind::regularFile;
+        mode = existing ? found.info.st_mode & 07777 : 0;
+        owner = found.info.st_uid;
+        group = found.info.st_gid;
+        direct = false;
+        canSeek = true;
 
-    // Until it has its final bits, the temporary file is readable by its owner alone: the bytes
-    // of a private file are never open to others on their way.
-    return createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), temporary,
-                           sizeof temporary, &fd);
+        // Until it has its final bits, the temporary file is readable by its owner alone: the
+        // bytes of a private file are never open to others on their way.
+        return createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), temporary,
+                               sizeof temporary, &fd);
+    }
+    return EAGAIN;
 }
 
 FILE* FileReplacement::stream()
@@ -171,12 +252,23 @@ int FileReplacement::commit()
         else if (std::ferror(file))
             error = EIO;
     }
-    if (error == 0 && existing && fchmod(fd, mode) != 0)
-        error = errno;
-    if (error == 0) {
-        error = injectedFault(FileWriteStep::sync);
-        if (error == 0 && fsync(fd) != 0)
+    if (direct) {
+        // A device may keep what it was given in a cache of its own; a FIFO or a terminal has
+        // nothing to flush (EINVAL).
+        if (error == 0 && fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
             error = errno;
+    } else {
+        // The owner first: changing it clears the set-user and set-group bits.
+        if (error == 0 && existing) {
+            keepOwnerAndGroup(fd, owner, group);
+            if (fchmod(fd, mode) != 0)
+                error = errno;
+        }
+        if (error == 0) {
+            error = injectedFault(FileWriteStep::sync);
+            if (error == 0 && fsync(fd) != 0)
+                error = errno;
+        }
     }
     // A close that fails may have lost data: it counts as a failed write.
     int closeError = injectedFault(FileWriteStep::close);
@@ -187,6 +279,8 @@ int FileReplacement::commit()
     fd = -1;
     if (error == 0)
         error = closeError;
+    if (direct)
+        return error;
     if (error == 0) {
         error = injectedFault(FileWriteStep::rename);
         if (error == 0 && rename(temporary, target) != 0)
@@ -210,15 +304,17 @@ void FileReplacement::abandon()
         close(fd);
     file = nullptr;
     fd = -1;
-    unlink(temporary);
+    if (!direct)
+        unlink(temporary);
 }
 
-int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode)
+int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode,
+                       SpecialFiles special)
 {
     if (path == nullptr || path[0] == 0 || (data == nullptr && size > 0))
         return EINVAL;
     FileReplacement replacement;
-    if (const int error = replacement.begin(path, newFileMode))
+    if (const int error = replacement.begin(path, newFileMode, special))
         return error;
     if (const int error = writeAll(replacement.descriptor(), static_cast<const uint8_t*>(data), size))
         return error; // the replacement is abandoned

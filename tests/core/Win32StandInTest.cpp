@@ -1,5 +1,6 @@
 // The Win32 stand-in: registry file store, text conversion, folder listing and the shell.
 
+#include "SpecialNodes.h"
 #include "TempHome.h"
 #include "ZUBWin32.h"
 #include "ZUBWin32Hooks.h"
@@ -607,6 +608,201 @@ TEST(FileWriter, AReplacementMadeAsItGoesLandsWholeOrNotAtAll)
     }
 }
 
+// Only a regular file is ever replaced. A device, a FIFO or a socket (also through a link, or as
+// /dev/stdout and /proc/self/fd/N of a pipe) is refused as the plug-ins save, and written straight
+// into as the programs write: either way the node stays the node it was, and no temporary file
+// appears beside it.
+TEST(FileWriter, OnlyARegularFileIsReplacedOtherNodesAreRefusedOrWrittenInto)
+{
+    using zubtest::NodeKind;
+    enum class Target
+    {
+        file,
+        folder,
+        device,
+        fifo,
+        socket,
+        standardOutput,  // /dev/stdout, standard output being a pipe
+        descriptorOfPipe // /proc/self/fd/N of a pipe
+    };
+    struct Case
+    {
+        const char* what;
+        Target target;
+        bool throughLink; // written through p.zub -> the node
+        int refused;      // the result where other nodes are refused
+        int writtenInto;  // the result where they are written into
+    };
+    const Case cases[] = {
+        {"a regular file", Target::file, false, 0, 0},
+        {"a link to a regular file", Target::file, true, 0, 0},
+        {"a folder", Target::folder, false, EISDIR, EISDIR},
+        {"a device", Target::device, false, ENOTSUP, 0},
+        {"a link to a device", Target::device, true, ENOTSUP, 0},
+        {"a FIFO with a reader", Target::fifo, false, ENOTSUP, 0},
+        {"a link to a FIFO with a reader", Target::fifo, true, ENOTSUP, 0},
+        {"a socket", Target::socket, false, ENOTSUP, ENXIO},
+        {"a link to a socket", Target::socket, true, ENOTSUP, ENXIO},
+        {"/dev/stdout into a pipe", Target::standardOutput, false, ENOTSUP, 0},
+        {"/proc/self/fd/N of a pipe", Target::descriptorOfPipe, false, ENOTSUP, 0},
+    };
+    const std::string bytes = "the new preset";
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        for (const zubwin32::SpecialFiles special :
+             {zubwin32::SpecialFiles::refuse, zubwin32::SpecialFiles::writeInto}) {
+            const bool into = special == zubwin32::SpecialFiles::writeInto;
+            SCOPED_TRACE(std::string(c.what) + (into ? ", written into" : ", refused"));
+            const std::string dir = zubtest::makeTempDir("nodes");
+            std::string node = dir + "/node";
+            int readEnd = -1, pipeEnds[2] = {-1, -1};
+            switch (c.target) {
+            case Target::file:
+                std::ofstream(node) << "old";
+                break;
+            case Target::folder:
+                ASSERT_EQ(mkdir(node.c_str(), 0755), 0);
+                break;
+            case Target::device:
+            case Target::fifo:
+            case Target::socket: {
+                const NodeKind kind = c.target == Target::device ? NodeKind::device
+                                      : c.target == Target::fifo ? NodeKind::fifo
+                                                                 : NodeKind::socket;
+                if (const int error = zubtest::makeNode(kind, node)) {
+                    ASSERT_EQ(kind, NodeKind::device) << std::strerror(error);
+                    skipped.push_back(c.what); // only root makes device nodes
+                    continue;
+                }
+                // The reader is there first, so opening the FIFO for writing does not wait.
+                if (kind == NodeKind::fifo)
+                    readEnd = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                break;
+            }
+            case Target::standardOutput:
+            case Target::descriptorOfPipe:
+                ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+                readEnd = pipeEnds[0];
+                node = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+                break;
+            }
+            std::string path = node;
+            if (c.throughLink) {
+                path = dir + "/p.zub";
+                ASSERT_EQ(symlink("node", path.c_str()), 0);
+            }
+            // What the node is: a pipe by the descriptor's own identity.
+            auto identity = [&] {
+                struct stat info
+                {
+                };
+                if (pipeEnds[1] >= 0 && fstat(pipeEnds[1], &info) == 0)
+                    return zubtest::NodeIdentity{mode_t(info.st_mode & S_IFMT), info.st_dev, info.st_ino, 0};
+                return zubtest::identityOf(node);
+            };
+            const zubtest::NodeIdentity before = identity();
+
+            int result = -1;
+            if (c.target == Target::standardOutput) {
+                std::fflush(stdout);
+                const int savedOutput = dup(STDOUT_FILENO);
+                dup2(pipeEnds[1], STDOUT_FILENO);
+                result =
+                    zubwin32::writeFileReplacing("/dev/stdout", bytes.data(), bytes.size(), 0666, special);
+                dup2(savedOutput, STDOUT_FILENO);
+                close(savedOutput);
+            } else {
+                result =
+                    zubwin32::writeFileReplacing(path.c_str(), bytes.data(), bytes.size(), 0666, special);
+            }
+            EXPECT_EQ(result, into ? c.writtenInto : c.refused) << std::strerror(result);
+
+            const zubtest::NodeIdentity after = identity();
+            if (c.target == Target::file) {
+                EXPECT_EQ(after.type, mode_t(S_IFREG));
+                std::ifstream in(node, std::ios::binary);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "replaced";
+            } else {
+                EXPECT_EQ(after, before) << "the node stays what it was";
+            }
+            if (readEnd >= 0) {
+                char received[64] = {};
+                const ssize_t got = read(readEnd, received, sizeof received);
+                EXPECT_EQ(std::string(received, size_t(std::max<ssize_t>(got, 0))), result == 0 ? bytes : "");
+                close(readEnd);
+            }
+            if (pipeEnds[1] >= 0)
+                close(pipeEnds[1]);
+            std::set<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(dir))
+                names.insert(entry.path().filename());
+            std::set<std::string> expected;
+            if (c.target != Target::standardOutput && c.target != Target::descriptorOfPipe)
+                expected.insert("node");
+            if (c.throughLink)
+                expected.insert("p.zub");
+            EXPECT_EQ(names, expected) << "no temporary file";
+        }
+    }
+    // What the streaming form tells its caller: a temporary file (which can seek), or a node
+    // written into that can seek (a device) or cannot (a FIFO).
+    const std::string dir = zubtest::makeTempDir("modes");
+    ASSERT_EQ(zubtest::makeNode(NodeKind::fifo, dir + "/fifo"), 0);
+    const int reader = open((dir + "/fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    zubwin32::FileReplacement replacement;
+    ASSERT_EQ(replacement.begin((dir + "/fifo").c_str(), 0666, zubwin32::SpecialFiles::writeInto), 0);
+    EXPECT_FALSE(replacement.replacing());
+    EXPECT_FALSE(replacement.seekable());
+    EXPECT_EQ(replacement.commit(), 0) << "a FIFO has nothing to flush, and that is no failure";
+    close(reader);
+    // Never the system's /dev/null: a writer that replaced it would break the whole machine.
+    if (zubtest::makeNode(NodeKind::device, dir + "/null") == 0) {
+        ASSERT_EQ(replacement.begin((dir + "/null").c_str(), 0666, zubwin32::SpecialFiles::writeInto), 0);
+        EXPECT_FALSE(replacement.replacing());
+        EXPECT_TRUE(replacement.seekable());
+        EXPECT_EQ(replacement.commit(), 0);
+    }
+    ASSERT_EQ(replacement.begin((dir + "/file").c_str(), 0666, zubwin32::SpecialFiles::writeInto), 0);
+    EXPECT_TRUE(replacement.replacing());
+    EXPECT_TRUE(replacement.seekable());
+    replacement.abandon();
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run without root, which alone makes device nodes: " << skipped.size()
+                     << " cases";
+}
+
+// A replaced file keeps its owner and group where the process may give them (any for root; a
+// group of its own otherwise), with its permission bits, the set-group bit among them.
+TEST(FileWriter, AReplacedFileKeepsItsOwnerAndGroup)
+{
+    const gid_t group = zubtest::givableGroup();
+    if (group == gid_t(-1))
+        GTEST_SKIP() << "this process may give a file no group but its own";
+    const uid_t owner = geteuid() == 0 ? 54321 : geteuid();
+    const std::string dir = zubtest::makeTempDir("owners");
+    const std::string file = dir + "/shared.zub";
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+        std::ofstream(file) << "old";
+        ASSERT_EQ(chown(file.c_str(), owner, group), 0) << std::strerror(errno);
+        ASSERT_EQ(chmod(file.c_str(), 02660), 0);
+        const std::string path = throughLink ? dir + "/link.zub" : file;
+        if (throughLink) {
+            ASSERT_EQ(symlink("shared.zub", path.c_str()), 0);
+        }
+        ASSERT_EQ(zubwin32::writeFileReplacing(path.c_str(), "new", 3), 0);
+        struct stat info
+        {
+        };
+        ASSERT_EQ(stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, owner);
+        EXPECT_EQ(info.st_gid, group);
+        EXPECT_EQ(info.st_mode & 07777, 02660u);
+        std::ifstream in(file);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+}
+
 TEST(FileWriter, PathQuestions)
 {
     const std::string dir = zubtest::makeTempDir("paths");
@@ -897,7 +1093,7 @@ template <typename Call> auto withinSeconds(Call call, const std::string& fifo)
     return result.get();
 }
 
-TEST_F(RegistryStore, AValueThatIsNoRegularFileIsMissingAndNotWaitedFor)
+TEST_F(RegistryStore, AValueThatIsNoRegularFileIsMissingNotWaitedForAndNotReplaced)
 {
     const uint32_t value = 0x3F800000;
     ASSERT_EQ(setValue(u"ZUBHarpenfold: 47", &value, 4), ERROR_SUCCESS);
@@ -915,6 +1111,12 @@ TEST_F(RegistryStore, AValueThatIsNoRegularFileIsMissingAndNotWaitedFor)
         fifo);
     EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
     RegCloseKey(key);
+
+    // Nor is it replaced by a value: setting one there fails and leaves the FIFO as it was.
+    const zubtest::NodeIdentity before = zubtest::identityOf(fifo);
+    EXPECT_EQ(withinSeconds([&] { return setValue(u"ZUBHarpenfold: 45", &value, 4); }, fifo),
+              ERROR_WRITE_FAULT);
+    EXPECT_EQ(zubtest::identityOf(fifo), before);
 }
 
 TEST(FileReading, OnlyRegularFilesAreOpenedAndNothingIsWaitedFor)

@@ -9,6 +9,7 @@
 #include "PresetBarScaleOptionMenu.h"
 #include "PresetBarSetupControls.h"
 #include "RecordingDrawContext.h"
+#include "SpecialNodes.h"
 #include "TempHome.h"
 #include "ZUBIndexSpace.h"
 #include "ZUBKickButton.h"
@@ -599,6 +600,65 @@ TEST_F(PresetBarTest, SaveThroughADanglingLinkOrIntoAFolderThatCannotBeWrittenCh
               Bytes({'t', 'h', 'e', ' ', 'o', 'l', 'd', ' ', 'p', 'r', 'e', 's', 'e', 't'}));
     EXPECT_EQ(readFile("/proc/version"), systemFile);
     chmod(locked.c_str(), 0755);
+}
+
+// A device, a FIFO or a socket where the preset would go (or a link to one) is never replaced by
+// a file, nor written into: the message box tells it, and the node stays what it was. A file
+// that is replaced keeps its group (a preset in a group's shared folder stays the group's).
+TEST_F(PresetBarTest, SaveOverADeviceFifoOrSocketIsRefusedAndAFileKeepsItsGroup)
+{
+    using zubtest::NodeKind;
+    const struct
+    {
+        const char* what;
+        NodeKind kind;
+        bool throughLink;
+    } cases[] = {
+        {"a device", NodeKind::device, false},          {"a FIFO", NodeKind::fifo, false},
+        {"a socket", NodeKind::socket, false},          {"a link to a FIFO", NodeKind::fifo, true},
+        {"a link to a device", NodeKind::device, true},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = makeTempDir("presets");
+        const std::string chosen = folder + "/Warm.zub";
+        const std::string node = c.throughLink ? folder + "/node" : chosen;
+        if (zubtest::makeNode(c.kind, node) != 0) {
+            ASSERT_EQ(c.kind, NodeKind::device) << c.what;
+            continue; // only root makes device nodes
+        }
+        if (c.throughLink) {
+            ASSERT_EQ(symlink("node", chosen.c_str()), 0);
+        }
+        const zubtest::NodeIdentity before = zubtest::identityOf(node);
+        messages.clear();
+        click(OnBar::save);
+        window().answerDialog(chosen.c_str()); // a FIFO without a reader: waiting would hang here
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_EQ(messages[0].caption, "Save preset") << c.what;
+        EXPECT_NE(messages[0].text.find(chosen + "\n" + std::strerror(ENOTSUP)), std::string::npos)
+            << messages[0].text;
+        EXPECT_EQ(zubtest::identityOf(node), before) << c.what;
+        EXPECT_EQ(filesIn(folder).size(), c.throughLink ? 2u : 1u) << c.what << ": no temporary file";
+    }
+
+    const gid_t group = zubtest::givableGroup();
+    if (group == gid_t(-1))
+        GTEST_SKIP() << "this process may give a file no group but its own";
+    const std::string shared = makeTempDir("shared");
+    writeFile(shared + "/Warm.zub", "the group's old preset");
+    ASSERT_EQ(chown((shared + "/Warm.zub").c_str(), uid_t(-1), group), 0);
+    ASSERT_EQ(chmod((shared + "/Warm.zub").c_str(), 0664), 0);
+    messages.clear();
+    click(OnBar::save);
+    window().answerDialog((shared + "/Warm.zub").c_str());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(readFile(shared + "/Warm.zub"), imageOf(instance->current(), 0, 100));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat((shared + "/Warm.zub").c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
 }
 
 TEST_F(PresetBarTest, PathsThatCannotBeWrittenAreRefusedWithAMessage)

@@ -241,23 +241,41 @@ namespace zubwin32 {
 // before it is used. Null also when it cannot be opened; close with fclose.
 FILE* openFileForReading(const char* path);
 
+// What the writer does with a path that names neither a regular file nor a folder (a character
+// device such as /dev/null, a FIFO, a socket; also through links, or as /dev/stdout and
+// /proc/self/fd/N). Such a node is never replaced by a file: the plug-ins' saves refuse it with
+// ENOTSUP and touch nothing; a command-line program writes straight into it, as a shell's ">"
+// does (no temporary file, no rename, no flush of a folder). Opening a FIFO that way waits for its
+// reader; a socket cannot be opened (ENXIO).
+enum class SpecialFiles
+{
+    refuse,
+    writeInto,
+};
+
 // The one way files are written: path is replaced by size bytes so that, whatever happens (a
 // crash, a full disk, a power loss), it holds either its old content or the whole new one. The
 // bytes go to a new temporary file in the folder of the file, which is flushed to disk, given its
-// permission bits, renamed over the file, and the folder is flushed. A file that exists keeps its
-// permission bits; a new file gets newFileMode less the umask. When path is a symbolic link, the
-// file it names (through every link) is the one replaced and the link stays; a link that names
-// nothing (a dangling link) is an error. Returns 0, or the error number (errno) of the step that
-// failed: then nothing has changed and no temporary file is left.
-int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode = 0666);
+// owner, group and permission bits, renamed over the file, and the folder is flushed. A file that
+// exists keeps its permission bits, and its owner and group as far as the process may give them
+// (the group alone when the owner cannot be kept); a new file gets newFileMode less the umask.
+// When path is a symbolic link, the file it names (through every link) is the one replaced and the
+// link stays; a link that names nothing (a dangling link) is an error, and so is a folder
+// (EISDIR). Anything else that is not a regular file is handled as `special` says. Returns 0, or
+// the error number (errno) of the step that failed: then nothing has changed and no temporary
+// file is left.
+int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode = 0666,
+                       SpecialFiles special = SpecialFiles::refuse);
 
 // writeFileReplacing for bytes that are made as they go (an audio file library, a PNG encoder):
 // begin makes the temporary file (next to the file that path names through its links), the
 // caller writes into descriptor() or stream(), and commit puts the file in place as
-// writeFileReplacing does (flushed to disk, its permission bits, renamed over the file, the folder
-// flushed). Until a commit succeeds nothing at path changes: abandon, a failed commit and the
-// destruction of a replacement that was not committed remove the temporary file. Error numbers
-// are those of writeFileReplacing. One thread at a time.
+// writeFileReplacing does (flushed to disk, its owner, group and permission bits, renamed over the
+// file, the folder flushed). Until a commit succeeds nothing at path changes: abandon, a failed
+// commit and the destruction of a replacement that was not committed remove the temporary file.
+// With SpecialFiles::writeInto a device or FIFO is opened instead and written straight into
+// (replacing() is false): what was written stays written, and commit only flushes and closes it.
+// Error numbers are those of writeFileReplacing. One thread at a time.
 class FileReplacement
 {
 public:
@@ -266,12 +284,18 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Returns 0 when the temporary file is open, or the error number. A replacement already
-    // begun is abandoned first.
-    int begin(const char* path, unsigned newFileMode = 0666);
+    // Returns 0 when the temporary file (or the device or FIFO) is open, or the error number. A
+    // replacement already begun is abandoned first.
+    int begin(const char* path, unsigned newFileMode = 0666, SpecialFiles special = SpecialFiles::refuse);
     bool isOpen() const { return fd >= 0; }
-    // The temporary file, open for writing (and seeking) from its start; -1 when none is open. It
-    // stays the replacement's: never closed by the caller.
+    // True while a temporary file is open that commit renames over the target; false while a
+    // device or FIFO is written straight into (or nothing is open).
+    bool replacing() const { return fd >= 0 && !direct; }
+    // Whether the descriptor can go back (a temporary file, a device such as /dev/null): a format
+    // that rewrites its header at the end cannot be written into one that cannot (a pipe).
+    bool seekable() const { return fd >= 0 && canSeek; }
+    // The temporary file (or the device or FIFO), open for writing from its start; -1 when none is
+    // open. It stays the replacement's: never closed by the caller.
     int descriptor() const { return fd; }
     // A stdio stream over the descriptor for writers that take one, made at the first call and
     // owned by the replacement (never closed by the caller); null when none can be made. What it
@@ -289,7 +313,10 @@ private:
     char temporary[kPathCapacity] = {}; // the temporary file next to it
     size_t folderLength = 0;            // of target, with its "/"
     unsigned mode = 0;                  // target's permission bits, when it exists
+    unsigned owner = 0, group = 0;      // target's, when it exists
     bool existing = false;
+    bool direct = false; // a device or FIFO written straight into
+    bool canSeek = false;
     int fd = -1;
     FILE* file = nullptr; // the stream over fd, once asked for
 };
