@@ -1,12 +1,16 @@
 // The files the project's programs write, each through the one durable writer: a symbolic link is
-// written through (the link stays), a file keeps its permission bits, a write that fails on the
-// way leaves the old file whole and no temporary file, and every failed write gives one line on
-// standard error and a non-zero exit status.
+// written through (the link stays), a file keeps its permission bits, owner and group, a write
+// that fails on the way leaves the old file whole and no temporary file, and every failed write
+// gives one line on standard error and a non-zero exit status. A device, a FIFO or a pipe is
+// written into and stays what it was.
 
+#include "ChildProgram.h"
+#include "SpecialNodes.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -76,7 +80,8 @@ std::string contentOf(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every name below folder with what it is: a link's target, a file's permission bits.
+// Every name below folder with what it is: a link's target, a file's permission bits, owner and
+// group.
 std::map<std::string, std::string> listing(const std::string& folder)
 {
     std::map<std::string, std::string> names;
@@ -88,20 +93,10 @@ std::map<std::string, std::string> listing(const std::string& folder)
         const std::string name = entry.path().lexically_relative(folder).string();
         names[name] = S_ISLNK(info.st_mode)
                           ? "link to " + std::filesystem::read_symlink(entry.path()).string()
-                          : std::to_string(info.st_mode & 07777);
+                          : std::to_string(info.st_mode & 07777) + " " + std::to_string(info.st_uid) + ":" +
+                                std::to_string(info.st_gid);
     }
     return names;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
 }
 
 struct Program
@@ -114,6 +109,66 @@ struct Program
     const char* magic; // how the new content starts
 };
 
+const Program kRender{"harpenfold-render", {HARPENFOLD_RENDER, "-o", "@"}, "out.wav", false, 1, "RIFF"};
+const Program kEditor{"harpenfold-editor --render-png",
+                      {HARPENFOLD_EDITOR, "--render-png", "@"},
+                      "out.png",
+                      false,
+                      1,
+                      "\x89PNG"};
+const Program kAaxHost{
+    "aax-host --save-chunk",
+    {AAX_HOST, AAX_BUNDLE, "--component", "stereo", "--frames", "512", "--save-chunk", "@"},
+    "out.chunk",
+    false,
+    1,
+    ""};
+const Program kPanelArt{"panel art", {PANEL_ART, "@"}, "FrontPanel.png", true, 7, "\x89PNG"};
+
+// Whether bytes are what the program writes: how its files start, or for a chunk (which starts
+// with its size) the product's identifier, twice, that follows.
+bool looksWritten(const Program& program, const std::string& bytes)
+{
+    if (&program == &kAaxHost)
+        return bytes.find("zFhQzFhQ") != std::string::npos;
+    return !bytes.empty() && bytes.rfind(program.magic, 0) == 0;
+}
+
+// The program's command line, with "@" as output.
+std::vector<std::string> argumentsFor(const Program& program, const std::string& output)
+{
+    std::vector<std::string> args(program.args.begin() + 1, program.args.end());
+    for (std::string& arg : args)
+        if (arg == "@")
+            arg = output;
+    return args;
+}
+
+// Reads what a FIFO's reader end has, without waiting.
+void drain(int fd, std::string& into)
+{
+    char buffer[65536];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+        into.append(buffer, size_t(n));
+}
+
+// Waits for the program to end while reading the FIFO's reader end, so a program that writes
+// more than a pipe holds never waits for the test. The status as a shell gives it, or -1.
+int finishReading(zubtest::ChildProgram& child, int fifo, std::string& received)
+{
+    const auto end = zubtest::TestClock::now() + std::chrono::milliseconds(3 * zubtest::kChildTimeoutMs);
+    for (;;) {
+        drain(fifo, received);
+        const int status = child.waitForExit(10);
+        if (status != -1) {
+            drain(fifo, received);
+            return status;
+        }
+        if (zubtest::TestClock::now() > end)
+            return -1;
+    }
+}
+
 enum class Situation
 {
     throughALink,
@@ -124,22 +179,11 @@ enum class Situation
 
 TEST(ProgramFiles, EveryProgramWritesThroughTheDurableWriter)
 {
-    const Program render{"harpenfold-render", {HARPENFOLD_RENDER, "-o", "@"}, "out.wav", false, 1, "RIFF"};
-    const Program editor{"harpenfold-editor --render-png",
-                         {HARPENFOLD_EDITOR, "--render-png", "@"},
-                         "out.png",
-                         false,
-                         1,
-                         "\x89PNG"};
-    const Program aaxHost{
-        "aax-host --save-chunk",
-        {AAX_HOST, AAX_BUNDLE, "--component", "stereo", "--frames", "512", "--save-chunk", "@"},
-        "out.chunk",
-        false,
-        1,
-        ""};
+    const Program& render = kRender;
+    const Program& editor = kEditor;
+    const Program& aaxHost = kAaxHost;
     // The panel art draws for seconds: only where a file was written in place.
-    const Program panelArt{"panel art", {PANEL_ART, "@"}, "FrontPanel.png", true, 7, "\x89PNG"};
+    const Program& panelArt = kPanelArt;
     const struct
     {
         const Program& program;
@@ -153,6 +197,7 @@ TEST(ProgramFiles, EveryProgramWritesThroughTheDurableWriter)
         {aaxHost, Situation::aWriteFailsOnTheWay},  {aaxHost, Situation::intoAMissingFolder},
         {panelArt, Situation::aWriteFailsOnTheWay},
     };
+    const gid_t group = zubtest::givableGroup();
     const char* situations[] = {"through a link", "over a private file", "a write that fails on the way",
                                 "into a folder that does not exist"};
     for (const auto& c : cases) {
@@ -169,11 +214,17 @@ TEST(ProgramFiles, EveryProgramWritesThroughTheDurableWriter)
             written = folder + "/real/target";
             std::ofstream(written) << "old";
             chmod(written.c_str(), 0640);
+            if (group != gid_t(-1)) {
+                ASSERT_EQ(chown(written.c_str(), uid_t(-1), group), 0); // a group's shared file
+            }
             ASSERT_EQ(symlink(program.outputIsFolder ? "../real/target" : "real/target", file.c_str()), 0);
             break;
         case Situation::overAPrivateFile:
             std::ofstream(file) << "old";
             chmod(file.c_str(), 0600);
+            if (geteuid() == 0) {
+                ASSERT_EQ(chown(file.c_str(), 54321, 54321), 0); // another user's file, written by root
+            }
             break;
         case Situation::aWriteFailsOnTheWay:
             std::ofstream(file) << "old";
@@ -198,11 +249,11 @@ TEST(ProgramFiles, EveryProgramWritesThroughTheDurableWriter)
         const ProgramRun run = runProgram(args, c.situation == Situation::aWriteFailsOnTheWay ? 64 : 0);
 
         EXPECT_EQ(listing(folder), before)
-            << "no file appears or goes, every link stays, every file keeps its bits";
+            << "no file appears or goes, every link stays, every file keeps its bits, owner and group";
         if (failing) {
             EXPECT_NE(run.status, 0);
             EXPECT_EQ(contentOf(written), oldContent) << "the old file is whole";
-            const std::vector<std::string> lines = linesOf(run.errors);
+            const std::vector<std::string> lines = zubtest::linesOf(run.errors);
             EXPECT_EQ(int(lines.size()), program.files) << run.errors;
             for (const std::string& line : lines)
                 EXPECT_NE(line.find("cannot write"), std::string::npos) << line;
@@ -214,6 +265,125 @@ TEST(ProgramFiles, EveryProgramWritesThroughTheDurableWriter)
             EXPECT_EQ(content.rfind(program.magic, 0), 0u) << "the new file is where the link leads";
         }
     }
+}
+
+// A device, a FIFO, a socket or the program's standard output as the output: never replaced by a
+// file. A device or a FIFO (also through a link) and a pipe get the bytes written into them; what
+// cannot be written into (a socket, a WAV into a pipe) is one line and a failure. Afterwards every
+// node is what it was, and no temporary file is left.
+TEST(ProgramFiles, DevicesFifosAndPipesAreWrittenIntoNeverReplaced)
+{
+    enum class Node
+    {
+        device, // a twin of /dev/null (only root makes one)
+        fifo,   // with a reader
+        socket,
+        standardOutput, // -o /dev/stdout, standard output being a pipe
+    };
+    struct Case
+    {
+        const Program& program;
+        Node node;
+        bool throughLink;
+        const char* file;               // the node's name in the case's folder (null: the program's)
+        std::vector<std::string> extra; // further arguments
+        const char* failure;            // what the one line says (null: the write works)
+        const char* magic = nullptr;    // how the bytes start (null: as the program's files do)
+    };
+    const std::string noAddress = std::strerror(ENXIO);
+    const Case cases[] = {
+        {kRender, Node::device, false, nullptr, {}, nullptr},
+        {kRender, Node::device, true, nullptr, {}, nullptr},
+        {kRender, Node::fifo, false, "out.flac", {}, nullptr, "fLaC"},
+        {kRender, Node::fifo, true, "out.flac", {}, nullptr, "fLaC"},
+        {kRender, Node::fifo, false, nullptr, {}, "WAV and AIFF cannot be written into a pipe"},
+        {kRender, Node::socket, false, nullptr, {}, noAddress.c_str()},
+        {kRender, Node::standardOutput, false, nullptr, {"-t", "flac"}, nullptr, "fLaC"},
+        {kEditor, Node::device, true, nullptr, {}, nullptr},
+        {kEditor, Node::fifo, false, nullptr, {}, nullptr},
+        {kEditor, Node::socket, true, nullptr, {}, noAddress.c_str()},
+        {kEditor, Node::standardOutput, false, nullptr, {}, nullptr},
+        {kAaxHost, Node::device, false, nullptr, {}, nullptr},
+        {kAaxHost, Node::fifo, true, nullptr, {}, nullptr},
+        {kAaxHost, Node::socket, false, nullptr, {}, noAddress.c_str()},
+        {kAaxHost, Node::standardOutput, false, nullptr, {}, nullptr},
+        {kPanelArt, Node::fifo, false, nullptr, {}, nullptr},
+    };
+    const char* nodeNames[] = {"a device", "a FIFO", "a socket", "/dev/stdout into a pipe"};
+    int skipped = 0;
+    for (const Case& c : cases) {
+        const Program& program = c.program;
+        SCOPED_TRACE(std::string(program.name) + ", " + (c.throughLink ? "a link to " : "") +
+                     nodeNames[int(c.node)]);
+        const std::string folder = zubtest::makeTempDir("nodes");
+        const std::string output = program.outputIsFolder ? folder + "/art" : folder;
+        std::filesystem::create_directory(output);
+        const std::string file = output + "/" + (c.file ? c.file : program.file);
+        const std::string node = c.throughLink ? folder + "/node" : file;
+        int reader = -1;
+        if (c.node != Node::standardOutput) {
+            const zubtest::NodeKind kind = c.node == Node::device ? zubtest::NodeKind::device
+                                           : c.node == Node::fifo ? zubtest::NodeKind::fifo
+                                                                  : zubtest::NodeKind::socket;
+            if (const int error = zubtest::makeNode(kind, node)) {
+                ASSERT_EQ(c.node, Node::device) << std::strerror(error);
+                ++skipped;
+                continue;
+            }
+            if (c.throughLink) {
+                ASSERT_EQ(symlink(program.outputIsFolder ? "../node" : "node", file.c_str()), 0);
+            }
+            if (c.node == Node::fifo)
+                reader = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        }
+        const zubtest::NodeIdentity before = zubtest::identityOf(node);
+        const std::map<std::string, std::string> listed = listing(folder);
+
+        std::string target = program.outputIsFolder ? output : file;
+        if (c.node == Node::standardOutput)
+            target = "/dev/stdout";
+        std::vector<std::string> args = argumentsFor(program, target);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        zubtest::ChildProgram child(program.args[0].c_str(), args);
+        ASSERT_TRUE(child.started());
+        std::string received;
+        const int status = finishReading(child, reader, received);
+        if (reader >= 0)
+            close(reader);
+        if (c.node == Node::standardOutput)
+            received = child.out();
+
+        if (c.node != Node::standardOutput) {
+            EXPECT_EQ(zubtest::identityOf(node), before) << "the node is what it was";
+        }
+        std::map<std::string, std::string> after = listing(folder);
+        if (program.outputIsFolder && !c.failure) {
+            for (auto it = after.begin(); it != after.end();)
+                it = listed.count(it->first) ? std::next(it) : after.erase(it); // the other pictures
+        }
+        EXPECT_EQ(after, listed) << "no temporary file is left, every link stays";
+        const std::vector<std::string> lines = zubtest::linesOf(child.err());
+        if (c.failure) {
+            EXPECT_NE(status, 0);
+            EXPECT_EQ(lines.size(), 1u) << child.err();
+            for (const std::string& line : lines) {
+                EXPECT_NE(line.find("cannot write"), std::string::npos) << line;
+                EXPECT_NE(line.find(c.failure), std::string::npos) << line;
+            }
+        } else {
+            EXPECT_EQ(status, 0) << child.err();
+            EXPECT_EQ(child.err().find("error"), std::string::npos) << child.err();
+            if (c.node != Node::device) {
+                EXPECT_TRUE(c.magic ? received.rfind(c.magic, 0) == 0 : looksWritten(program, received))
+                    << received.size() << " bytes";
+            }
+        }
+        if (&program == &kRender && c.node == Node::standardOutput) {
+            EXPECT_EQ(received.find("wrote"), std::string::npos) << "its own lines are not part of the audio";
+        }
+    }
+    if (skipped > 0)
+        GTEST_SKIP() << skipped << " cases need root, which alone makes device nodes";
 }
 
 } // namespace

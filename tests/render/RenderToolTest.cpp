@@ -346,6 +346,7 @@ TEST(RenderTool, FailsWithOneLineAndNoFileLeftBehind)
         {"output folder missing", {good, "-o", folder + "/no/such/folder/out.wav"}, "cannot write"},
         {"output is a folder", {good, "-o", folder + "/a-folder.wav"}, "cannot write"},
         {"unknown output type", {good, "-o", folder + "/out.mp3"}, "unknown file type"},
+        {"unknown type given", {good, "-o", out, "--type", "mp3"}, "unknown output type 'mp3'"},
         {"no output", {good}, "no output file"},
         {"block size 0", {good, "-o", out, "-b", "0"}, "block size"},
         {"block size too large", {good, "-o", out, "--block", "65537"}, "block size"},

@@ -238,7 +238,8 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
     if (!o.saveChunk.empty() && index == std::max(o.component, 0)) {
         // The one durable writer: a failed save leaves the old file whole (or none) and is reported.
         if (const int error =
-                zubwin32::writeFileReplacing(o.saveChunk.c_str(), product.data(), product.size())) {
+                zubwin32::writeFileReplacing(o.saveChunk.c_str(), product.data(), product.size(), 0666,
+                                             zubwin32::SpecialFiles::writeInto)) {
             std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunk.c_str(),
                          std::strerror(error));
             failed = 1;

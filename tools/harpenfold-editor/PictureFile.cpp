@@ -19,7 +19,7 @@ bool putInto(void* stream, const uint8_t* data, size_t length)
 bool writePictureFile(const VSTGUI::HeadlessWindow& window, const std::string& path, std::string& error)
 {
     zubwin32::FileReplacement file;
-    int failed = file.begin(path.c_str());
+    int failed = file.begin(path.c_str(), 0666, zubwin32::SpecialFiles::writeInto);
     if (failed == 0) {
         std::FILE* stream = file.stream();
         errno = 0;

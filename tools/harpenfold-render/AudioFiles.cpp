@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,9 +34,10 @@ std::string extensionOf(const std::string& path)
     return path.substr(dot + 1);
 }
 
-bool formatForPath(const std::string& path, int& format)
+// The type given by --type, or else the one the name ends in.
+bool formatForPath(const std::string& path, const std::string& type, int& format)
 {
-    const std::string extension = extensionOf(path);
+    const std::string extension = type.empty() ? extensionOf(path) : type;
     if (strcasecmp(extension.c_str(), "wav") == 0)
         format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     else if (strcasecmp(extension.c_str(), "aif") == 0 || strcasecmp(extension.c_str(), "aiff") == 0)
@@ -99,30 +101,50 @@ bool readAudioFile(const std::string& path, AudioData& audio, std::string& error
     return true;
 }
 
-bool checkOutputType(const std::string& path, std::string& error)
+bool checkOutputType(const std::string& path, std::string& error, const std::string& type)
 {
     int format = 0;
-    if (formatForPath(path, format))
+    if (formatForPath(path, type, format))
         return true;
-    error = "cannot write '" + path + "': unknown file type (use .wav, .aif, .aiff or .flac)";
+    if (!type.empty())
+        error = "unknown output type '" + type + "' (use wav, aif, aiff or flac)";
+    else
+        error = "cannot write '" + path + "': unknown file type (use .wav, .aif, .aiff or .flac, or --type)";
     return false;
 }
 
+bool namesStandardOutput(const std::string& path)
+{
+    struct stat output
+    {
+    };
+    struct stat named
+    {
+    };
+    // A device (/dev/null, a terminal) keeps no bytes that the lines could spoil.
+    return fstat(STDOUT_FILENO, &output) == 0 && !S_ISCHR(output.st_mode) &&
+           stat(path.c_str(), &named) == 0 && output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+}
+
 bool writeStereoFile(const std::string& path, double sampleRate, const std::vector<double>& left,
-                     const std::vector<double>& right, std::string& error)
+                     const std::vector<double>& right, std::string& error, const std::string& type)
 {
     int format = 0;
-    if (!formatForPath(path, format))
-        return checkOutputType(path, error);
+    if (!formatForPath(path, type, format))
+        return checkOutputType(path, error, type);
 
     auto fail = [&](const std::string& reason) {
         error = "cannot write '" + path + "': " + reason;
         return false;
     };
-    // The one durable writer: the file is replaced only once the new one is whole on the disk.
+    // The one durable writer: the file is replaced only once the new one is whole on the disk; a
+    // device or a pipe is written into.
     zubwin32::FileReplacement output;
-    if (const int failed = output.begin(path.c_str()))
+    if (const int failed = output.begin(path.c_str(), 0666, zubwin32::SpecialFiles::writeInto))
         return fail(std::strerror(failed));
+    // WAV and AIFF go back to their header at the end; FLAC leaves its length open instead.
+    if (!output.seekable() && (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC)
+        return fail("WAV and AIFF cannot be written into a pipe (FLAC can)");
 
     SF_INFO info{};
     info.samplerate = int(sampleRate + 0.5);

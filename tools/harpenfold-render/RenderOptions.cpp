@@ -15,6 +15,9 @@ const char* renderUsage()
            "Options:\n"
            "  -o, --output FILE     stereo file to write: .wav or .aif/.aiff (32-bit float),\n"
            "                        .flac (24-bit); written to a temporary file and renamed\n"
+           "                        (a device or a pipe is written into: FLAC only for a pipe)\n"
+           "  -t, --type TYPE       the output's type when its name does not end in it: wav,\n"
+           "                        aif, aiff or flac (-o /dev/stdout -t flac)\n"
            "  -r, --rate HZ         sample rate of the built-in excitation, 44100 to 192000\n"
            "                        (default 44100); an input file plays at its own rate\n"
            "  -b, --block FRAMES    frames per processing block, 1 to 65536 (default 512)\n"
@@ -50,6 +53,10 @@ bool parseRenderOptions(int argc, const char* const* argv, RenderOptions& option
                 return false;
             }
             options.outputPath = value;
+        } else if (args.is("-t", "--type")) {
+            if (!args.takeValue(value, error))
+                return false;
+            options.outputType = value;
         } else if (args.is("-r", "--rate")) {
             if (!args.takeValue(value, error))
                 return false;

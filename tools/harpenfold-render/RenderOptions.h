@@ -11,6 +11,7 @@ struct RenderOptions
 {
     std::string inputPath;   // empty: the built-in excitation
     std::string outputPath;  // required
+    std::string outputType;  // empty: the output's extension says it
     double sampleRate = 0.0; // 0: the input's rate, or 44100 for the built-in excitation
     int32_t blockSize = 512;
     bool doublePrecision = false; // processDouble instead of processFloat

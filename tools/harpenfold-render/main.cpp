@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,7 +98,7 @@ int run(int argc, char** argv)
         std::fputs(renderUsage(), stdout);
         return 0;
     }
-    if (!checkOutputType(options.outputPath, error))
+    if (!checkOutputType(options.outputPath, error, options.outputType))
         return fail(kExitUsage, error);
 
     AudioData input;
@@ -137,8 +138,13 @@ int run(int argc, char** argv)
     else
         render<float>(engine, input, tailFrames, options.blockSize, options.hostBypass, out);
 
-    if (!writeStereoFile(options.outputPath, input.sampleRate, out.left, out.right, error))
+    // The lines below must not land in the audio a pipe carries.
+    const bool toStandardOutput = namesStandardOutput(options.outputPath);
+    if (!writeStereoFile(options.outputPath, input.sampleRate, out.left, out.right, error,
+                         options.outputType))
         return fail(kExitFailure, error);
+    if (toStandardOutput)
+        dup2(STDERR_FILENO, STDOUT_FILENO);
 
     const std::string source = options.inputPath.empty() ? "built-in excitation" : options.inputPath;
     std::printf("rendered %s: %lld + %lld tail = %lld frames at %.0f Hz, %s%s, blocks of %d\n",

@@ -76,7 +76,8 @@ bool ArtCanvas::writePng(const std::string& path) const
     const int stride = cairo_image_surface_get_stride(surface_);
     // The one durable writer: the art in place is replaced only by a whole new picture.
     zubwin32::FileReplacement output;
-    int failed = pixels != nullptr ? output.begin(path.c_str()) : EINVAL;
+    int failed =
+        pixels != nullptr ? output.begin(path.c_str(), 0666, zubwin32::SpecialFiles::writeInto) : EINVAL;
     FILE* file = failed == 0 ? output.stream() : nullptr;
     if (failed == 0 && file == nullptr)
         failed = errno != 0 ? errno : ENOMEM;
