@@ -30,6 +30,46 @@ int injectedFault(zubwin32::FileWriteStep step)
     return gFaultHook ? gFaultHook(gFaultContext, step) : 0;
 }
 
+// The temporary files open in this library, for removeOpenTemporaryFiles, which a signal handler
+// may call at any moment: a fixed table, each slot's path written only while the slot is claimed
+// and read only while it is listed. A temporary file that finds no free slot is written all the
+// same, unlisted.
+enum : int
+{
+    kSlotFree,
+    kSlotClaimed,
+    kSlotListed,
+};
+struct ListedTemporary
+{
+    std::atomic<int> state{kSlotFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "read by signal handlers");
+constexpr int kListedTemporaries = 16;
+ListedTemporary gListedTemporaries[kListedTemporaries];
+
+int listTemporary(const char* path)
+{
+    for (int slot = 0; slot < kListedTemporaries; ++slot) {
+        ListedTemporary& listed = gListedTemporaries[slot];
+        int expected = kSlotFree;
+        if (listed.state.compare_exchange_strong(expected, kSlotClaimed, std::memory_order_acquire)) {
+            // A path cut short would name another file.
+            const bool fits = copyText(listed.path, sizeof listed.path, path);
+            listed.state.store(fits ? kSlotListed : kSlotFree, std::memory_order_release);
+            return fits ? slot : -1;
+        }
+    }
+    return -1;
+}
+
+void unlistTemporary(int slot)
+{
+    if (slot >= 0)
+        gListedTemporaries[slot].state.store(kSlotFree, std::memory_order_release);
+}
+
 // What path names: nothing yet, a regular file to replace, or a node of another kind (a device, a
 // FIFO, a socket) that is never replaced.
 enum class TargetKind
@@ -80,8 +120,10 @@ int resolveTarget(const char* path, char* target, size_t capacity, Target* found
     return 0;
 }
 
-// Opens a new temporary file next to the target under a hidden name nothing else lists.
-int createTemporary(const char* target, size_t folderLength, mode_t mode, char* tmp, size_t capacity, int* fd)
+// Opens a new temporary file next to the target under a hidden name nothing else lists. It is
+// listed before it exists, so a signal at any moment finds it.
+int createTemporary(const char* target, size_t folderLength, mode_t mode, char* tmp, size_t capacity, int* fd,
+                    int* listed)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int written = std::snprintf(tmp, capacity, "%.*s.zub-save-%ld-%u.tmp",
@@ -91,11 +133,15 @@ int createTemporary(const char* target, size_t folderLength, mode_t mode, char* 
             return ENAMETOOLONG;
         if (const int fault = injectedFault(zubwin32::FileWriteStep::create))
             return fault;
+        *listed = listTemporary(tmp);
         *fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (*fd >= 0)
             return 0;
-        if (errno != EEXIST)
-            return errno;
+        const int error = errno;
+        unlistTemporary(*listed);
+        *listed = -1;
+        if (error != EEXIST)
+            return error;
     }
     return EEXIST;
 }
@@ -227,7 +273,7 @@ int FileReplacement::begin(const char* path, unsigned newFileMode, SpecialFiles 
         // Until it has its final bits, the temporary file is readable by its owner alone: the
         // bytes of a private file are never open to others on their way.
         return createTemporary(target, folderLength, existing ? 0600 : mode_t(newFileMode & 0777), temporary,
-                               sizeof temporary, &fd);
+                               sizeof temporary, &fd, &listed);
     }
     return EAGAIN;
 }
@@ -286,10 +332,12 @@ int FileReplacement::commit()
         if (error == 0 && rename(temporary, target) != 0)
             error = errno;
     }
-    if (error != 0) {
+    if (error != 0)
         unlink(temporary);
+    unlistTemporary(listed);
+    listed = -1;
+    if (error != 0)
         return error;
-    }
     flushFolder(target, folderLength);
     return 0;
 }
@@ -306,6 +354,8 @@ void FileReplacement::abandon()
     fd = -1;
     if (!direct)
         unlink(temporary);
+    unlistTemporary(listed);
+    listed = -1;
 }
 
 int writeFileReplacing(const char* path, const void* data, size_t size, unsigned newFileMode,
@@ -319,6 +369,14 @@ int writeFileReplacing(const char* path, const void* data, size_t size, unsigned
     if (const int error = writeAll(replacement.descriptor(), static_cast<const uint8_t*>(data), size))
         return error; // the replacement is abandoned
     return replacement.commit();
+}
+
+void removeOpenTemporaryFiles()
+{
+    for (ListedTemporary& listed : gListedTemporaries) {
+        if (listed.state.load(std::memory_order_acquire) == kSlotListed)
+            unlink(listed.path);
+    }
 }
 
 bool nameExists(const char* path)

@@ -20,6 +20,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -800,6 +801,55 @@ TEST(FileWriter, AReplacedFileKeepsItsOwnerAndGroup)
         EXPECT_EQ(info.st_mode & 07777, 02660u);
         std::ifstream in(file);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+}
+
+// A program's handler of SIGINT or SIGTERM removes the temporary files that are open at that
+// moment; the files they were to replace keep their old content. Slots of the list are reused.
+TEST(FileWriter, OpenTemporaryFilesAreRemovedFromASignalHandler)
+{
+    const std::string dir = zubtest::makeTempDir("interrupted");
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            found.insert(entry.path().filename());
+        return found;
+    };
+    // Many writes before, so a list that never gives its places back would be full by now.
+    for (int i = 0; i < 40; ++i) {
+        zubwin32::FileReplacement done;
+        ASSERT_EQ(done.begin((dir + "/done.wav").c_str()), 0);
+        if (i % 2 == 0) {
+            ASSERT_EQ(done.commit(), 0);
+        }
+    }
+    std::vector<std::unique_ptr<zubwin32::FileReplacement>> open;
+    for (const char* name : {"a.wav", "b.png", "c.chunk"}) {
+        std::ofstream(dir + "/" + name) << "old " << name;
+        open.push_back(std::make_unique<zubwin32::FileReplacement>());
+        ASSERT_EQ(open.back()->begin((dir + "/" + name).c_str()), 0);
+        ASSERT_EQ(write(open.back()->descriptor(), "new", 3), 3);
+    }
+    EXPECT_EQ(names().size(), 7u) << "four files, three temporary files";
+
+    struct sigaction action
+    {
+    };
+    struct sigaction saved
+    {
+    };
+    action.sa_handler = [](int) { zubwin32::removeOpenTemporaryFiles(); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &saved);
+    raise(SIGUSR1);
+    sigaction(SIGUSR1, &saved, nullptr);
+
+    EXPECT_EQ(names(), (std::set<std::string>{"a.wav", "b.png", "c.chunk", "done.wav"}));
+    for (auto& replacement : open)
+        EXPECT_EQ(replacement->commit(), ENOENT) << "its temporary file is gone";
+    for (const char* name : {"a.wav", "b.png", "c.chunk"}) {
+        std::ifstream in(dir + "/" + name);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("old ") + name);
     }
 }
 

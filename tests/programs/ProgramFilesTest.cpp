@@ -2,7 +2,8 @@
 // written through (the link stays), a file keeps its permission bits, owner and group, a write
 // that fails on the way leaves the old file whole and no temporary file, and every failed write
 // gives one line on standard error and a non-zero exit status. A device, a FIFO or a pipe is
-// written into and stays what it was.
+// written into and stays what it was. A program interrupted while it writes leaves no temporary
+// file, keeps the old file and ends by the signal.
 
 #include "ChildProgram.h"
 #include "SpecialNodes.h"
@@ -18,7 +19,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -144,6 +147,14 @@ std::vector<std::string> argumentsFor(const Program& program, const std::string&
     return args;
 }
 
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
 // Reads what a FIFO's reader end has, without waiting.
 void drain(int fd, std::string& into)
 {
@@ -167,6 +178,13 @@ int finishReading(zubtest::ChildProgram& child, int fifo, std::string& received)
         if (zubtest::TestClock::now() > end)
             return -1;
     }
+}
+
+// Whether the child has ended, leaving it to be reaped by the one who awaits it.
+bool hasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
 }
 
 enum class Situation
@@ -384,6 +402,93 @@ TEST(ProgramFiles, DevicesFifosAndPipesAreWrittenIntoNeverReplaced)
     }
     if (skipped > 0)
         GTEST_SKIP() << skipped << " cases need root, which alone makes device nodes";
+}
+
+// SIGINT, SIGTERM and SIGHUP while a program writes: it ends by that signal (the shell's status 128
+// + its number) with one line on standard error, its temporary file removed and the old file
+// whole. The program is caught with its temporary file written (a disk that does not finish
+// flushing), or blocked on a FIFO whose reader does not read.
+TEST(ProgramFiles, AnInterruptedWriteLeavesNoTemporaryFileAndKeepsTheOldFile)
+{
+    struct Case
+    {
+        const Program& program;
+        int signal;
+        const char* name;
+        bool slowReader; // else the flush of the temporary file never ends
+    };
+    const Case cases[] = {
+        {kRender, SIGINT, "SIGINT", false},   {kRender, SIGTERM, "SIGTERM", true},
+        {kEditor, SIGTERM, "SIGTERM", false}, {kEditor, SIGHUP, "SIGHUP", true},
+        {kAaxHost, SIGHUP, "SIGHUP", false},  {kAaxHost, SIGINT, "SIGINT", false},
+    };
+    for (const Case& c : cases) {
+        const Program& program = c.program;
+        SCOPED_TRACE(std::string(program.name) + ", " + c.name + (c.slowReader ? ", a slow reader" : ""));
+        const std::string folder = std::filesystem::canonical(zubtest::makeTempDir("interrupted"));
+        const std::string file =
+            folder + "/" + (c.slowReader && &program == &kRender ? std::string("out.flac") : program.file);
+        int reader = -1;
+        if (c.slowReader) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+            reader = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        } else {
+            std::ofstream(file) << "old";
+        }
+        const zubtest::NodeIdentity before = zubtest::identityOf(file);
+
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (c.slowReader || (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("ASAN_OPTIONS=", 0) != 0))
+                env.push_back(text); // the first of two entries of a name would win
+        }
+        if (!c.slowReader) {
+            env.push_back(std::string("LD_PRELOAD=") + HELD_FLUSH);
+            env.push_back("ZUB_HELD_FLUSH_FOLDER=" + folder);
+            // The sanitizers' runtime would want to come first; the held flush comes before it.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                          "verify_asan_link_order=0");
+        }
+        zubtest::ChildProgram child(program.args[0].c_str(), argumentsFor(program, file), &env);
+        ASSERT_TRUE(child.started());
+        // Caught while it writes: its temporary file is there, or its first bytes are in the FIFO
+        // (which cannot take the rest: the program cannot end before it is signalled).
+        const bool writing = zubtest::waitUntil(
+            [&] {
+                if (hasEnded(child.getPid()))
+                    return true;
+                if (c.slowReader) {
+                    int queued = 0;
+                    return ioctl(reader, FIONREAD, &queued) == 0 && queued > 0;
+                }
+                for (const std::string& name : namesIn(folder))
+                    if (name.rfind(".zub-save-", 0) == 0)
+                        return true;
+                return false;
+            },
+            3 * zubtest::kChildTimeoutMs);
+        if (!writing || hasEnded(child.getPid())) {
+            const int status = child.waitForExit();
+            FAIL() << "not caught writing: status " << status << ", " << child.err();
+        }
+        ASSERT_EQ(kill(child.getPid(), c.signal), 0);
+        EXPECT_EQ(child.waitForExit(), 128 + c.signal);
+        if (reader >= 0)
+            close(reader);
+
+        EXPECT_EQ(
+            zubtest::linesOf(child.err()),
+            std::vector<std::string>{std::string(program.args[0].substr(program.args[0].rfind('/') + 1)) +
+                                     ": error: interrupted by " + c.name});
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{file.substr(folder.size() + 1)})
+            << "no temporary file";
+        EXPECT_EQ(zubtest::identityOf(file), before);
+        if (!c.slowReader) {
+            EXPECT_EQ(contentOf(file), "old");
+        }
+    }
 }
 
 } // namespace

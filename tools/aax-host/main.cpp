@@ -5,6 +5,7 @@
 #include "AAXTestHost.h"
 #include "CommandLine.h"
 #include "EditorHost.h"
+#include "Interruption.h"
 #include "ZUBWin32.h"
 
 #include <cmath>
@@ -280,6 +281,8 @@ int main(int argc, char** argv)
         }
         return runEditorHost(*bundle, editor, stdout);
     }
+    if (!o.saveChunk.empty())
+        endWhenInterrupted("aax-host");
     printDescription(bundle->description());
     if (bundle->description().result != AAX_SUCCESS)
         return 1;

@@ -7,7 +7,8 @@
 // SIGTERM, and a window that someone else destroyed (the --parent window went away): the editor
 // is then closed cleanly, as a plug-in's editor is when its host closes it, and the program
 // ends with status 0. A connection to the X display that breaks ends it at once with status 1.
-// Nothing ever waits outside the loop.
+// Nothing ever waits outside the loop. (--render-png has no window: a signal ends it as a failure,
+// as it ends the other programs that write files.)
 //
 // It keeps one connection to the display for its whole life (a plug-in's toolkit connects with
 // its first window and leaves after the last): a display server that resets when its last
@@ -15,6 +16,7 @@
 // connects.
 
 #include "EditorOptions.h"
+#include "Interruption.h"
 #include "PictureFile.h"
 #include "ProgramWindow.h"
 
@@ -212,6 +214,8 @@ private:
 // the picture a host's screenshot of the editor is compared with. No display is needed.
 int renderPng(const EditorOptions& options)
 {
+    // Not the window's quiet end: a picture cut short is a failure.
+    endWhenInterrupted("harpenfold-editor");
     VSTGUI::Headless::setForced(true);
     // Edits (none without input) go nowhere: standard output stays empty.
     std::FILE* discard = std::fopen("/dev/null", "w");

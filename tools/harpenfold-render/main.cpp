@@ -3,6 +3,7 @@
 
 #include "AudioFiles.h"
 #include "Excitation.h"
+#include "Interruption.h"
 #include "RenderOptions.h"
 
 #include "ZUBHarpenfoldEffect.h"
@@ -100,6 +101,7 @@ int run(int argc, char** argv)
     }
     if (!checkOutputType(options.outputPath, error, options.outputType))
         return fail(kExitUsage, error);
+    endWhenInterrupted("harpenfold-render");
 
     AudioData input;
     if (options.inputPath.empty()) {

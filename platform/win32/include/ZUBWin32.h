@@ -317,9 +317,16 @@ private:
     bool existing = false;
     bool direct = false; // a device or FIFO written straight into
     bool canSeek = false;
+    int listed = -1; // the temporary file's place in the list removeOpenTemporaryFiles reads
     int fd = -1;
     FILE* file = nullptr; // the stream over fd, once asked for
 };
+
+// Removes every temporary file that a writeFileReplacing or FileReplacement of this library has
+// open at this moment, so a program that a signal ends leaves none behind (the files they were
+// to replace stay as they were). Async-signal-safe: it reads a fixed list kept with atomics and
+// calls unlink only. A temporary file that another thread creates while it runs may escape it.
+void removeOpenTemporaryFiles();
 
 // Whether anything at all has that name: a file, a folder, a link (also one that names nothing).
 bool nameExists(const char* path);
