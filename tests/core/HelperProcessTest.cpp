@@ -1,9 +1,11 @@
 // The helper-process service of the Win32 stand-in: every helper it starts (the desktop's opener,
 // message boxes, helpers of the toolkit) is reaped by its watcher thread whether or not anyone
-// looks, runs without the host's library overrides, and keeps its exit status for its owner.
+// looks, runs without the host's library overrides, and keeps its exit status for its owner; one
+// the host reaped itself is over, and whoever gets its number next is never touched.
 // Waits here are for the helpers to end, with a limit; they measure nothing.
 
 #include "ChildProgram.h"
+#include "LoadedLibrary.h"
 #include "ProcessFigures.h"
 #include "TempHome.h"
 #include "ZUBHelperProcess.h"
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -87,6 +90,152 @@ int exitOfForkedChild(pid_t child, int timeoutMs)
     }
     return inTime ? status : -1;
 }
+
+// The watcher held where it wakes, before it looks at its helpers, as on a busy machine.
+std::atomic<bool> gWatcherHeld{false};
+std::atomic<int> gWatcherArrivals{0};
+
+void holdTheWatcher()
+{
+    gWatcherArrivals.fetch_add(1, std::memory_order_acq_rel);
+    while (gWatcherHeld.load(std::memory_order_acquire))
+        usleep(1000);
+}
+
+// Holds the watcher of one service (the test's, or a loaded library's) from its next wake-up
+// until end().
+class WatcherHold
+{
+public:
+    using Install = void (*)(zubwin32::HelperWatcherHook);
+    explicit WatcherHold(Install install) : install(install)
+    {
+        gWatcherHeld.store(true, std::memory_order_release);
+        install(&holdTheWatcher);
+    }
+    ~WatcherHold() { end(); }
+    WatcherHold(const WatcherHold&) = delete;
+    WatcherHold& operator=(const WatcherHold&) = delete;
+    void end()
+    {
+        gWatcherHeld.store(false, std::memory_order_release);
+        if (install)
+            install(nullptr);
+        install = nullptr;
+    }
+
+private:
+    Install install;
+};
+
+// A child of the test's that ends at once (the number it took is free again when this returns).
+pid_t quickChild()
+{
+    const pid_t child = vfork();
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process of the test's own (standing for one of the host's) that holds a chosen process
+// number until it is let go.
+class NumberHolder
+{
+public:
+    // Forks a process numbered `wanted`: with ns_last_pid set just below it where the test may
+    // write it (as root; the setting is its own pid namespace's), else by going round the numbers
+    // with children that end at once. pid() is -1 when neither works.
+    explicit NumberHolder(pid_t wanted)
+    {
+        if (pipe2(go, O_CLOEXEC) != 0)
+            return;
+        // Another process of the machine may take the number first: a few tries.
+        for (int attempt = 0; attempt < 10 && child < 0; ++attempt) {
+            if (!setLastNumber(wanted - 1))
+                break;
+            forkWanted(wanted);
+        }
+        // Going round takes a child per number: only where there are few (and fork is quick).
+        // Close below the number (the one just below may be a thread's) the holder itself is
+        // forked until it gets it or the numbers pass it.
+        constexpr pid_t kClose = 64;
+        const long numbers = std::atol(contentOf("/proc/sys/kernel/pid_max").c_str());
+        if (child < 0 && !kThreadSanitizer && numbers > 0 && numbers <= 65536) {
+            for (long n = 0; n < 2 * numbers && child < 0; ++n) {
+                pid_t got = quickChild();
+                if (got < 0)
+                    break;
+                while (got >= wanted - kClose && got < wanted)
+                    got = forkWanted(wanted);
+            }
+        }
+    }
+    ~NumberHolder() { end(); }
+    NumberHolder(const NumberHolder&) = delete;
+    NumberHolder& operator=(const NumberHolder&) = delete;
+
+    pid_t pid() const { return child; }
+    // Alive and nobody has reaped it.
+    bool running() const
+    {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+    // Lets it end and reaps it: its wait status, or -1 when someone else reaped it.
+    int end()
+    {
+        for (int& fd : go) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        if (child < 0)
+            return -1;
+        int status = 0;
+        pid_t done = -1;
+        while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        child = -1;
+        return done > 0 ? status : -1;
+    }
+
+private:
+    static bool setLastNumber(pid_t last)
+    {
+        const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const std::string text = std::to_string(last);
+        const bool set = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        ::close(fd);
+        return set;
+    }
+    // Forks the holder; keeps it when it got the number, else ends it again. The number it got.
+    pid_t forkWanted(pid_t wanted)
+    {
+        std::fflush(nullptr);
+        const pid_t forked = fork();
+        if (forked == 0) {
+            ::close(go[1]);
+            char byte = 0;
+            while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        if (forked == wanted) {
+            child = forked;
+        } else if (forked > 0) {
+            ::kill(forked, SIGKILL); // the test's own child, not yet reaped
+            waitpid(forked, nullptr, 0);
+        }
+        return forked;
+    }
+
+    int go[2] = {-1, -1}; // the holder ends when this pipe is closed
+    pid_t child = -1;
+};
 
 // Destroyed when any process of this program exits, the children a test forks among them (their
 // exit runs the static destructors of the parent's libraries); its helper is the parent's alone.
@@ -342,6 +491,83 @@ TEST_F(HelperProcesses, AForkedChildThatExitsNeitherHangsNorTouchesTheParentsHel
     EXPECT_GT(starters.started.load(), 0);
     EXPECT_FALSE(gHelperOfTheParent.finished()) << "no child ended the parent's helper";
     EXPECT_EQ(::kill(parentsHelper, 0), 0);
+}
+
+TEST_F(HelperProcesses, AHelperTheHostReapedLeavesItsNumberToTheProcessThatHasItNow)
+{
+    // The host ends and reaps a helper behind the service's back while the watcher is held (a
+    // busy machine), and the helper's number goes to another process. Whatever the service does
+    // then, through the owner's kill, its watcher or the library's unload, must reach the helper
+    // alone, which is gone: never that process.
+    enum class Then
+    {
+        ownerKills,
+        watcherLooks,
+        libraryUnloads,
+    };
+    const struct
+    {
+        const char* what;
+        Then then;
+    } cases[] = {
+        {"kill", Then::ownerKills},
+        {"the watcher", Then::watcherLooks},
+        {"the unload", Then::libraryUnloads},
+    };
+    using StartDetached = pid_t (*)(const char* const*);
+    const char* const argv[] = {"sleep", "30", nullptr};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool inLibrary = c.then == Then::libraryUnloads;
+        zubtest::LoadedLibrary library(inLibrary ? ZUB_HELPER_TEST_MODULE : nullptr);
+        if (inLibrary) {
+            ASSERT_NE(library.handle, nullptr) << dlerror();
+        }
+        WatcherHold hold(inLibrary ? library.get<WatcherHold::Install>("zubtest_set_watcher_hook")
+                                   : &zubwin32::setHelperWatcherHook);
+        const size_t helpersBefore = zubwin32::runningHelperCount();
+        const int arrivals = gWatcherArrivals.load();
+        HelperProcess helper;
+        pid_t pid = -1;
+        if (inLibrary) {
+            pid = library.get<StartDetached>("zubtest_start_detached")(argv);
+        } else {
+            ASSERT_EQ(helper.start(argv, HelperOutput::discarded), 0);
+            pid = helper.getPid();
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(zubtest::waitUntil([&] { return gWatcherArrivals.load() > arrivals; }))
+            << "the watcher woke for the helper and is held";
+
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        siginfo_t reaped{};
+        ASSERT_EQ(waitid(P_PID, id_t(pid), &reaped, WEXITED), 0) << "the host reaps its child";
+        NumberHolder other(pid);
+        if (other.pid() < 0)
+            GTEST_SKIP() << "the number " << pid << " could not be given to another process";
+
+        switch (c.then) {
+        case Then::ownerKills:
+            helper.kill();
+            hold.end();
+            EXPECT_TRUE(zubtest::waitUntil([&] { return zubwin32::runningHelperCount() == helpersBefore; }))
+                << "the record dropped";
+            break;
+        case Then::watcherLooks:
+            hold.end();
+            EXPECT_TRUE(zubtest::waitUntil([&] { return helper.finished(); })) << "the record dropped";
+            EXPECT_FALSE(helper.statusKnown()) << "the host took the status";
+            break;
+        case Then::libraryUnloads:
+            hold.end();
+            library.close();
+            break;
+        }
+        EXPECT_TRUE(other.running()) << "alive and not reaped";
+        const int status = other.end();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << ": ended of itself, and reaped by its own parent alone";
+    }
 }
 
 } // namespace
