@@ -116,5 +116,10 @@ void openWebLink(const char* target)
     const int units = MultiByteToWideChar(CP_ACP, 0, target, -1, wide, kMaxLinkUnits + 1);
     if (units <= 0)
         return; // longer than 511 characters: not opened
-    ShellExecuteW(nullptr, u"open", wide, nullptr, nullptr, SW_SHOW);
+    const auto result =
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", wide, nullptr, nullptr, SW_SHOW));
+    // The button's click shows nothing else: without a word the user would wait for a page that
+    // never comes.
+    if (result <= 32)
+        zubwin32::showOpeningFailure(target, result);
 }

@@ -43,5 +43,6 @@ constexpr double kLargestZoomFactor = 4.0;
 void clampZoomFactor(double* factor);
 
 // Hands a path or web address (UTF-8) to the shell with the verb "open"; null opens the maker's
-// home page. A target longer than 511 characters is not opened. Failures are not reported.
+// home page. A target longer than 511 characters is not opened. A shell failure is shown as a
+// message box "Could not open" (zubwin32::showOpeningFailure), as an opener's later failure is.
 void openWebLink(const char* target);
