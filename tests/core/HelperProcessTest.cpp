@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -144,31 +145,33 @@ pid_t quickChild()
 class NumberHolder
 {
 public:
-    // Forks a process numbered `wanted`: with ns_last_pid set just below it where the test may
+    // Starts a process numbered `wanted`: with ns_last_pid set just below it where the test may
     // write it (as root; the setting is its own pid namespace's), else by going round the numbers
     // with children that end at once. pid() is -1 when neither works.
     explicit NumberHolder(pid_t wanted)
     {
         if (pipe2(go, O_CLOEXEC) != 0)
             return;
-        // Another process of the machine may take the number first: a few tries.
-        for (int attempt = 0; attempt < 10 && child < 0; ++attempt) {
-            if (!setLastNumber(wanted - 1))
-                break;
-            forkWanted(wanted);
+        // Another process of the machine may take the number first: a few tries (and then none
+        // by going round: that process may keep it).
+        bool settable = true;
+        for (int attempt = 0; attempt < 3 && child < 0 && settable; ++attempt) {
+            settable = setLastNumber(wanted - 1);
+            if (settable)
+                startWanted(wanted);
         }
         // Going round takes a child per number: only where there are few (and fork is quick).
         // Close below the number (the one just below may be a thread's) the holder itself is
-        // forked until it gets it or the numbers pass it.
+        // started until it gets it or the numbers pass it.
         constexpr pid_t kClose = 64;
         const long numbers = std::atol(contentOf("/proc/sys/kernel/pid_max").c_str());
-        if (child < 0 && !kThreadSanitizer && numbers > 0 && numbers <= 65536) {
+        if (!settable && !kThreadSanitizer && numbers > 0 && numbers <= 65536) {
             for (long n = 0; n < 2 * numbers && child < 0; ++n) {
                 pid_t got = quickChild();
                 if (got < 0)
                     break;
                 while (got >= wanted - kClose && got < wanted)
-                    got = forkWanted(wanted);
+                    got = startWanted(wanted);
             }
         }
     }
@@ -212,28 +215,31 @@ private:
         ::close(fd);
         return set;
     }
-    // Forks the holder; keeps it when it got the number, else ends it again. The number it got.
-    pid_t forkWanted(pid_t wanted)
+    // Starts the holder (`cat` reading the pipe; posix_spawn takes its number at once, where a
+    // fork of a large test program would leave other processes time to take it first). Keeps it
+    // when it got the number, else ends it again. The number it got.
+    pid_t startWanted(pid_t wanted)
     {
-        std::fflush(nullptr);
-        const pid_t forked = fork();
-        if (forked == 0) {
-            ::close(go[1]);
-            char byte = 0;
-            while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
-            }
-            _exit(0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, go[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char cat[] = "cat";
+        char* const argv[] = {cat, nullptr};
+        pid_t started = -1;
+        if (posix_spawn(&started, "/bin/cat", &actions, nullptr, argv, environ) != 0)
+            started = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (started == wanted) {
+            child = started;
+        } else if (started > 0) {
+            ::kill(started, SIGKILL); // the test's own child, not yet reaped
+            waitpid(started, nullptr, 0);
         }
-        if (forked == wanted) {
-            child = forked;
-        } else if (forked > 0) {
-            ::kill(forked, SIGKILL); // the test's own child, not yet reaped
-            waitpid(forked, nullptr, 0);
-        }
-        return forked;
+        return started;
     }
 
-    int go[2] = {-1, -1}; // the holder ends when this pipe is closed
+    int go[2] = {-1, -1}; // the holder ends when the test closes its end of this pipe
     pid_t child = -1;
 };
 
@@ -516,9 +522,9 @@ TEST_F(HelperProcesses, AHelperTheHostReapedLeavesItsNumberToTheProcessThatHasIt
     };
     using StartDetached = pid_t (*)(const char* const*);
     const char* const argv[] = {"sleep", "30", nullptr};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const bool inLibrary = c.then == Then::libraryUnloads;
+    // One meeting; *met stays false when some other process took the number first.
+    const auto meet = [&](Then then, bool* met) {
+        const bool inLibrary = then == Then::libraryUnloads;
         zubtest::LoadedLibrary library(inLibrary ? ZUB_HELPER_TEST_MODULE : nullptr);
         if (inLibrary) {
             ASSERT_NE(library.handle, nullptr) << dlerror();
@@ -544,9 +550,10 @@ TEST_F(HelperProcesses, AHelperTheHostReapedLeavesItsNumberToTheProcessThatHasIt
         ASSERT_EQ(waitid(P_PID, id_t(pid), &reaped, WEXITED), 0) << "the host reaps its child";
         NumberHolder other(pid);
         if (other.pid() < 0)
-            GTEST_SKIP() << "the number " << pid << " could not be given to another process";
+            return;
+        *met = true;
 
-        switch (c.then) {
+        switch (then) {
         case Then::ownerKills:
             helper.kill();
             hold.end();
@@ -567,6 +574,18 @@ TEST_F(HelperProcesses, AHelperTheHostReapedLeavesItsNumberToTheProcessThatHasIt
         const int status = other.end();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << status << ": ended of itself, and reaped by its own parent alone";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On a busy machine another process may take a number first: then a new helper, with a
+        // new number.
+        bool met = false;
+        for (int attempt = 0; attempt < 3 && !met; ++attempt) {
+            meet(c.then, &met);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (!met)
+            GTEST_SKIP() << "no helper's number could be given to another process";
     }
 }
 
