@@ -554,7 +554,9 @@ TEST_F(AAXHostEditor, SaysWhatItCannotDo)
                                                  {"--editor", "--describe-only"}}) {
         ChildProgram refused = start(args);
         EXPECT_EQ(refused.waitForExit(), 2) << args.back();
-        EXPECT_NE(refused.err().find("usage: aax-host"), std::string::npos);
+        EXPECT_EQ(refused.err().rfind("aax-host: ", 0), 0u) << refused.err();
+        EXPECT_EQ(zubtest::linesOf(refused.err()).size(), 1u) << refused.err();
+        EXPECT_NE(refused.err().find("(see --help)"), std::string::npos) << refused.err();
     }
 }
 

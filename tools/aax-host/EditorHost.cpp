@@ -7,9 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -218,10 +216,8 @@ int runEditorHost(const Bundle& bundle, const EditorHostOptions& options, std::F
             return 1;
         }
         if (!options.loadChunk.empty()) {
-            std::ifstream file(options.loadChunk, std::ios::binary);
-            const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
-                                            std::istreambuf_iterator<char>());
-            if (const AAX_Result result = instance.setChunk(AAX_FourCC("All "), data); result != AAX_SUCCESS)
+            if (const AAX_Result result = instance.setChunk(AAX_FourCC("All "), options.chunk);
+                result != AAX_SUCCESS)
                 std::fprintf(stderr, "aax-host: the chunk of %s was refused: %d\n", options.loadChunk.c_str(),
                              result);
         }
