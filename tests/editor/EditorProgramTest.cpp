@@ -267,7 +267,7 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
 
     // The top strip asks for the rear, which shows when the notice comes back, with the preset
     // bar's configuration overlay over it (its notice 79); a click elsewhere on the rear asks for
-    // the front, and the bar closes its overlay (back to the front, 82, and closed, 80).
+    // the front (82, once), and the bar closes its overlay (closed, 80).
     const std::vector<uint32_t> front = grab(window, kDecayKnob);
     auto clickAt = [&](double x, double y) { click(window, x, y); };
     clickAt(200, 20 + kBand);
@@ -275,7 +275,6 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
     EXPECT_EQ(editor.nextLine(), "edit 79 1.000000");
     EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kDecayKnob), front); })) << "the rear panel";
     clickAt(50, 250 + kBand);
-    EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
     EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
     EXPECT_EQ(editor.nextLine(), "edit 80 1.000000");
     EXPECT_TRUE(waitUntil([&] { return looksAlike(grab(window, kDecayKnob), front); }))
