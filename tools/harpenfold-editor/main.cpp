@@ -17,6 +17,7 @@
 #include "EditorOptions.h"
 #include "PictureFile.h"
 #include "ProgramWindow.h"
+#include "ZUBSettings.h"
 
 #include "vstgui/CFrame.h"
 #include "vstgui/DisplayConnection.h"
@@ -213,6 +214,9 @@ private:
 int renderPng(const EditorOptions& options)
 {
     VSTGUI::Headless::setForced(true);
+    // A picture reads the user's settings (the zoom last chosen) but leaves the home as it was:
+    // no settings written, no preset folder made.
+    setUserDataReadOnly(true);
     // Edits (none without input) go nowhere: standard output stays empty.
     std::FILE* discard = std::fopen("/dev/null", "w");
     if (!discard) {
