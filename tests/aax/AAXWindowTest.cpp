@@ -10,6 +10,7 @@
 #include "AAXTestHost.h"
 #include "ChildProgram.h"
 #include "Pictures.h"
+#include "RefusingDisplay.h"
 #include "X11TestHost.h"
 
 #include "vstgui/CFrame.h"
@@ -548,6 +549,17 @@ TEST_F(AAXHostEditor, SaysWhatItCannotDo)
     EXPECT_EQ(noDisplay.waitForExit(), 1);
     EXPECT_NE(noDisplay.err().find("DISPLAY is not set"), std::string::npos) << noDisplay.err();
     EXPECT_EQ(noDisplay.out(), "");
+
+    // A display that refuses the connection: its reason in the one line.
+    zubtest::RefusingDisplay refusing("No protocol specified\n");
+    ASSERT_TRUE(refusing.ok());
+    std::vector<std::string> withRefusingDisplay = withoutDisplay;
+    withRefusingDisplay.push_back(refusing.environmentEntry());
+    ChildProgram refused = start({"--editor"}, &withRefusingDisplay);
+    EXPECT_EQ(refused.waitForExit(), 1);
+    EXPECT_EQ(refused.err(), "aax-host: error: cannot connect to the X display \"" +
+                                 refusing.environmentEntry().substr(8) + "\": No protocol specified\n");
+    EXPECT_EQ(refused.out(), "");
 
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--zoom", "150"},
                                                  {"--editor", "--zoom", "69"},
