@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace aaxhost;
@@ -384,13 +385,17 @@ int main(int argc, char** argv)
     }
     // The file first: nothing runs for a chunk that cannot be had.
     std::vector<uint8_t> chunk;
-    if (!o.loadChunk.empty() && !readChunkFile(o.loadChunk, chunk, error)) {
+    if (!o.help && !o.loadChunk.empty() && !readChunkFile(o.loadChunk, chunk, error)) {
         std::fprintf(stderr, "aax-host: %s\n", error.c_str());
         return 1;
     }
     auto bundle = Bundle::load(o.bundle, &error);
     if (!bundle) {
         std::fprintf(stderr, "aax-host: %s\n", error.c_str());
+        return 1;
+    }
+    if (o.help && bundle->description().result != AAX_SUCCESS) {
+        std::fprintf(stderr, "aax-host: the registration failed: %d\n", bundle->description().result);
         return 1;
     }
     // A parameter the plug-in does not have would change nothing: a bad command line.
@@ -417,7 +422,7 @@ int main(int argc, char** argv)
         editor.sampleRate = o.sampleRate;
         editor.zoomPercent = o.zoomPercent;
         editor.loadChunk = o.loadChunk;
-        editor.chunk = chunk;
+        editor.chunk = std::move(chunk);
         editor.params = o.params;
         if (bundle->description().result != AAX_SUCCESS) {
             std::fprintf(stderr, "aax-host: the registration failed: %d\n", bundle->description().result);
