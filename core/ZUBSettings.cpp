@@ -11,6 +11,8 @@ int32_t gZoomPercent = 100;
 
 namespace {
 
+bool gUserDataReadOnly = false;
+
 constexpr int32_t kValueNameUnits = 33; // at most 32 characters
 constexpr int32_t kMaxLinkUnits = 511;
 constexpr double kDefaultZoomSetting = 0.1; // factor 1.0
@@ -44,8 +46,20 @@ float getFloatLe(const BYTE* in)
 
 } // namespace
 
+void setUserDataReadOnly(bool readOnly)
+{
+    gUserDataReadOnly = readOnly;
+}
+
+bool isUserDataReadOnly()
+{
+    return gUserDataReadOnly;
+}
+
 int32_t writeRegistrySetting(uint32_t index, double value)
 {
+    if (gUserDataReadOnly)
+        return ERROR_ACCESS_DENIED;
     char16_t name[kValueNameUnits];
     settingValueName(index, name);
     HKEY key = nullptr;

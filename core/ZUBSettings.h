@@ -31,6 +31,13 @@ int32_t writeRegistrySetting(uint32_t index, double value);
 // value is the default. Returns the status of opening (and closing) the key.
 int32_t readRegistrySetting(uint32_t index, double* value);
 
+// A program that only looks at the editor (harpenfold-editor --render-png) makes the user's data
+// read-only before it makes anything: the settings are read but never written
+// (writeRegistrySetting answers ERROR_ACCESS_DENIED) and no folder of the preset library is
+// made. The plug-ins never set it. Process-wide; set it before any preset manager exists.
+void setUserDataReadOnly(bool readOnly);
+bool isUserDataReadOnly();
+
 // Reads gHintsEnabled and gZoomPercent from settings 45 and 47 (called once when the library
 // loads, before any entry point; calling it again reloads them).
 void loadGlobalSettings();

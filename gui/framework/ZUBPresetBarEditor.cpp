@@ -402,7 +402,7 @@ void ZUBPresetBarEditor::parameterChanged(int32_t index, double value)
             fromSwitch = configMenu->takeSwitchUsed();
         }
         if (configMenuOpen && !fromSwitch)
-            toggleConfigMenu();
+            toggleConfigMenu(true);
         inNotice = false;
         break;
     }
@@ -450,7 +450,7 @@ void ZUBPresetBarEditor::togglePresetMenu()
         engine->editParameter(kTagPresetMenuClosed, 1.0);
 }
 
-void ZUBPresetBarEditor::toggleConfigMenu()
+void ZUBPresetBarEditor::toggleConfigMenu(bool frontNoticed)
 {
     if (!barContainer || !configOverlay || !engine)
         return;
@@ -464,7 +464,8 @@ void ZUBPresetBarEditor::toggleConfigMenu()
     if (configButton)
         configButton->setValue(opened ? 1.0 : 0.0);
     if (!opened) {
-        engine->editParameter(kIndexShowFrontPanel, 1.0);
+        if (!frontNoticed)
+            engine->editParameter(kIndexShowFrontPanel, 1.0);
         engine->editParameter(kTagConfigMenuClosed, 1.0);
     }
 }

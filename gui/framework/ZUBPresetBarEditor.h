@@ -102,7 +102,9 @@ public:
     // Every rectangle of the bar, its overlays and the zoom corner for a panel of w x h.
     void layoutControls(int32_t w, int32_t h);
     void togglePresetMenu();
-    void toggleConfigMenu();
+    // A close sends 82 (back to the front panel) and 80, but no 82 when it answers an 82 that the
+    // host and every open view already have (frontNoticed): a flip reaches the host once.
+    void toggleConfigMenu(bool frontNoticed = false);
     void refreshPresetName();
     void refreshABState();
     void syncZoom();

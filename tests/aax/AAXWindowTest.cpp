@@ -10,6 +10,7 @@
 #include "AAXTestHost.h"
 #include "ChildProgram.h"
 #include "Pictures.h"
+#include "RefusingDisplay.h"
 #include "X11TestHost.h"
 
 #include "vstgui/CFrame.h"
@@ -549,12 +550,25 @@ TEST_F(AAXHostEditor, SaysWhatItCannotDo)
     EXPECT_NE(noDisplay.err().find("DISPLAY is not set"), std::string::npos) << noDisplay.err();
     EXPECT_EQ(noDisplay.out(), "");
 
+    // A display that refuses the connection: its reason in the one line.
+    zubtest::RefusingDisplay refusing("No protocol specified\n");
+    ASSERT_TRUE(refusing.ok());
+    std::vector<std::string> withRefusingDisplay = withoutDisplay;
+    withRefusingDisplay.push_back(refusing.environmentEntry());
+    ChildProgram refused = start({"--editor"}, &withRefusingDisplay);
+    EXPECT_EQ(refused.waitForExit(), 1);
+    EXPECT_EQ(refused.err(), "aax-host: error: cannot connect to the X display \"" +
+                                 refusing.environmentEntry().substr(8) + "\": No protocol specified\n");
+    EXPECT_EQ(refused.out(), "");
+
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--zoom", "150"},
                                                  {"--editor", "--zoom", "69"},
                                                  {"--editor", "--describe-only"}}) {
         ChildProgram refused = start(args);
         EXPECT_EQ(refused.waitForExit(), 2) << args.back();
-        EXPECT_NE(refused.err().find("usage: aax-host"), std::string::npos);
+        EXPECT_EQ(refused.err().rfind("aax-host: ", 0), 0u) << refused.err();
+        EXPECT_EQ(zubtest::linesOf(refused.err()).size(), 1u) << refused.err();
+        EXPECT_NE(refused.err().find("(see --help)"), std::string::npos) << refused.err();
     }
 }
 

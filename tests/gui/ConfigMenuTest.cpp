@@ -226,7 +226,7 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kFrontShown);
     EXPECT_FALSE(window().showsConfigMenu());
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 0.0);
-    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 82, 80}));
+    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80})) << "the flip once, then the menu's close";
 }
 
 TEST_F(ConfigMenu, ClicksBetweenTheOverlaysControlsNeverReachThePanelUnderThem)

@@ -47,6 +47,8 @@ using Bytes = std::vector<uint8_t>;
 // The undo/redo control's halves and the gap between them, in window pixels at 100 % (the other
 // controls: OnBar).
 constexpr CPoint kUndoAt(320, 40), kRedoAt(360, 40), kUndoGapAt(340, 40);
+// The panel lies below the bar's band.
+constexpr double kBandHeight = 52;
 
 struct Message
 {
@@ -277,6 +279,56 @@ TEST_F(PresetBarTest, UndoAndRedoOfGroupedKnobMoves)
     EXPECT_DOUBLE_EQ(binding().last(kParamDamp), 0.25f);
     click(kUndoGapAt); // repeats redo
     EXPECT_NEAR(binding().last(kParamDamp), 0.8, 1e-6);
+}
+
+TEST_F(PresetBarTest, EachPresetStepAndEachFlipReachesTheHostOnce)
+{
+    // What the binding hears of one action: the preset block 58, 0..7, 59 once, nothing else.
+    const std::vector<int32_t> block = {kIndexGroupBegin, 0, 1, 2, 3, 4, 5, 6, 7, kIndexGroupEnd};
+    TestClock clock;
+    const struct
+    {
+        const char* action;
+        std::function<void()> act;
+    } presetSteps[] = {
+        {"next", [&] { click(CPoint(100, 13)); }},
+        {"next again", [&] { click(CPoint(100, 13)); }},
+        {"previous", [&] { click(CPoint(80, 13)); }},
+        {"undo of a selection", [&] { click(kUndoAt); }},
+        {"redo of a selection", [&] { click(kRedoAt); }},
+        {"undo of a knob's step",
+         [&] {
+             clock.advance(100);
+             binding().setParameter(kParamDecay, 0.9);
+             binding().sent.clear();
+             click(kUndoAt);
+         }},
+        {"redo of a knob's step", [&] { click(kRedoAt); }},
+    };
+    for (const auto& step : presetSteps) {
+        binding().sent.clear();
+        step.act();
+        EXPECT_EQ(binding().sentIndexes(), block) << step.action;
+    }
+    EXPECT_EQ(manager().entry, 1);
+
+    // The panel's flips: 81 once to the rear (the configuration overlay opens with 79), 82 once
+    // back to the front (the overlay closes with 80).
+    auto count = [this](int32_t index) {
+        return std::count_if(window().edits.begin(), window().edits.end(),
+                             [index](const auto& edit) { return edit.first == index; });
+    };
+    window().edits.clear();
+    click(CPoint(200, kBandHeight + 20)); // the front's top strip
+    ASSERT_TRUE(window().showsConfigMenu());
+    EXPECT_EQ(count(kIndexShowRearPanel), 1);
+    EXPECT_EQ(count(kIndexShowFrontPanel), 0);
+    window().edits.clear();
+    click(CPoint(20, kBandHeight + 300)); // the rear, below the overlay's strip
+    EXPECT_FALSE(window().showsConfigMenu());
+    EXPECT_EQ(count(kIndexShowFrontPanel), 1);
+    EXPECT_EQ(count(kIndexShowRearPanel), 0);
+    EXPECT_EQ(count(kTagConfigMenuClosed), 1);
 }
 
 TEST_F(PresetBarTest, ABSwitchShowsTheOtherSetupAndCopyFollowsTheActiveOne)
@@ -864,9 +916,10 @@ TEST_F(PresetBarTest, OverlaysToggleWithTheirNoticesAndHoldHostResizes)
     EXPECT_TRUE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
     EXPECT_TRUE(w.isHoldingSizeRequests());
+    // The 82 that closes it is everyone's already: only the overlay's own notice follows.
     w.parameterChanged(kIndexShowFrontPanel, 1.0);
     EXPECT_FALSE(w.showsConfigMenu());
-    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80}));
+    EXPECT_EQ(notices(), (std::vector<int32_t>{80}));
     EXPECT_FALSE(w.isHoldingSizeRequests());
 }
 
