@@ -72,6 +72,33 @@ struct X11TestHost
         sync();
         return w;
     }
+    // A mapped child window of parent, as a host's toolkit nests its windows.
+    xcb_window_t makeChild(xcb_window_t parent, int x, int y, int width, int height)
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x404040};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, int16_t(x), int16_t(y), uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, w);
+        sync();
+        return w;
+    }
+    // What a client does to withdraw its top-level window (ICCCM 4.1.4): unmaps it and tells the
+    // window manager with a synthetic UnmapNotify on the root.
+    void withdraw(xcb_window_t w)
+    {
+        xcb_unmap_window(c, w);
+        xcb_unmap_notify_event_t notice{};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = screen->root;
+        notice.window = w;
+        notice.from_configure = 0;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&notice));
+        sync();
+    }
     void destroy(xcb_window_t w)
     {
         xcb_destroy_window(c, w);

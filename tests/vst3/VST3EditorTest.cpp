@@ -103,8 +103,9 @@ protected:
     }
 
     // A view of the plug-in's controller attached to a new parent window at (left, 0), sized as
-    // the view says before it is attached, as a host does.
-    View open(Vst3Plugin& instance, int left = 0)
+    // the view says before it is attached, as a host does; the parent is a window of the root, or
+    // of topLevel when given.
+    View open(Vst3Plugin& instance, int left = 0, xcb_window_t topLevel = XCB_NONE)
     {
         View v;
         v.view = owned(instance.controller()->createView("editor"));
@@ -113,7 +114,8 @@ protected:
             return v;
         ViewRect size;
         EXPECT_EQ(v.view->getSize(&size), kResultTrue);
-        v.parent = x.makeParent(size.getWidth(), size.getHeight(), left, 0);
+        v.parent = topLevel != XCB_NONE ? x.makeChild(topLevel, left, 0, size.getWidth(), size.getHeight())
+                                        : x.makeParent(size.getWidth(), size.getHeight(), left, 0);
         v.frame = owned(new EditorPlugFrame(loop, x.c, v.parent));
         v.view->setFrame(v.frame);
         EXPECT_EQ(
@@ -287,6 +289,76 @@ TEST_F(VST3Editor, AKnobDragSendsBeginPerformsEndAndEveryViewOfTheInstanceFollow
     EXPECT_TRUE(shows(two, kDecayLabel, grab(one, kDecayLabel)));
     close(second);
     close(first);
+}
+
+// A knob's drag stays one gesture when the host hides its top-level window in the middle of it
+// (withdrawn, or unmapped as a window manager minimises it): our window is no longer viewable, so
+// the end comes at once, and nothing more when the button is released and the window is back, in
+// either order. The next drag is a gesture of its own.
+TEST_F(VST3Editor, ADragEndsItsGestureOnceWhenTheHostHidesItsTopLevelWindow)
+{
+    // The host's main window, and over it the top-level window that holds the view's parent.
+    const xcb_window_t mainWindow = x.makeParent(600, 500);
+    const xcb_window_t topLevel = x.makeParent(kWidth, kHeight);
+    View v = open(*plugin, 0, topLevel);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    // The host's edit calls as "b2", "p2", "e2", repeated values once.
+    const auto edits = [&] {
+        std::vector<std::string> out;
+        for (const ComponentHandler::Edit& e : plugin->handler().edits()) {
+            std::string text = e.kind + std::to_string(e.id);
+            if (out.empty() || out.back() != text)
+                out.push_back(std::move(text));
+        }
+        return out;
+    };
+    const std::vector<std::string> oneGesture = {"b2", "p2", "e2"};
+    const struct
+    {
+        const char* what;
+        bool withdraw;
+        bool releaseFirst; // released while hidden, or once the window is back
+    } cases[] = {
+        {"the host withdraws its top-level window", true, true},
+        {"the host's top-level window is unmapped, the button is released, the window comes back", false,
+         true},
+        {"the host's top-level window is unmapped and mapped again before the release", false, false},
+    };
+    for (const auto& c : cases) {
+        moveTo(window, kDecayX, kDecayY);
+        plugin->handler().clear();
+        x.button(1, true);
+        loop->runFor(20);
+        moveTo(window, kDecayX, kDecayY - 10);
+        ASSERT_TRUE(loop->runUntil([&] {
+            return edits() == std::vector<std::string>{"b2", "p2"};
+        })) << c.what
+            << ": " << testing::PrintToString(edits());
+        if (c.withdraw) {
+            x.withdraw(topLevel);
+        } else {
+            xcb_unmap_window(x.c, topLevel);
+            x.sync();
+        }
+        EXPECT_TRUE(loop->runUntil([&] { return edits() == oneGesture; }, 2000))
+            << c.what << ": " << testing::PrintToString(edits());
+        if (c.releaseFirst)
+            x.button(1, false);
+        xcb_map_window(x.c, topLevel);
+        x.sync();
+        if (!c.releaseFirst)
+            x.button(1, false);
+        loop->runFor(100);
+        EXPECT_EQ(edits(), oneGesture) << c.what << ", once the window is back";
+
+        plugin->handler().clear();
+        drag(window, kDecayX, kDecayY, 10);
+        EXPECT_EQ(edits(), oneGesture) << "the next drag, after: " << c.what;
+    }
+    close(v);
+    x.destroy(topLevel);
+    x.destroy(mainWindow);
 }
 
 TEST_F(VST3Editor, FlippingToTheRearTurnsEveryOpenViewOfTheInstance)

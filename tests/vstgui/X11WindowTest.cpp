@@ -447,7 +447,13 @@ TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
 // drag begins and ends afresh.
 TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
 {
-    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    // The host's top-level window (a child of the root) holds a window of its own, which holds
+    // the parent it hands the editor. Another window of the host's lies under it: where the
+    // pointer is once the top-level window is gone.
+    const xcb_window_t mainWindow = host.makeParent(600, 500, 0, 0);
+    const xcb_window_t topLevel = host.makeParent(400, 300, 100, 100);
+    const xcb_window_t between = host.makeChild(topLevel, 0, 0, 350, 250);
+    const xcb_window_t parent = host.makeChild(between, 0, 0, 300, 200);
     CFrame* frame = openFrame(parent, 200, 100);
     ASSERT_NE(frame, nullptr);
     std::vector<std::string> log;
@@ -495,11 +501,28 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         std::free(reply);
         return status;
     };
+    // A window of the host's between ours and the root unmapped, and kept away until restored:
+    // the drag ends at the unmap, nothing more comes when the button is released and the window
+    // comes back (or comes back first).
+    const auto unmap = [&](xcb_window_t w) {
+        xcb_unmap_window(host.c, w);
+        host.sync();
+        pumpFor(loop, 30);
+    };
+    const auto releaseAndMap = [&](xcb_window_t w, bool releaseAfter = false) {
+        if (!releaseAfter)
+            host.button(1, false);
+        xcb_map_window(host.c, w);
+        host.sync();
+        if (releaseAfter)
+            host.button(1, false);
+    };
     struct Case
     {
         const char* what;
         std::function<void()> interrupt;
         std::vector<std::string> log;
+        std::function<void()> restore = nullptr; // what the host does after the drag ended
     };
     const Case cases[] = {
         {"released", [&] { host.button(1, false); }, {"a down", "a drag", "a up"}},
@@ -521,6 +544,25 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
          },
          {"a down", "a drag", "a cancel"}},
         {"the host unmaps our window", [&] { remap(child); }, {"a down", "a drag", "a cancel"}},
+        {"the host unmaps the window around its parent",
+         [&] { unmap(between); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(between); }},
+        {"the host unmaps its top-level window",
+         [&] { unmap(topLevel); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel); }},
+        {"the host unmaps its top-level window and maps it again before the release",
+         [&] { unmap(topLevel); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel, true); }},
+        {"the host withdraws its top-level window",
+         [&] {
+             host.withdraw(topLevel);
+             pumpFor(loop, 30);
+         },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel); }},
         {"the window's own connection takes the pointer",
          [&] {
              xcb_connection_t* own = X11::Display::get().getConnection();
@@ -559,6 +601,10 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         c.interrupt();
         EXPECT_EQ(settled(c.log.size()), c.log) << c.what;
         EXPECT_EQ(frame->getMouseDownView(), nullptr) << c.what;
+        if (c.restore) {
+            c.restore();
+            EXPECT_EQ(settled(c.log.size()), c.log) << c.what << ", once the window is back";
+        }
         // The next drag.
         log.clear();
         host.moveTo(ax, ay);
@@ -568,7 +614,8 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         EXPECT_EQ(settled(3), (std::vector<std::string>{"a down", "a drag", "a up"})) << "after: " << c.what;
     }
     frame->close();
-    host.destroy(parent);
+    host.destroy(topLevel);
+    host.destroy(mainWindow);
 }
 
 // X gives a key to the deepest window under the pointer that takes keys, inside the focused

@@ -543,9 +543,20 @@ void Window::ancestorChanged(const xcb_generic_event_t* event)
 {
     if (destroyed)
         return;
-    // Any change of an ancestor may move us on the screen; only a pointer inside can be wrong.
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_UNMAP_NOTIFY) {
+        // Our window is no longer viewable, wherever the ancestor was (a host's top-level window
+        // withdrawn or minimised): the server has ended the grab of a press held here. The
+        // crossing that follows need not show it: the pointer may land in a window of the host's
+        // that is no ancestor of ours. A synthetic notice shows nothing the server did.
+        if (!(event->response_type & 0x80))
+            loseHeldPresses();
+        return;
+    }
+    // Any other change of an ancestor may move us on the screen; only a pointer inside can be
+    // wrong.
     pointerStale = pointerInside;
-    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+    if (type == XCB_REPARENT_NOTIFY)
         watchAncestors();
 }
 
@@ -611,10 +622,10 @@ void Window::watchReleases(const xcb_generic_event_t* event)
         return;
     // While a press is held the window has the pointer (X's implicit grab) and its release comes
     // here, also from outside the window. It will not come once the grab is gone: the window or
-    // an ancestor was unmapped (the window sees its own unmap, or leaves the pointer to an
-    // ancestor while the pointer is still within it), a grab took the pointer or one ended
-    // (crossings in the Grab and Ungrab modes), or an event shows a held button up (buttons 1 to
-    // 3 have state masks, bits 8 to 10).
+    // an ancestor was unmapped (the window sees its own unmap and its ancestors' through
+    // ancestorChanged, or leaves the pointer to an ancestor while the pointer is still within
+    // it), a grab took the pointer or one ended (crossings in the Grab and Ungrab modes), or an
+    // event shows a held button up (buttons 1 to 3 have state masks, bits 8 to 10).
     const auto upInState = [this](uint16_t state) {
         const uint16_t down = uint16_t(((state >> 8) & 0x7u) << 1);
         return (pressesHeld & 0x0eu & ~down) != 0;
@@ -622,7 +633,8 @@ void Window::watchReleases(const xcb_generic_event_t* event)
     bool lost = false;
     switch (type) {
     case XCB_UNMAP_NOTIFY:
-        lost = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window;
+        lost = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window &&
+               !(event->response_type & 0x80);
         break;
     case XCB_ENTER_NOTIFY:
     case XCB_LEAVE_NOTIFY: {
@@ -639,10 +651,16 @@ void Window::watchReleases(const xcb_generic_event_t* event)
     default:
         break;
     }
-    if (lost) {
-        pressesHeld = 0;
-        releaseLost = true;
-    }
+    if (lost)
+        loseHeldPresses();
+}
+
+void Window::loseHeldPresses()
+{
+    if (!pressesHeld)
+        return;
+    pressesHeld = 0;
+    releaseLost = true;
 }
 
 void Window::handleEvent(const xcb_generic_event_t* event)

@@ -78,6 +78,8 @@ private:
     // Keeps the presses delivered here whose release has not come, and marks the release lost
     // when an event shows it will not come (see the function).
     void watchReleases(const xcb_generic_event_t* event);
+    // The presses held here will see no release: the frame hears it at the next service turn.
+    void loseHeldPresses();
     // Adds the key events to the window's event mask (on) or takes them out; only changes go
     // to the server.
     void selectKeys(bool on);
