@@ -255,6 +255,29 @@ struct X11TestHost
         const HeardKeys heard = heardKeys(hearer);
         return heard.presses == 1 && heard.releases == 1;
     }
+    // A key pressed and released as a host forwards it to a plug-in's window `to` (a GTK
+    // socket does so with every key its focused window gets): sent events with the event window
+    // `eventWindow`, every position (0, 0) and sameScreen as given, which reach the client that
+    // made `to` whatever it selected. False when the keyboard has no such key.
+    bool forwardKey(xcb_window_t to, xcb_window_t eventWindow, uint32_t keysym, bool sameScreen = true)
+    {
+        const uint8_t code = keycodeOf(keysym);
+        if (!code)
+            return false;
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t e{};
+            e.response_type = type;
+            e.detail = code;
+            e.time = XCB_CURRENT_TIME;
+            e.root = screen->root;
+            e.event = eventWindow;
+            e.child = XCB_NONE;
+            e.same_screen = sameScreen;
+            xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        }
+        sync();
+        return true;
+    }
     xcb_window_t inputFocus()
     {
         auto* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);

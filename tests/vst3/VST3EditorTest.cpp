@@ -628,6 +628,67 @@ TEST_F(VST3Editor, KeysOverThePanelAreTheHostsAndTheViewLeavesThemToIt)
     close(v);
 }
 
+// A host may forward the keys its window gets to the view's window (Ardour's GTK socket does,
+// with a window manager giving it the focus; every position in them (0, 0)). After a click on an
+// empty spot of the panel, or with the pointer resting on a knob, such keys (Left, Delete, Space
+// twice), keys with another event window and keys with the pointer on another screen show no
+// tooltip but the one under the real pointer and change no hover: the zoom button at the
+// window's top-left shows neither its tooltip nor its highlight.
+TEST_F(VST3Editor, KeysAHostForwardsLeaveTheTooltipAndTheHoverWhereThePointerIs)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    constexpr Area kZoomButton{0, 0, 60, 26};
+    const std::vector<uint32_t> zoomButton = grab(window, kZoomButton);
+    // Where the tooltips are (a tooltip is a window of the root's of its own).
+    const auto tooltips = [&] {
+        std::vector<std::pair<int, int>> at;
+        for (xcb_window_t w : x.mappedPopups({v.parent}))
+            if (auto* g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr)) {
+                at.emplace_back(g->x, g->y);
+                std::free(g);
+            }
+        return at;
+    };
+    // Longer than the 16 still idle ticks a tooltip waits for.
+    constexpr int kTooltipWaitMs = 700;
+    const struct
+    {
+        const char* what;
+        bool otherEventWindow;
+        bool sameScreen;
+    } cases[] = {
+        {"forwarded as a GTK socket does", false, true},
+        {"with another event window", true, true},
+        {"with the pointer on another screen", false, false},
+    };
+    for (const auto& c : cases) {
+        const auto forwardKeys = [&] {
+            for (const uint32_t keysym : {0xff51u, 0xffffu, 0x20u, 0x20u}) // Left, Delete, Space, Space
+                ASSERT_TRUE(
+                    x.forwardKey(window, c.otherEventWindow ? v.parent : window, keysym, c.sameScreen));
+            loop->runFor(kTooltipWaitMs);
+        };
+        // An empty spot of the panel: nothing to show there.
+        moveTo(window, 300, 350);
+        x.click();
+        forwardKeys();
+        EXPECT_TRUE(tooltips().empty()) << c.what << ": no tooltip over the empty spot";
+        EXPECT_TRUE(looksAlike(grab(window, kZoomButton), zoomButton)) << c.what << ": no hover";
+
+        // The pointer rests on a knob: its tooltip stays where it is.
+        moveTo(window, kDecayX, kDecayY);
+        ASSERT_TRUE(loop->runUntil([&] { return tooltips().size() == 1; }, 3000)) << c.what;
+        const auto knobTooltip = tooltips();
+        forwardKeys();
+        EXPECT_EQ(tooltips(), knobTooltip) << c.what << ": the knob's tooltip";
+        EXPECT_TRUE(looksAlike(grab(window, kZoomButton), zoomButton)) << c.what << ": no hover";
+        pointerAway();
+    }
+    close(v);
+}
+
 TEST_F(VST3Editor, TheHostDestroyingTheParentFirstEndsNothing)
 {
     View v = open(*plugin);

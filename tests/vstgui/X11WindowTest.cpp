@@ -369,6 +369,57 @@ TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheS
     host.destroy(parent);
 }
 
+// A host may forward the keys its own window gets to ours (a GTK socket does, every position in
+// them (0, 0)): they reach the window whatever it selects. Neither these nor keys with another
+// event window or with the pointer on another screen move the pointer the window knows: after a
+// click at a known place it stays there, and no view hears of a move.
+TEST_F(X11WindowTest, KeysAHostForwardsMoveNoPointer)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    auto* corner = new ProbeView(CRect(0, 0, 40, 20), kBlueCColor);
+    auto* view = new ProbeView(CRect(100, 50, 200, 100), kRedCColor);
+    frame->addView(corner);
+    frame->addView(view);
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(child, 150, 75, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    CPoint where;
+    ASSERT_TRUE(
+        pumpUntil(loop, [&] { return frame->getCurrentMouseLocation(where) && where == CPoint(150, 75); }));
+    pumpFor(loop, 30);
+    corner->events.clear();
+    view->events.clear();
+    const struct
+    {
+        const char* what;
+        xcb_window_t eventWindow;
+        bool sameScreen;
+    } cases[] = {
+        {"forwarded as a GTK socket does", child, true},
+        {"with another event window", parent, true},
+        {"with the pointer on another screen", child, false},
+    };
+    for (const auto& c : cases) {
+        // Left, Delete, and Space twice.
+        for (const uint32_t keysym : {0xff51u, 0xffffu, 0x20u, 0x20u})
+            ASSERT_TRUE(host.forwardKey(child, c.eventWindow, keysym, c.sameScreen)) << c.what;
+        pumpFor(loop, 50);
+        EXPECT_TRUE(frame->getCurrentMouseLocation(where)) << c.what;
+        EXPECT_EQ(where, CPoint(150, 75)) << c.what;
+        EXPECT_EQ(frame->getCurrentMouseButtons().getButtonState(), 0u) << c.what;
+        EXPECT_TRUE(corner->events.empty()) << c.what;
+        EXPECT_TRUE(view->events.empty()) << c.what;
+    }
+    frame->close();
+    host.moveTo(0, 0);
+    host.destroy(parent);
+}
+
 // X sends no pointer event when a window moves under a still pointer (the host moves its own
 // window, scrolls ours in it, or a window further up moves) while the pointer stays inside it.
 // The window hears of the move from its own structure events and those of its ancestors and asks

@@ -484,9 +484,15 @@ void Window::trackPointer(const xcb_generic_event_t* event)
     }
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
+        // Only the server's own key event for this window has the pointer's position in it. A
+        // host may forward the keys it received with a position of its own making (a GTK socket
+        // sends (0, 0) in every one, wherever the pointer is), and such an event reaches us
+        // whatever our event mask says: its position would move the pointer we believe in.
         auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        const bool ownPosition = !(event->response_type & 0x80) && e->event == window && e->same_screen;
+        const CPoint where(e->event_x, e->event_y);
         pointer.key(display.keysymFor(e->detail, 0), (event->response_type & 0x7f) == XCB_KEY_PRESS,
-                    CPoint(e->event_x, e->event_y), e->state, e->same_screen, display.getModifierMasks());
+                    ownPosition ? &where : nullptr, e->state, display.getModifierMasks());
         break;
     }
     default:
