@@ -428,6 +428,56 @@ TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeV
     close(v);
 }
 
+// Ardour's plug-in window is never narrower than 392 pixels: at 70 % its own connection makes the
+// view's window 392 wide around the editor's 304. Beyond the panel the window shows the editor's
+// background colour (1e1e1e) after the next expose and after every one, nothing that was there
+// before.
+TEST_F(VST3Editor, AWindowTheHostMakesWiderThanTheZoomShowsTheBackgroundBeyondThePanel)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    // The zoom percentage's wheel: a notch is 5 %.
+    const auto notches = [&](uint8_t button, int count) {
+        moveTo(window, kZoomButtonX, kZoomButtonY);
+        for (int notch = 0; notch < count; ++notch) {
+            x.button(button, true);
+            x.button(button, false);
+        }
+        loop->runFor(100);
+        pointerAway();
+    };
+    notches(5, 6);
+    ASSERT_FALSE(v.frame->getRequests().empty());
+    const int width = v.frame->getRequests().back().getWidth(),
+              height = v.frame->getRequests().back().getHeight();
+    ASSERT_EQ(width, 304) << "70 %";
+    loop->runFor(200);
+    const std::vector<uint32_t> panel = x.image(window, 0, 0, width, height);
+    ASSERT_EQ(panel.size(), size_t(width * height));
+    // The host's socket: its window and ours 392 wide.
+    constexpr int kHostWidth = 392;
+    const uint32_t size[] = {uint32_t(kHostWidth), uint32_t(height)};
+    xcb_configure_window(x.c, v.parent, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_configure_window(x.c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    x.sync();
+    const auto stripIsBackground = [&] {
+        const std::vector<uint32_t> strip = x.image(window, width, 0, kHostWidth - width, height);
+        return !strip.empty() &&
+               std::all_of(strip.begin(), strip.end(), [](uint32_t p) { return p == 0x1e1e1e; });
+    };
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 5000)) << "after the host's resize";
+    EXPECT_TRUE(looksAlike(x.image(window, 0, 0, width, height), panel)) << "the panel as before";
+    xcb_unmap_window(x.c, v.parent);
+    xcb_map_window(x.c, v.parent);
+    x.sync();
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 5000)) << "after an expose";
+
+    notches(4, 6); // back to 100 %, the zoom being the user's setting for the next window
+    ASSERT_EQ(v.frame->getRequests().back().getWidth(), kWidth);
+    close(v);
+}
+
 // What a click opens on the preset bar opens where the bar places it for that click, whatever
 // the pointer did before: also when the pointer jumps onto the button and presses before the
 // editor's next tick (a touch screen, a tablet), after a click elsewhere. The zoom list places

@@ -206,6 +206,56 @@ TEST_F(X11WindowTest, DrawsIntoAChildWindowAndRedrawsOnlyWhatChanged)
     host.destroy(parent);
 }
 
+// A host may make our window larger than the frame (a GTK socket gives its plug-in window at least
+// its own smallest size) through its own connection. Every pixel of the window is painted: the
+// area beyond the frame shows the frame's background colour after the next expose, and again
+// after every one (the host covering and uncovering it, a new size of the frame under the host's
+// larger window), while the frame keeps its own size for drawing and hit areas.
+TEST_F(X11WindowTest, AWindowAHostMakesLargerShowsTheBackgroundBeyondTheFrame)
+{
+    const xcb_window_t parent = host.makeParent(400, 300, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    frame->addView(new ProbeView(CRect(0, 0, 200, 100), kRedCColor)); // the whole frame
+    const xcb_window_t child = windowOf(frame);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return sameColour(host.pixel(child, 150, 50), kRedCColor); }));
+    const auto hostResizes = [&](int w, int h) {
+        const uint32_t size[] = {uint32_t(w), uint32_t(h)};
+        xcb_configure_window(host.c, child, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        host.sync();
+    };
+    // The strip right of the frame, the one below it and the corner between them.
+    const auto beyondShown = [&](int frameWidth, int frameHeight, int w, int h) {
+        return pumpUntil(loop, [&] {
+            return sameColour(host.pixel(child, (frameWidth + w) / 2, frameHeight / 2), kGreenCColor) &&
+                   sameColour(host.pixel(child, frameWidth / 2, (frameHeight + h) / 2), kGreenCColor) &&
+                   sameColour(host.pixel(child, w - 1, h - 1), kGreenCColor) &&
+                   sameColour(host.pixel(child, frameWidth - 1, frameHeight - 1), kRedCColor);
+        });
+    };
+
+    hostResizes(300, 150);
+    EXPECT_TRUE(beyondShown(200, 100, 300, 150)) << "after the host's resize";
+    EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 200, 100)) << "the frame keeps its size";
+    EXPECT_EQ(frame->getPlatformFrame()->getSize(), CRect(0, 0, 200, 100));
+    EXPECT_EQ(frame->getViewAt(CPoint(250, 50), kGetViewDeep), nullptr) << "nothing to hit there";
+
+    // Covered and uncovered: painted again.
+    xcb_unmap_window(host.c, parent);
+    xcb_map_window(host.c, parent);
+    host.sync();
+    EXPECT_TRUE(beyondShown(200, 100, 300, 150)) << "after an expose";
+
+    // A smaller frame (a lower zoom): the host makes the window larger again.
+    frame->setSize(150, 80);
+    pumpFor(loop, 30);
+    hostResizes(300, 150);
+    EXPECT_TRUE(beyondShown(150, 80, 300, 150)) << "after the frame shrank";
+
+    frame->close();
+    host.destroy(parent);
+}
+
 // A view that records the keys and button states it gets.
 class InputView : public ProbeView
 {

@@ -440,8 +440,10 @@ void Window::flushDamage()
 {
     if (destroyed) {
         damage.clear();
+        exposedBeyond = CRect();
         return;
     }
+    fillBeyondImage();
     if (damage.empty() || !image)
         return;
     const std::vector<CRect> rects = damage.take();
@@ -453,6 +455,36 @@ void Window::flushDamage()
     }
     for (const CRect& r : rects)
         display.putImage(window, gc, *image, r);
+}
+
+void Window::fillBeyondImage()
+{
+    if (exposedBeyond.isEmpty())
+        return;
+    const CRect area = exposedBeyond;
+    exposedBeyond = CRect();
+    if (!display.isConnected())
+        return;
+    // No background: the server would leave there whatever was on the screen before (the last
+    // zoom's picture, the host's windows). The frame's drawing, its hit areas and the image keep
+    // the frame's size; the rest of the window shows the frame's background colour.
+    std::vector<xcb_rectangle_t> rects;
+    const auto add = [&rects](CCoord left, CCoord top, CCoord right, CCoord bottom) {
+        if (right > left && bottom > top)
+            rects.push_back(
+                xcb_rectangle_t{int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+    };
+    add(std::max(area.left, CCoord(width)), area.top, area.right, area.bottom);
+    add(area.left, std::max(area.top, CCoord(height)), std::min(area.right, CCoord(width)), area.bottom);
+    if (rects.empty())
+        return;
+    // As the image shows a colour: premultiplied, in the pixel layout putImage sends.
+    const CColor c = frame->platformBackgroundColor();
+    const auto channel = [&c](uint8_t v) { return uint32_t((v * c.alpha + 127) / 255); };
+    const uint32_t pixel = channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    xcb_connection_t* connection = display.getConnection();
+    xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &pixel);
+    xcb_poly_fill_rectangle(connection, window, gc, uint32_t(rects.size()), rects.data());
 }
 
 void Window::trackPointer(const xcb_generic_event_t* event)
@@ -678,7 +710,12 @@ void Window::handleEvent(const xcb_generic_event_t* event)
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {
         auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-        damage.add(CRect(e->x, e->y, e->x + e->width, e->y + e->height));
+        const CRect exposed(e->x, e->y, e->x + e->width, e->y + e->height);
+        damage.add(exposed);
+        // Beyond the image: a host made the window larger than the frame (a GTK socket gives
+        // its plug-in window at least its own smallest size).
+        if (exposed.right > width || exposed.bottom > height)
+            exposedBeyond.unite(exposed);
         break;
     }
     case XCB_BUTTON_PRESS: {
