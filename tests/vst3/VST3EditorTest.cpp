@@ -428,23 +428,49 @@ TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeV
     close(v);
 }
 
-// Ardour's plug-in window is never narrower than 392 pixels: at 70 % its own connection makes the
-// view's window 392 wide around the editor's 304. Beyond the panel the window shows the editor's
-// background colour (1e1e1e) after the next expose and after every one, nothing that was there
-// before.
+// Ardour's plug-in window is never narrower than 392 pixels, and its GTK socket takes the view's
+// window's size requests itself: at 70 % it answers with 392 pixels of width around the editor's
+// 304, shrinking the window from the larger zooms on the way, which exposes nothing. Beyond the
+// panel the window shows the editor's background colour (1e1e1e), not the pictures of the zooms
+// before, and again after every expose.
 TEST_F(VST3Editor, AWindowTheHostMakesWiderThanTheZoomShowsTheBackgroundBeyondThePanel)
 {
     View v = open(*plugin);
     ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
     const xcb_window_t window = windowIn(v.parent);
+    constexpr int kHostWidth = 392;
+    // The socket's window is sized by its answers alone, never narrower than 392.
+    v.frame->setParent(XCB_NONE);
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(x.c, v.parent, XCB_CW_EVENT_MASK, &mask);
+    x.sync();
+    // The socket's answers: its window and ours at least 392 wide.
+    const auto answerRequests = [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_REQUEST) {
+                auto* request = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                const uint32_t size[] = {uint32_t(std::max<int>(request->width, kHostWidth)),
+                                         uint32_t(request->height)};
+                for (const xcb_window_t w : {v.parent, window})
+                    xcb_configure_window(x.c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            }
+            std::free(e);
+        }
+        x.sync();
+    };
     // The zoom percentage's wheel: a notch is 5 %.
     const auto notches = [&](uint8_t button, int count) {
         moveTo(window, kZoomButtonX, kZoomButtonY);
         for (int notch = 0; notch < count; ++notch) {
             x.button(button, true);
             x.button(button, false);
+            loop->runUntil(
+                [&] {
+                    answerRequests();
+                    return false;
+                },
+                60);
         }
-        loop->runFor(100);
         pointerAway();
     };
     notches(5, 6);
@@ -452,29 +478,26 @@ TEST_F(VST3Editor, AWindowTheHostMakesWiderThanTheZoomShowsTheBackgroundBeyondTh
     const int width = v.frame->getRequests().back().getWidth(),
               height = v.frame->getRequests().back().getHeight();
     ASSERT_EQ(width, 304) << "70 %";
-    loop->runFor(200);
-    const std::vector<uint32_t> panel = x.image(window, 0, 0, width, height);
-    ASSERT_EQ(panel.size(), size_t(width * height));
-    // The host's socket: its window and ours 392 wide.
-    constexpr int kHostWidth = 392;
-    const uint32_t size[] = {uint32_t(kHostWidth), uint32_t(height)};
-    xcb_configure_window(x.c, v.parent, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_configure_window(x.c, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    x.sync();
+    ASSERT_TRUE(loop->runUntil([&] { return x.image(window, kHostWidth - 1, height - 1, 1, 1).size() == 1; }))
+        << "the window is 392 wide";
     const auto stripIsBackground = [&] {
         const std::vector<uint32_t> strip = x.image(window, width, 0, kHostWidth - width, height);
         return !strip.empty() &&
                std::all_of(strip.begin(), strip.end(), [](uint32_t p) { return p == 0x1e1e1e; });
     };
-    EXPECT_TRUE(loop->runUntil(stripIsBackground, 5000)) << "after the host's resize";
-    EXPECT_TRUE(looksAlike(x.image(window, 0, 0, width, height), panel)) << "the panel as before";
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 3000)) << "after the zoom";
+    loop->runFor(200);
+    const std::vector<uint32_t> panel = x.image(window, 0, 0, width, height);
     xcb_unmap_window(x.c, v.parent);
     xcb_map_window(x.c, v.parent);
     x.sync();
-    EXPECT_TRUE(loop->runUntil(stripIsBackground, 5000)) << "after an expose";
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 3000)) << "after an expose";
+    EXPECT_TRUE(looksAlike(x.image(window, 0, 0, width, height), panel)) << "the panel as before";
 
     notches(4, 6); // back to 100 %, the zoom being the user's setting for the next window
     ASSERT_EQ(v.frame->getRequests().back().getWidth(), kWidth);
+    mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(x.c, v.parent, XCB_CW_EVENT_MASK, &mask);
     close(v);
 }
 

@@ -206,11 +206,14 @@ TEST_F(X11WindowTest, DrawsIntoAChildWindowAndRedrawsOnlyWhatChanged)
     host.destroy(parent);
 }
 
-// A host may make our window larger than the frame (a GTK socket gives its plug-in window at least
-// its own smallest size) through its own connection. Every pixel of the window is painted: the
-// area beyond the frame shows the frame's background colour after the next expose, and again
-// after every one (the host covering and uncovering it, a new size of the frame under the host's
-// larger window), while the frame keeps its own size for drawing and hit areas.
+// A host may make our window larger than the frame through its own connection, or take our
+// window's size requests itself and answer with a size of its own (a GTK socket does both: it
+// redirects our requests and gives the window at least its own smallest size). Every pixel of the
+// window is painted: the area beyond the frame shows the frame's background colour, also where
+// the frame's last picture was and no expose comes (the host only shrinks the window to its own
+// size), after the next expose and after every one (the host covering and uncovering it, a new
+// size of the frame under the host's larger window), while the frame keeps its own size for
+// drawing and hit areas.
 TEST_F(X11WindowTest, AWindowAHostMakesLargerShowsTheBackgroundBeyondTheFrame)
 {
     const xcb_window_t parent = host.makeParent(400, 300, 100, 100);
@@ -219,11 +222,32 @@ TEST_F(X11WindowTest, AWindowAHostMakesLargerShowsTheBackgroundBeyondTheFrame)
     frame->addView(new ProbeView(CRect(0, 0, 200, 100), kRedCColor)); // the whole frame
     const xcb_window_t child = windowOf(frame);
     ASSERT_TRUE(pumpUntil(loop, [&] { return sameColour(host.pixel(child, 150, 50), kRedCColor); }));
-    const auto hostResizes = [&](int w, int h) {
-        const uint32_t size[] = {uint32_t(w), uint32_t(h)};
-        xcb_configure_window(host.c, child, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        host.sync();
-    };
+
+    // The host answers our request for a smaller window with its own smallest size, 180 x 90.
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(host.c, parent, XCB_CW_EVENT_MASK, &mask);
+    host.sync();
+    frame->setSize(150, 80);
+    const bool answered = pumpUntil(loop, [&] {
+        bool done = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(host.c)) {
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_REQUEST) {
+                auto* request = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                const uint32_t size[] = {uint32_t(std::max<int>(request->width, 180)),
+                                         uint32_t(std::max<int>(request->height, 90))};
+                xcb_configure_window(host.c, request->window,
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                host.sync();
+                done = true;
+            }
+            std::free(e);
+        }
+        return done;
+    });
+    ASSERT_TRUE(answered) << "the size request came to the host";
+    mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(host.c, parent, XCB_CW_EVENT_MASK, &mask);
+    host.sync();
     // The strip right of the frame, the one below it and the corner between them.
     const auto beyondShown = [&](int frameWidth, int frameHeight, int w, int h) {
         return pumpUntil(loop, [&] {
@@ -233,7 +257,15 @@ TEST_F(X11WindowTest, AWindowAHostMakesLargerShowsTheBackgroundBeyondTheFrame)
                    sameColour(host.pixel(child, frameWidth - 1, frameHeight - 1), kRedCColor);
         });
     };
+    EXPECT_TRUE(beyondShown(150, 80, 180, 90)) << "in the host's smaller window, where the frame was";
+    frame->setSize(200, 100);
+    pumpFor(loop, 30);
 
+    const auto hostResizes = [&](int w, int h) {
+        const uint32_t size[] = {uint32_t(w), uint32_t(h)};
+        xcb_configure_window(host.c, child, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        host.sync();
+    };
     hostResizes(300, 150);
     EXPECT_TRUE(beyondShown(200, 100, 300, 150)) << "after the host's resize";
     EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 200, 100)) << "the frame keeps its size";

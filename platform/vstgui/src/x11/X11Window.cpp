@@ -295,6 +295,7 @@ bool Window::setSize(const CRect& size)
     height = h;
     damage.setBounds(CRect(0, 0, w, h));
     damage.add(CRect(0, 0, w, h));
+    fillBeyondImageLater();
     if (!destroyed && display.isConnected()) {
         if (topLevel)
             setSizeHints(w, h);
@@ -457,6 +458,16 @@ void Window::flushDamage()
         display.putImage(window, gc, *image, r);
 }
 
+void Window::fillBeyondImageLater()
+{
+    // The window is larger than the image: a host that takes our size requests itself answers
+    // with a size of its own (a GTK socket gives its plug-in window at least its own smallest
+    // size). A window that only shrinks to it exposes nothing, and what lies beyond the image
+    // there is the frame's last picture at its last size.
+    if (shownWidth > width || shownHeight > height)
+        exposedBeyond.unite(CRect(0, 0, shownWidth, shownHeight));
+}
+
 void Window::fillBeyondImage()
 {
     if (exposedBeyond.isEmpty())
@@ -553,6 +564,7 @@ void Window::followPosition(const xcb_generic_event_t* event)
         // a resize of ours changes only once the server has done it (watchReleases).
         shownWidth = e->width;
         shownHeight = e->height;
+        fillBeyondImageLater();
         break;
     }
     case XCB_GRAVITY_NOTIFY: {

@@ -68,8 +68,10 @@ private:
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
     // Fills the exposed parts of the window beyond the image (the frame's size) with the frame's
-    // background colour.
+    // background colour; fillBeyondImageLater: the whole of the window beyond the image, at the
+    // next flush, when the window as last shown is larger than the image.
     void fillBeyondImage();
+    void fillBeyondImageLater();
     void trackPointer(const xcb_generic_event_t* event);
     // Where the window lies on the screen: a move of it or of an ancestor under a still pointer
     // brings no pointer event, so the pointer is asked for once (refreshPointer, at the next
@@ -94,7 +96,7 @@ private:
     xcb_gcontext_t gc = 0;
     SharedPointer<CPlatformBitmap> image;
     DamageList damage;
-    CRect exposedBeyond; // exposed areas that reach beyond the image, not yet filled
+    CRect exposedBeyond; // areas that reach beyond the image, not yet filled
     ClickTracker clicks;
     PointerTracker pointer; // what the idle tick reads on every turn
     std::unique_ptr<Tooltip> tooltip;
