@@ -459,18 +459,7 @@ TEST_F(AAXWindow, ADragIsReleasedOnceWhenTheHostHidesItsTopLevelWindow)
         host.moveTo(rx, ry);
         turnFor(20);
     };
-    const struct
-    {
-        const char* what;
-        bool withdraw;
-        bool releaseFirst; // released while hidden, or once the window is back
-    } cases[] = {
-        {"the host withdraws its top-level window", true, true},
-        {"the host's top-level window is unmapped, the button is released, the window comes back", false,
-         true},
-        {"the host's top-level window is unmapped and mapped again before the release", false, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : X11TestHost::kTopLevelHidings) {
         moveTo(kDecayX, kDecayY);
         instance.clearAutomationLog();
         host.button(1, true);
@@ -479,21 +468,11 @@ TEST_F(AAXWindow, ADragIsReleasedOnceWhenTheHostHidesItsTopLevelWindow)
             return gestures() == std::vector<std::string>{"t2", "s2"};
         })) << c.what
             << ": " << testing::PrintToString(gestures());
-        if (c.withdraw) {
-            host.withdraw(topLevel);
-        } else {
-            xcb_unmap_window(host.c, topLevel);
-            host.sync();
-        }
+        host.hide(topLevel, c);
         EXPECT_TRUE(turnUntil([&] { return gestures() == oneGesture; }, 2000))
             << c.what << ": " << testing::PrintToString(gestures());
         EXPECT_FALSE(instance.touched("2: Decay")) << c.what;
-        if (c.releaseFirst)
-            host.button(1, false);
-        xcb_map_window(host.c, topLevel);
-        host.sync();
-        if (!c.releaseFirst)
-            host.button(1, false);
+        host.showAgain(topLevel, c);
         turnFor(100);
         EXPECT_EQ(gestures(), oneGesture) << c.what << ", once the window is back";
 

@@ -99,6 +99,39 @@ struct X11TestHost
                        reinterpret_cast<const char*>(&notice));
         sync();
     }
+    // How a host hides its top-level window in the middle of a drag, and brings it back: withdrawn
+    // or unmapped (as a window manager minimises it), the button released while it is hidden or
+    // once it is back.
+    struct TopLevelHiding
+    {
+        const char* what;
+        bool withdraw;
+        bool releaseFirst;
+    };
+    static constexpr TopLevelHiding kTopLevelHidings[] = {
+        {"the host withdraws its top-level window", true, true},
+        {"the host's top-level window is unmapped, the button is released, the window comes back", false,
+         true},
+        {"the host's top-level window is unmapped and mapped again before the release", false, false},
+    };
+    void hide(xcb_window_t topLevel, const TopLevelHiding& how)
+    {
+        if (how.withdraw) {
+            withdraw(topLevel);
+        } else {
+            xcb_unmap_window(c, topLevel);
+            sync();
+        }
+    }
+    void showAgain(xcb_window_t topLevel, const TopLevelHiding& how)
+    {
+        if (how.releaseFirst)
+            button(1, false);
+        xcb_map_window(c, topLevel);
+        sync();
+        if (!how.releaseFirst)
+            button(1, false);
+    }
     void destroy(xcb_window_t w)
     {
         xcb_destroy_window(c, w);

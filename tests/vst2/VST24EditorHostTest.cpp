@@ -400,23 +400,11 @@ TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
     };
     // The top-level window hidden (the drag ends there), then the button released and the window
     // shown again, or the other way round.
-    const auto hide = [&](bool withdraw) {
-        if (withdraw) {
-            x.withdraw(topLevel);
-        } else {
-            xcb_unmap_window(x.c, topLevel);
-            x.sync();
-        }
+    const auto hide = [&](const X11TestHost::TopLevelHiding& how) {
+        x.hide(topLevel, how);
         editor->waitForIdles(2);
     };
-    const auto show = [&](bool releaseFirst) {
-        if (releaseFirst)
-            x.button(1, false);
-        xcb_map_window(x.c, topLevel);
-        x.sync();
-        if (!releaseFirst)
-            x.button(1, false);
-    };
+    const auto& [withdrawn, unmapped, unmappedReleasedLater] = X11TestHost::kTopLevelHidings;
     struct Case
     {
         const char* what;
@@ -452,18 +440,18 @@ TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
              x.button(1, false);
          },
          {"b2", "a2", "e2"}},
-        {"the host withdraws its top-level window",
-         [&] { hide(true); },
+        {withdrawn.what,
+         [&] { hide(withdrawn); },
          {"b2", "a2", "e2"},
-         [&] { show(true); }},
-        {"the host's top-level window is unmapped, the button is released, the window comes back",
-         [&] { hide(false); },
+         [&] { x.showAgain(topLevel, withdrawn); }},
+        {unmapped.what,
+         [&] { hide(unmapped); },
          {"b2", "a2", "e2"},
-         [&] { show(true); }},
-        {"the host's top-level window is unmapped and mapped again before the release",
-         [&] { hide(false); },
+         [&] { x.showAgain(topLevel, unmapped); }},
+        {unmappedReleasedLater.what,
+         [&] { hide(unmappedReleasedLater); },
          {"b2", "a2", "e2"},
-         [&] { show(false); }},
+         [&] { x.showAgain(topLevel, unmappedReleasedLater); }},
         {"another client asks for the pointer",
          [&] {
              auto* reply = xcb_grab_pointer_reply(x.c,

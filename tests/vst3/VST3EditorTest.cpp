@@ -314,18 +314,7 @@ TEST_F(VST3Editor, ADragEndsItsGestureOnceWhenTheHostHidesItsTopLevelWindow)
         return out;
     };
     const std::vector<std::string> oneGesture = {"b2", "p2", "e2"};
-    const struct
-    {
-        const char* what;
-        bool withdraw;
-        bool releaseFirst; // released while hidden, or once the window is back
-    } cases[] = {
-        {"the host withdraws its top-level window", true, true},
-        {"the host's top-level window is unmapped, the button is released, the window comes back", false,
-         true},
-        {"the host's top-level window is unmapped and mapped again before the release", false, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : X11TestHost::kTopLevelHidings) {
         moveTo(window, kDecayX, kDecayY);
         plugin->handler().clear();
         x.button(1, true);
@@ -335,20 +324,10 @@ TEST_F(VST3Editor, ADragEndsItsGestureOnceWhenTheHostHidesItsTopLevelWindow)
             return edits() == std::vector<std::string>{"b2", "p2"};
         })) << c.what
             << ": " << testing::PrintToString(edits());
-        if (c.withdraw) {
-            x.withdraw(topLevel);
-        } else {
-            xcb_unmap_window(x.c, topLevel);
-            x.sync();
-        }
+        x.hide(topLevel, c);
         EXPECT_TRUE(loop->runUntil([&] { return edits() == oneGesture; }, 2000))
             << c.what << ": " << testing::PrintToString(edits());
-        if (c.releaseFirst)
-            x.button(1, false);
-        xcb_map_window(x.c, topLevel);
-        x.sync();
-        if (!c.releaseFirst)
-            x.button(1, false);
+        x.showAgain(topLevel, c);
         loop->runFor(100);
         EXPECT_EQ(edits(), oneGesture) << c.what << ", once the window is back";
 
