@@ -575,6 +575,14 @@ void ZUBPresetBarEditor::leftPressed(const ZUBPoint& where)
 {
     leftPressSinceTick = true;
     leftPressAt = where;
+    // Heard before any control: what lies over the corner now takes the press, even if the
+    // press closes it (the zoom list's catchers do).
+    leftPressCovered = coversCorner();
+}
+
+bool ZUBPresetBarEditor::coversCorner() const
+{
+    return presetMenuOpen || configMenuOpen || (zoomPopupOwner && zoomPopupOwner->isOpen());
 }
 
 void ZUBPresetBarEditor::runZoomCorner()
@@ -586,10 +594,11 @@ void ZUBPresetBarEditor::runZoomCorner()
     tick.leftButton = (mouseButtons & kZUBLeftButton) != 0;
     tick.pressed = leftPressSinceTick;
     tick.pressedAt = leftPressAt;
+    tick.pressCovered = leftPressCovered;
     leftPressSinceTick = false;
     tick.corner = layout.corner;
     tick.zoom = effectiveZoom;
-    tick.overlayOpen = presetMenuOpen || configMenuOpen;
+    tick.overlayOpen = coversCorner();
     const ZUBZoomCornerDrag::Step step = cornerDrag.tick(tick);
     if (step.show) {
         engine->addViewContainer(cornerOverlay);

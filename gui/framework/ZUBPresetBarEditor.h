@@ -156,6 +156,9 @@ private:
     // The zoom corner's idle turn: its overlay, with the size pointer, is on the window while the
     // pointer is over the corner or drags it; the drag zooms the window.
     void runZoomCorner();
+    // The preset browser, the configuration menu or the zoom list is open: it lies over the
+    // corner, which then neither shows nor starts a drag.
+    bool coversCorner() const;
 
     ZUBMasterGraphicalEngine* engine = nullptr;
     // Owned wrappers of the window's containers.
@@ -194,8 +197,11 @@ private:
     uint32_t mouseButtons = 0;
     // Whether the corner's overlay is attached, and the drag.
     ZUBZoomCornerDrag cornerDrag;
-    bool leftPressSinceTick = false; // and where the last one was
+    // The left presses since the last tick: whether one came, where the last one was, and
+    // whether something of the bar lay over the corner then.
+    bool leftPressSinceTick = false;
     ZUBPoint leftPressAt;
+    bool leftPressCovered = false;
 
     SaveWindow saveWindow{*this};
     ZUBPresetSaveFlow saveFlow;

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -1022,7 +1023,8 @@ Bytes storedClipboard()
 
 // With the zoom list open, a click anywhere outside it closes it and does only what a click on the
 // panel does: no control under the click acts (no dialog, no overlay, no preset, no zoom, no
-// clipboard), whatever the zoom.
+// clipboard), whatever the zoom. The zoom corner too: a click on it, and a drag from it, only
+// close the list.
 TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
 {
     BarWindow& w = window();
@@ -1047,15 +1049,20 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
             bytes.push_back(uint8_t(n));
         return bytes;
     };
-    // Opens the list, clicks at a window point of the unzoomed layout, answers what changed.
-    const auto clickWithTheListOpen = [&](const CPoint& at, const char* what) {
+    // Opens the list, does what the user does (by default a click at a window point of the
+    // unzoomed layout), answers what changed.
+    const auto clickWithTheListOpen = [&](const CPoint& at, const char* what,
+                                          const std::function<void()>& act = nullptr) {
         click(OnBar::zoom);
         EXPECT_TRUE(popup->isOpen()) << what;
         w.edits.clear();
         const size_t dialogs = w.dialogs.size(), zooms = w.zoomRequests.size(), sent = binding().sent.size(),
                      shown = messages.size();
         const Bytes before = state(), clipboard = storedClipboard();
-        click(at);
+        if (act)
+            act();
+        else
+            click(at);
         EXPECT_FALSE(popup->isOpen()) << what;
         EXPECT_FALSE(w.isAttached(popup->getCatcherContainer())) << what;
         Effects e{w.edits,
@@ -1097,7 +1104,12 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
                         {"A/B", OnBar::abSwitch},
                         {"A/B copy", OnBar::abCopy},
                         {"undo/redo", OnBar::undoRedo},
-                        {"bottom blank", OnBar::blankBottom}};
+                        {"bottom blank", OnBar::blankBottom},
+                        {"zoom corner, its middle", OnBar::corner},
+                        {"zoom corner, up left", OnBar::corner + CPoint(-6, -6)},
+                        {"zoom corner, up right", OnBar::corner + CPoint(6, -6)},
+                        {"zoom corner, down left", OnBar::corner + CPoint(-6, 6)},
+                        {"zoom corner, down right", OnBar::corner + CPoint(6, 6)}};
         for (const auto& [what, at] : controls) {
             const Effects bar = clickWithTheListOpen(at, what);
             EXPECT_TRUE(bar == panel)
@@ -1106,6 +1118,26 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
                 << bar.presets << ", zooms " << bar.zooms << ", clipboard " << bar.clipboard
                 << ", values sent " << bar.sent;
         }
+        // A drag from the corner's middle, outwards, with the pointer resting there first.
+        const Effects drag = clickWithTheListOpen(OnBar::corner, "a drag from the zoom corner", [&] {
+            VSTGUI::HeadlessWindow* win = w.window();
+            const double z = w.effectiveZoom;
+            const CPoint start(OnBar::corner.x * z, OnBar::corner.y * z);
+            win->mouseMoved(start);
+            w.onIdle();
+            win->mouseDown(start);
+            w.onIdle();
+            for (const double outwards : {20.0, 60.0}) {
+                win->mouseMoved(start + CPoint(outwards, outwards), VSTGUI::kLButton);
+                w.onIdle();
+                w.onIdle();
+            }
+            win->mouseUp(start + CPoint(60, 60));
+            w.onIdle();
+        });
+        EXPECT_TRUE(drag == panel) << "a drag from the zoom corner at " << zoom << ": zooms " << drag.zooms
+                                   << ", " << drag.edits.size() << " edits";
+        EXPECT_EQ(w.windowWidth(), int32_t(std::lround(BarWindow::kPanelWidth * zoom)));
     }
 }
 
