@@ -144,7 +144,8 @@ struct Setup
     bool hostBypass = false;
 };
 
-std::vector<float> expectedRender(const Audio& input, const Setup& setup)
+// The samples the program hands libsndfile, interleaved: the engine's output as doubles.
+std::vector<double> expectedRender(const Audio& input, const Setup& setup)
 {
     std::unique_ptr<ZUBHarpenfoldEffect> engine(ZUBHarpenfoldEffect::create());
     engine->setSampleRate(input.rate);
@@ -153,7 +154,7 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
     engine->reset();
     const size_t inFrames = input.frames();
     const size_t total = inFrames + size_t(engine->getTailSamples());
-    std::vector<float> out(total * 2);
+    std::vector<double> out(total * 2);
     std::vector<double> l(size_t(setup.blockSize)), r(size_t(setup.blockSize)), ol(l.size()), orr(l.size());
     std::vector<float> fl(l.size()), fr(l.size()), fol(l.size()), forr(l.size());
     const bool mono = input.channels == 1;
@@ -163,7 +164,7 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
             const size_t source = at + size_t(n);
             const bool inside = source < inFrames;
             const float left = inside ? input.samples[source * size_t(input.channels)] : 0.0f;
-            const float right = inside && !mono ? input.samples[source * 2 + 1] : 0.0f;
+            const float right = inside && !mono ? input.samples[source * size_t(input.channels) + 1] : 0.0f;
             l[size_t(n)] = fl[size_t(n)] = left;
             r[size_t(n)] = fr[size_t(n)] = right;
         }
@@ -175,8 +176,8 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
             else
                 engine->processDouble(inputs, outputs, frames);
             for (int32_t n = 0; n < frames; ++n) {
-                out[(at + size_t(n)) * 2] = float(ol[size_t(n)]);
-                out[(at + size_t(n)) * 2 + 1] = float(orr[size_t(n)]);
+                out[(at + size_t(n)) * 2] = ol[size_t(n)];
+                out[(at + size_t(n)) * 2 + 1] = orr[size_t(n)];
             }
         } else {
             float* inputs[2] = {fl.data(), mono ? nullptr : fr.data()};
@@ -259,13 +260,151 @@ TEST(RenderTool, WritesTheInputAndTheTailAsTheEngineRendersThem)
         EXPECT_EQ(output.rate, c.rate);
         ASSERT_EQ(output.channels, 2);
         ASSERT_EQ(output.frames(), total);
-        const std::vector<float> expected = expectedRender(stored, c.setup);
+        const std::vector<double> rendered = expectedRender(stored, c.setup);
+        const std::vector<float> expected(rendered.begin(), rendered.end());
         ASSERT_EQ(expected.size(), output.samples.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.samples.begin()));
         if (c.setup.hostBypass) {
             for (size_t n = 0; n < stored.frames(); ++n)
                 ASSERT_EQ(output.samples[2 * n], stored.samples[2 * n]);
         }
+    }
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// libsndfile stamps the time of writing into a float file's PEAK chunk: the one part of the
+// file that differs between two writes of the same samples.
+std::string withoutPeakTime(std::string bytes)
+{
+    const size_t peak = bytes.find("PEAK");
+    if (peak != std::string::npos && peak < 256 && peak + 16 <= bytes.size())
+        bytes.replace(peak + 12, 4, 4, '\0');
+    return bytes;
+}
+
+// The file the program should write: the samples, written at once as its own writer was given
+// them, in the output's type.
+bool writeReference(const std::string& path, int rate, const std::vector<double>& interleaved)
+{
+    const std::string extension = path.substr(path.rfind('.'));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = extension == ".flac"  ? SF_FORMAT_FLAC | SF_FORMAT_PCM_24
+                  : extension == ".wav" ? SF_FORMAT_WAV | SF_FORMAT_FLOAT
+                                        : SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto frames = sf_count_t(interleaved.size() / 2);
+    const bool ok = sf_writef_double(file, interleaved.data(), frames) == frames;
+    return sf_close(file) == 0 && ok;
+}
+
+// The output, byte for byte, whatever the block size, the precision, the mode, the input's
+// channels and the output's type: the program writes as it renders, and none of that may show.
+struct BytesCase
+{
+    const char* name;
+    int channels;
+    int inputFormat;
+    float level;
+    std::vector<std::string> args;
+    Setup setup;
+    const char* output;
+};
+
+TEST(RenderTool, WritesTheSameBytesAsTheWholeRenderWrittenAtOnce)
+{
+    const BytesCase cases[] = {
+        {"stereo, 32-bit", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1.0f, {}, {{}, 512, false, false}, ".flac"},
+        {"one frame a block",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "1"},
+         {{}, 1, false, false},
+         ".wav"},
+        {"blocks across the writer's stretches, 64-bit",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "8193", "--double", "--set", "Decay=0.9"},
+         {{{kParamDecay, 0.9}}, 8193, true, false},
+         ".aiff"},
+        {"largest blocks",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "65536", "--set", "Mix=0.3"},
+         {{{kParamMix, 0.3}}, 65536, false, false},
+         ".flac"},
+        {"mono FLAC, 64-bit",
+         1,
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+         1.0f,
+         {"--double", "-b", "1000"},
+         {{}, 1000, true, false},
+         ".flac"},
+        {"three channels, odd blocks, product bypass",
+         3,
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+         1.0f,
+         {"-b", "7", "--bypass"},
+         {{{kParamBypass, 1.0}}, 7, false, false},
+         ".wav"},
+        {"host bypass, 64-bit",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"--host-bypass", "--double", "-b", "4096"},
+         {{}, 4096, true, true},
+         ".aiff"},
+        {"clipped FLAC",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         3.0f,
+         {"--set", "Output=1", "--set", "Mix=0"},
+         {{{kParamOutput, 1.0}, {kParamMix, 0.0}}, 512, false, false},
+         ".flac"},
+    };
+    const std::string folder = zubtest::makeTempDir("bytes");
+    int i = 0;
+    for (const BytesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index = std::to_string(i++);
+        const int type = c.inputFormat & SF_FORMAT_TYPEMASK;
+        const std::string inPath = folder + "/in" + index +
+                                   (type == SF_FORMAT_FLAC   ? ".flac"
+                                    : type == SF_FORMAT_AIFF ? ".aiff"
+                                                             : ".wav");
+        Audio input = makeInput(44100, c.channels, 3001, uint32_t(i));
+        for (float& sample : input.samples)
+            sample *= c.level;
+        ASSERT_TRUE(writeAudio(inPath, input, c.inputFormat));
+        Audio stored;
+        ASSERT_TRUE(readAudio(inPath, stored));
+
+        const std::string outPath = folder + "/out" + index + c.output;
+        std::vector<std::string> args = {inPath, "-o", outPath};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result result = runTool(args, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+
+        const std::string referencePath = folder + "/reference" + index + c.output;
+        ASSERT_TRUE(writeReference(referencePath, 44100, expectedRender(stored, c.setup)));
+        const std::string written = withoutPeakTime(fileBytes(outPath));
+        const std::string reference = withoutPeakTime(fileBytes(referencePath));
+        ASSERT_EQ(written.size(), reference.size());
+        EXPECT_TRUE(written == reference) << "the bytes differ from the whole render written at once";
     }
 }
 
