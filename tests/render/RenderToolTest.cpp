@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -546,3 +547,147 @@ TEST(RenderTool, AFailedRunKeepsTheOldOutputAndASuccessfulOneReplacesIt)
 }
 
 } // namespace
+
+namespace {
+
+// The frames libsndfile gives of a file before it stops, whether at the end or at damage.
+int64_t framesHeld(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    std::vector<float> chunk(size_t(4096) * size_t(info.channels));
+    int64_t frames = 0;
+    for (sf_count_t got; (got = sf_readf_float(file, chunk.data(), 4096)) > 0;)
+        frames += got;
+    sf_close(file);
+    return frames;
+}
+
+void damage(const std::string& path, size_t from, size_t count)
+{
+    std::string bytes = fileBytes(path);
+    for (size_t at = from; at < std::min(bytes.size(), from + count); ++at)
+        bytes[at] = char(bytes[at] ^ 0x5a);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void cut(const std::string& path, size_t length)
+{
+    ASSERT_EQ(truncate(path.c_str(), off_t(length)), 0);
+}
+
+} // namespace
+
+// A damaged input fails, however far into it the damage lies (the output is written as the
+// input is read, and is then dropped); an input that merely stops before the frames its header
+// announces renders what it holds and says so; bytes after the last frame are no damage.
+TEST(RenderTool, DamagedInputsFailAndInputsCutShortSaySo)
+{
+    const int64_t flacFrames = 88200;
+    const int64_t wavFrames = 48000;
+    enum class Damage
+    {
+        flipToTheEnd,
+        flipOneStretch,
+        cutTo,
+        announceTwice,
+        tagAfterTheEnd,
+    };
+    enum class Outcome
+    {
+        fails,
+        endsEarly,
+        whole,
+    };
+    const struct
+    {
+        const char* name;
+        const char* file;
+        int format;
+        int64_t frames;
+        Damage damage;
+        double where; // part of the file's length
+        Outcome outcome;
+    } cases[] = {
+        {"FLAC, bytes flipped from a quarter in to the end", "flipped.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames, Damage::flipToTheEnd, 0.25, Outcome::fails},
+        {"FLAC, one frame damaged near the end", "frame.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames,
+         Damage::flipOneStretch, 0.8, Outcome::fails},
+        {"FLAC cut inside a frame", "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames, Damage::cutTo,
+         0.6, Outcome::endsEarly},
+        {"WAV cut to 100 bytes", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, wavFrames, Damage::cutTo, 0.0,
+         Outcome::endsEarly},
+        {"WAV whose header announces twice its data", "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, wavFrames,
+         Damage::announceTwice, 0.0, Outcome::endsEarly},
+        {"AIFF cut inside a frame", "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, wavFrames, Damage::cutTo,
+         0.5, Outcome::endsEarly},
+        {"FLAC with a tag after its last frame", "tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames,
+         Damage::tagAfterTheEnd, 0.0, Outcome::whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = zubtest::makeTempDir("damaged");
+        const std::string inPath = folder + "/" + c.file;
+        ASSERT_TRUE(writeAudio(inPath, makeInput(44100, 2, size_t(c.frames), 7), c.format));
+        const auto length = size_t(fileBytes(inPath).size());
+        switch (c.damage) {
+        case Damage::flipToTheEnd:
+            damage(inPath, size_t(double(length) * c.where), length);
+            break;
+        case Damage::flipOneStretch:
+            damage(inPath, size_t(double(length) * c.where), 8);
+            break;
+        case Damage::cutTo:
+            cut(inPath, c.where > 0.0 ? size_t(double(length) * c.where) : 100);
+            break;
+        case Damage::announceTwice: {
+            std::string bytes = fileBytes(inPath);
+            const size_t data = bytes.find("data");
+            ASSERT_NE(data, std::string::npos);
+            uint32_t size = 0;
+            std::memcpy(&size, bytes.data() + data + 4, 4);
+            size *= 2;
+            std::memcpy(bytes.data() + data + 4, &size, 4);
+            std::ofstream(inPath, std::ios::binary | std::ios::trunc) << bytes;
+            break;
+        }
+        case Damage::tagAfterTheEnd: // as some taggers append one (ID3 version 1, 128 bytes)
+            std::ofstream(inPath, std::ios::binary | std::ios::app)
+                << "TAG" << std::string(124, 'x') << '\x0c';
+            break;
+        }
+        const int64_t announced = c.damage == Damage::announceTwice ? 2 * c.frames : c.frames;
+        const int64_t held = framesHeld(inPath);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(held < announced, c.outcome != Outcome::whole);
+
+        const std::string outPath = folder + "/out.wav";
+        std::ofstream(outPath) << "old";
+        const std::set<std::string> before = filesIn(folder);
+        const Result result = runTool({inPath, "-o", outPath}, zubtest::makeTempDir("scratch"));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.outcome == Outcome::whole ? 0 : 1)
+            << result.err;
+        EXPECT_EQ(filesIn(folder), before) << "a file was left behind";
+        if (c.outcome == Outcome::fails) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            const std::string line = "harpenfold-render: error: cannot read input '" + inPath +
+                                     "': decoding failed at frame " + std::to_string(held) + " of " +
+                                     std::to_string(announced) + ": ";
+            EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+            EXPECT_TRUE(fileBytes(outPath) == "old") << "the existing output was replaced";
+        } else {
+            EXPECT_EQ(result.exitCode, 0);
+            if (c.outcome == Outcome::endsEarly) {
+                EXPECT_EQ(result.err, "harpenfold-render: warning: '" + inPath + "' ends early: it holds " +
+                                          std::to_string(held) + " of the " + std::to_string(announced) +
+                                          " frames its header announces; rendered those\n");
+            }
+            Audio output;
+            EXPECT_TRUE(readAudio(outPath, output));
+            EXPECT_EQ(output.frames(), size_t(held) + 441000);
+        }
+    }
+}

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +45,30 @@ bool formatForPath(const std::string& path, int& format)
     return true;
 }
 
+// Bytes one sample takes in a WAV's data chunk, for the encodings that give every sample the
+// same width; 0 for the others.
+int bytesPerSample(int encoding)
+{
+    switch (encoding) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 // Frames per decoded stretch: about the 8192 stereo frames of earlier versions, fewer for files
 // of many channels so that the stretch stays small.
 constexpr int64_t kStretchSamples = 16384;
@@ -65,6 +91,8 @@ AudioFileReader::~AudioFileReader()
 {
     if (file != nullptr)
         sf_close(file);
+    if (descriptor >= 0)
+        close(descriptor);
 }
 
 bool AudioFileReader::open(const std::string& inputPath, std::string& error)
@@ -82,31 +110,92 @@ bool AudioFileReader::open(const std::string& inputPath, std::string& error)
         return fail(std::strerror(errno));
     if (!S_ISREG(status.st_mode))
         return fail("not a file");
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(std::strerror(errno));
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail("not a file");
+
     SF_INFO info{};
-    file = sf_open(path.c_str(), SFM_READ, &info);
+    // The descriptor stays ours: where libsndfile stands in it tells a file cut short from a
+    // damaged one.
+    file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
     if (file == nullptr)
         return fail(oneLine(sf_strerror(nullptr)));
     if (info.channels < 1 || !(info.samplerate > 0))
         return fail("no audio channels");
     rate = double(info.samplerate);
     channels = info.channels;
+    announced = announcedByHeader(info);
     interleaved.resize(size_t(std::max<int64_t>(1, kStretchSamples / channels)) * size_t(channels));
     return true;
+}
+
+int64_t AudioFileReader::announcedByHeader(const SF_INFO& info)
+{
+    int64_t frames = info.frames == SF_COUNT_MAX ? -1 : int64_t(info.frames);
+    // libsndfile shortens a WAV's or an AIFF's frame count to what the file holds; what the
+    // header itself announces is in its chunks.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
+        const int width = bytesPerSample(info.format & SF_FORMAT_SUBMASK);
+        SF_CHUNK_INFO chunk{};
+        std::memcpy(chunk.id, "data", 4);
+        chunk.id_size = 4;
+        SF_CHUNK_ITERATOR* found = sf_get_chunk_iterator(file, &chunk);
+        if (width > 0 && found != nullptr && sf_get_chunk_size(found, &chunk) == SF_ERR_NO_ERROR)
+            frames = std::max(frames, int64_t(chunk.datalen) / (int64_t(width) * channels));
+    } else if (major == SF_FORMAT_AIFF) {
+        // The COMM chunk counts the frames: two bytes of channel count, then four of frames.
+        SF_CHUNK_INFO chunk{};
+        std::memcpy(chunk.id, "COMM", 4);
+        chunk.id_size = 4;
+        SF_CHUNK_ITERATOR* found = sf_get_chunk_iterator(file, &chunk);
+        unsigned char bytes[64] = {};
+        if (found != nullptr && sf_get_chunk_size(found, &chunk) == SF_ERR_NO_ERROR && chunk.datalen >= 6 &&
+            chunk.datalen <= sizeof bytes) {
+            chunk.data = bytes;
+            if (sf_get_chunk_data(found, &chunk) == SF_ERR_NO_ERROR) {
+                const int64_t counted = int64_t(bytes[2]) << 24 | int64_t(bytes[3]) << 16 |
+                                        int64_t(bytes[4]) << 8 | int64_t(bytes[5]);
+                frames = std::max(frames, counted);
+            }
+        }
+    }
+    return frames;
+}
+
+bool AudioFileReader::atEndOfFile() const
+{
+    struct stat status
+    {
+    };
+    const off_t position = lseek(descriptor, 0, SEEK_CUR);
+    return position >= 0 && fstat(descriptor, &status) == 0 && position >= status.st_size;
 }
 
 bool AudioFileReader::refill(std::string& error)
 {
     bufferPosition = 0;
+    bufferedFrames = 0;
     const auto wanted = sf_count_t(interleaved.size() / size_t(channels));
-    bufferedFrames = std::max<sf_count_t>(0, sf_readf_double(file, interleaved.data(), wanted));
-    if (bufferedFrames > 0)
-        return true;
-    ended = true;
+    const sf_count_t got = std::max<sf_count_t>(0, sf_readf_double(file, interleaved.data(), wanted));
+    // Asked at once: the next read clears it.
     const int status = sf_error(file);
-    if (status != SF_ERR_NO_ERROR) {
-        error = "cannot read input '" + path + "': " + oneLine(sf_error_number(status));
+    if (status != SF_ERR_NO_ERROR && !(got < wanted && atEndOfFile())) {
+        // A decoder that complains with bytes still to come met damage (when it runs out of
+        // bytes inside the last frame, the file was cut short: that is not an error).
+        std::string reason = oneLine(sf_error_number(status));
+        if (reason.rfind("Error : ", 0) == 0)
+            reason.erase(0, 8);
+        const std::string of = announced >= 0 ? " of " + std::to_string(announced) : std::string();
+        error = "cannot read input '" + path + "': decoding failed at frame " +
+                std::to_string(decodedFrames + got) + of + ": " + reason;
         return false;
     }
+    bufferedFrames = got;
+    decodedFrames += got;
+    ended = got < wanted;
     return true;
 }
 
@@ -132,6 +221,14 @@ int64_t AudioFileReader::read(double* left, double* right, int64_t frames, std::
         bufferPosition += count;
     }
     return filled;
+}
+
+std::string AudioFileReader::shortfall() const
+{
+    if (!ended || announced < 0 || decodedFrames >= announced)
+        return {};
+    return "'" + path + "' ends early: it holds " + std::to_string(decodedFrames) + " of the " +
+           std::to_string(announced) + " frames its header announces; rendered those";
 }
 
 bool checkOutputType(const std::string& path, std::string& error)

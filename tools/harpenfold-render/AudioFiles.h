@@ -47,6 +47,11 @@ private:
 
 // A WAV, AIFF, FLAC or other file libsndfile knows, read a stretch at a time. Of a file with
 // more than two channels the first two are read.
+//
+// A file that simply stops before the frames its header announces (cut short on the way) reads
+// to its end; shortfall() then says so. A decoding error before the end of the file's bytes is
+// a failure of read(). libsndfile keeps a FLAC stream's error only until the next read and goes
+// on reading after some of them, so every read is checked, not only the last one.
 class AudioFileReader final : public AudioSource
 {
 public:
@@ -60,17 +65,25 @@ public:
     double sampleRate() const override { return rate; }
     bool isMono() const override { return channels == 1; }
     int64_t read(double* left, double* right, int64_t frames, std::string& error) override;
+    // Once read() has come to the end: a one-line note when the file held fewer frames than its
+    // header announces, otherwise empty.
+    std::string shortfall() const;
 
 private:
     bool refill(std::string& error);
+    bool atEndOfFile() const;
+    int64_t announcedByHeader(const SF_INFO& info);
 
     std::string path;
+    int descriptor = -1;
     SNDFILE* file = nullptr;
     double rate = 0.0;
     int channels = 0;
+    int64_t announced = -1;          // frames the header announces; -1 when it names none
     std::vector<double> interleaved; // the stretch last decoded
     int64_t bufferedFrames = 0;      // in `interleaved`
     int64_t bufferPosition = 0;      // the next frame of `interleaved` to hand out
+    int64_t decodedFrames = 0;       // frames decoded from the file so far
     bool ended = false;
 };
 

@@ -137,6 +137,7 @@ int run(int argc, char** argv)
         return fail(kExitUsage, error);
 
     std::unique_ptr<AudioSource> input;
+    AudioFileReader* file = nullptr;
     if (options.inputPath.empty()) {
         input = std::make_unique<MemorySource>(makeDefaultExcitation(
             options.sampleRate > 0.0 ? options.sampleRate : ZUBHarpenfoldEffect::kMinSampleRate));
@@ -150,6 +151,7 @@ int run(int argc, char** argv)
                           reader->sampleRate(), options.sampleRate);
             return fail(kExitUsage, text);
         }
+        file = reader.get();
         input = std::move(reader);
     }
     const double sampleRate = input->sampleRate();
@@ -184,6 +186,12 @@ int run(int argc, char** argv)
     // A failure here, however late, leaves no output and an existing file as it was.
     if (!rendered || !output.finish(error))
         return fail(kExitFailure, error);
+
+    if (file != nullptr) {
+        const std::string shortfall = file->shortfall();
+        if (!shortfall.empty())
+            std::fprintf(stderr, "harpenfold-render: warning: %s\n", shortfall.c_str());
+    }
 
     const std::string source = options.inputPath.empty() ? "built-in excitation" : options.inputPath;
     std::printf("rendered %s: %lld + %lld tail = %lld frames at %.0f Hz, %s%s, blocks of %d\n",
