@@ -691,3 +691,27 @@ TEST(RenderTool, DamagedInputsFailAndInputsCutShortSaySo)
         }
     }
 }
+
+// The tail is ten seconds of the file's own rate, also where the engine runs at another one.
+TEST(RenderTool, TheTailIsTenSecondsOfTheFilesRate)
+{
+    const std::string folder = zubtest::makeTempDir("tail");
+    for (const int rate : {8000, 384000}) {
+        SCOPED_TRACE(rate);
+        const std::string inPath = folder + "/in" + std::to_string(rate) + ".wav";
+        const std::string outPath = folder + "/out" + std::to_string(rate) + ".wav";
+        const size_t frames = size_t(rate) / 100;
+        ASSERT_TRUE(writeAudio(inPath, makeInput(rate, 2, frames, 3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        const Result result = runTool({inPath, "-o", outPath}, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("note: the engine runs at"), std::string::npos) << result.err;
+        const size_t tail = size_t(rate) * 10;
+        EXPECT_NE(result.out.find(std::to_string(frames) + " + " + std::to_string(tail) + " tail"),
+                  std::string::npos)
+            << result.out;
+        Audio output;
+        ASSERT_TRUE(readAudio(outPath, output));
+        EXPECT_EQ(output.rate, rate);
+        EXPECT_EQ(output.frames(), frames + tail);
+    }
+}

@@ -171,7 +171,10 @@ int run(int argc, char** argv)
         engine.setParameter(uint32_t(setting.index), setting.value);
     engine.reset();
 
-    const int64_t tailFrames = engine.getTailSamples();
+    // The engine's tail is counted at the rate it runs at; the file plays at its own, so the
+    // tail keeps its length in seconds, not in frames.
+    const int64_t tailFrames =
+        std::llround(double(engine.getTailSamples()) * sampleRate / effect->getSampleRate());
 
     StereoFileWriter output;
     if (!output.begin(options.outputPath, sampleRate, error))
