@@ -715,3 +715,41 @@ TEST(RenderTool, TheTailIsTenSecondsOfTheFilesRate)
         EXPECT_EQ(output.frames(), frames + tail);
     }
 }
+
+// A 24-bit FLAC cannot keep what lies beyond full scale: a clipped output says so, with its peak.
+TEST(RenderTool, AClippedOutputSaysSo)
+{
+    const std::string folder = zubtest::makeTempDir("clip");
+    const struct
+    {
+        const char* output;
+        std::vector<std::string> settings;
+        bool warns;
+    } cases[] = {
+        {"loud.flac", {"--set", "Output=1", "--set", "Mix=0"}, true},
+        {"loud.wav", {"--set", "Output=1", "--set", "Mix=0"}, false}, // floating point keeps it
+        {"quiet.flac", {"--set", "Output=0.5", "--set", "Mix=0"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string outPath = folder + "/" + c.output;
+        std::vector<std::string> args = {"-o", outPath};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const Result result = runTool(args, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("wrote " + outPath), std::string::npos);
+        if (!c.warns) {
+            EXPECT_EQ(result.err, "");
+            continue;
+        }
+        // The warning gives the larger of the peaks the levels print.
+        double peak = 0.0;
+        for (size_t at = 0; (at = result.out.find("peak ", at)) != std::string::npos; at += 5)
+            peak = std::max(peak, std::stod(result.out.substr(at + 5)));
+        ASSERT_GT(peak, 1.0);
+        char decibels[32];
+        std::snprintf(decibels, sizeof decibels, "%+.1f", 20.0 * std::log10(peak));
+        EXPECT_EQ(result.err, "harpenfold-render: warning: '" + outPath + "' is clipped: peak " + decibels +
+                                  " dBFS, above full scale\n");
+    }
+}

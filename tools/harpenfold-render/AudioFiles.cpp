@@ -240,6 +240,12 @@ bool checkOutputType(const std::string& path, std::string& error)
     return false;
 }
 
+bool outputClips(const std::string& path)
+{
+    int format = 0;
+    return formatForPath(path, format) && (format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
+}
+
 StereoFileWriter::~StereoFileWriter()
 {
     // Unfinished: the replacement (a member) drops its temporary file after this.

@@ -91,6 +91,9 @@ private:
 // otherwise false with a one-line reason.
 bool checkOutputType(const std::string& path, std::string& error);
 
+// Whether the output's type keeps samples beyond full scale (floating point) or clips them.
+bool outputClips(const std::string& path);
+
 // Writes a stereo file of the type its extension names, a stretch at a time, through the durable
 // file writer: the data goes to a temporary file next to the file `path` names (through its
 // links; a link stays a link), flushed to the disk and renamed over it only by finish(), and an

@@ -195,6 +195,11 @@ int run(int argc, char** argv)
         if (!shortfall.empty())
             std::fprintf(stderr, "harpenfold-render: warning: %s\n", shortfall.c_str());
     }
+    const double peak = std::max(left.peak, right.peak);
+    if (peak > 1.0 && outputClips(options.outputPath))
+        std::fprintf(stderr,
+                     "harpenfold-render: warning: '%s' is clipped: peak %+.1f dBFS, above full scale\n",
+                     options.outputPath.c_str(), decibels(peak));
 
     const std::string source = options.inputPath.empty() ? "built-in excitation" : options.inputPath;
     std::printf("rendered %s: %lld + %lld tail = %lld frames at %.0f Hz, %s%s, blocks of %d\n",
