@@ -152,6 +152,14 @@ void formatNumber(float value, int32_t decimals, char* out)
     std::strcpy(out, text);
 }
 
+void formatDisplayNumber(float value, int32_t decimals, char* out)
+{
+    formatNumber(value, decimals, out);
+    if (out[0] != '-' || std::strspn(out + 1, "0.") != std::strlen(out + 1))
+        return;
+    std::memmove(out, out + 1, std::strlen(out)); // the terminator comes along
+}
+
 void formatParameterValue(int32_t index, double value, char* out)
 {
     out[0] = 0;
@@ -162,7 +170,7 @@ void formatParameterValue(int32_t index, double value, char* out)
     switch (index) {
     case kParamOutput:
         if (value > 0.00001)
-            formatNumber(float(20.0 * std::log10(4.0 * value * value)), 1, out);
+            formatDisplayNumber(float(20.0 * std::log10(4.0 * value * value)), 1, out);
         else
             std::strcpy(out, "-oo");
         break;
@@ -170,7 +178,7 @@ void formatParameterValue(int32_t index, double value, char* out)
     case kParamDecay:
     case kParamDamp:
     case kParamDetune:
-        formatNumber(float(value * 100.0), 1, out);
+        formatDisplayNumber(float(value * 100.0), 1, out);
         break;
     case kParamTranspose: {
         // The semitone the engine plays for this value: rounded as the engine rounds, so a value
@@ -187,7 +195,7 @@ void formatParameterValue(int32_t index, double value, char* out)
         break;
     }
     case kParamTune:
-        formatNumber(float((value - 0.5) * 200.0), 1, out);
+        formatDisplayNumber(float((value - 0.5) * 200.0), 1, out);
         break;
     case kParamBypass:
         std::strcpy(out, value == 0.0 ? "process" : "bypassed");

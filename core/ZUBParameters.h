@@ -51,3 +51,6 @@ int32_t getTransposeStep(double value);
 // characters. `out` must already hold a text (an empty one at least): a value beyond the limits
 // (below -9999999 or above 99999999) leaves it unchanged.
 void formatNumber(float value, int32_t decimals, char* out);
+// formatNumber for a value shown to the user (the parameters' value texts, the panel's labels):
+// a value that rounds to zero reads without a sign, "0.0" rather than "-0.0".
+void formatDisplayNumber(float value, int32_t decimals, char* out);

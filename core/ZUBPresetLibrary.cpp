@@ -220,7 +220,7 @@ void logSearch(const char* searchPath)
 void createFolder(const char* path)
 {
     WidePath wide;
-    if (toWide(path, wide))
+    if (!isUserDataReadOnly() && toWide(path, wide))
         CreateDirectoryW(wide, nullptr); // an existing folder is no error; failures are ignored
 }
 

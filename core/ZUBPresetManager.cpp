@@ -143,7 +143,8 @@ bool findUserPresetPlace(const UserPresetPlace& place, int32_t& folder, int32_t&
 
 } // namespace
 
-void ZUBPresetManager::restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place)
+void ZUBPresetManager::restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place,
+                                        bool apply)
 {
     const bool rescan = g != group && g == kPresetGroupUser;
     group = g;
@@ -154,7 +155,7 @@ void ZUBPresetManager::restoreSelection(int32_t g, int32_t f, int32_t e, const U
     // other presets, so they are found again by name.
     if (g == kPresetGroupUser)
         findUserPresetPlace(place, folder, e);
-    selectEntry(e);
+    loadPreset(group, folder, e, apply);
 }
 
 void ZUBPresetManager::selectGroup(int32_t g)
@@ -184,6 +185,11 @@ void ZUBPresetManager::selectEntry(int32_t e)
 
 void ZUBPresetManager::selectPreset(int32_t g, int32_t f, int32_t e)
 {
+    loadPreset(g, f, e, true);
+}
+
+void ZUBPresetManager::loadPreset(int32_t g, int32_t f, int32_t e, bool apply)
+{
     beginUndoStep();
     group = g;
     folder = f;
@@ -191,7 +197,8 @@ void ZUBPresetManager::selectPreset(int32_t g, int32_t f, int32_t e)
     fetchPresetRecord(group, folder, e, currentRecord, true);
     *referenceRecord = *currentRecord;
     *modifiedFlag = false;
-    applyRecord(currentRecord);
+    if (apply)
+        applyRecord(currentRecord);
     endUndoStep();
     rememberSelection();
 }
@@ -315,9 +322,10 @@ void ZUBPresetManager::undo()
     undoRunning = true;
     if (undoCursor != undoOldest) {
         const UndoStep step = undoSteps[undoCursor];
-        if (step.kind == kUndoKindSelection) {
-            restoreSelection(step.groupBefore, step.folderBefore, step.entryBefore, step.placeBefore);
-        }
+        // A selection step takes back its selection without applying the entry: the host hears the
+        // record the step started from, once.
+        if (step.kind == kUndoKindSelection)
+            restoreSelection(step.groupBefore, step.folderBefore, step.entryBefore, step.placeBefore, false);
         applyRecord(&step.before);
         // What is heard is what the manager holds: saving or copying now gives the same values.
         *currentRecord = step.before;
@@ -335,7 +343,7 @@ void ZUBPresetManager::redo()
         const UndoStep step = undoSteps[undoCursor];
         if (step.kind == kUndoKindSelection) {
             // The fetched entry is applied and becomes current.
-            restoreSelection(step.groupAfter, step.folderAfter, step.entryAfter, step.placeAfter);
+            restoreSelection(step.groupAfter, step.folderAfter, step.entryAfter, step.placeAfter, true);
         } else {
             applyRecord(&step.after);
             *currentRecord = step.after;

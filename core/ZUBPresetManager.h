@@ -140,9 +140,12 @@ public:
 
 private:
     void pointAtSetup(PresetSlot* slot);
-    // Undo and redo: back to a step's group and folder, then selectEntry (numbers in "My presets"
-    // found again by name after a rescan).
-    void restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place);
+    // Undo and redo: back to a step's group and folder, then the entry as selectEntry loads it
+    // (numbers in "My presets" found again by name after a rescan); applied only when `apply` is
+    // set: undo applies the record the step started from instead, so the host hears one record.
+    void restoreSelection(int32_t g, int32_t f, int32_t e, const UserPresetPlace& place, bool apply);
+    // selectPreset, with the fetched record applied or not.
+    void loadPreset(int32_t g, int32_t f, int32_t e, bool apply);
     // Notes the selection by its names in the tree as it is now.
     void rememberSelection();
 

@@ -11,6 +11,8 @@ int32_t gZoomPercent = 100;
 
 namespace {
 
+bool gUserDataReadOnly = false;
+
 constexpr int32_t kValueNameUnits = 33; // at most 32 characters
 constexpr int32_t kMaxLinkUnits = 511;
 constexpr double kDefaultZoomSetting = 0.1; // factor 1.0
@@ -44,8 +46,20 @@ float getFloatLe(const BYTE* in)
 
 } // namespace
 
+void setUserDataReadOnly(bool readOnly)
+{
+    gUserDataReadOnly = readOnly;
+}
+
+bool isUserDataReadOnly()
+{
+    return gUserDataReadOnly;
+}
+
 int32_t writeRegistrySetting(uint32_t index, double value)
 {
+    if (gUserDataReadOnly)
+        return ERROR_ACCESS_DENIED;
     char16_t name[kValueNameUnits];
     settingValueName(index, name);
     HKEY key = nullptr;
@@ -116,5 +130,10 @@ void openWebLink(const char* target)
     const int units = MultiByteToWideChar(CP_ACP, 0, target, -1, wide, kMaxLinkUnits + 1);
     if (units <= 0)
         return; // longer than 511 characters: not opened
-    ShellExecuteW(nullptr, u"open", wide, nullptr, nullptr, SW_SHOW);
+    const auto result =
+        reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", wide, nullptr, nullptr, SW_SHOW));
+    // The button's click shows nothing else: without a word the user would wait for a page that
+    // never comes.
+    if (result <= 32)
+        zubwin32::showOpeningFailure(target, result);
 }

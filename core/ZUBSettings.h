@@ -31,6 +31,13 @@ int32_t writeRegistrySetting(uint32_t index, double value);
 // value is the default. Returns the status of opening (and closing) the key.
 int32_t readRegistrySetting(uint32_t index, double* value);
 
+// A program that only looks at the editor (harpenfold-editor --render-png) makes the user's data
+// read-only before it makes anything: the settings are read but never written
+// (writeRegistrySetting answers ERROR_ACCESS_DENIED) and no folder of the preset library is
+// made. The plug-ins never set it. Process-wide; set it before any preset manager exists.
+void setUserDataReadOnly(bool readOnly);
+bool isUserDataReadOnly();
+
 // Reads gHintsEnabled and gZoomPercent from settings 45 and 47 (called once when the library
 // loads, before any entry point; calling it again reloads them).
 void loadGlobalSettings();
@@ -43,5 +50,6 @@ constexpr double kLargestZoomFactor = 4.0;
 void clampZoomFactor(double* factor);
 
 // Hands a path or web address (UTF-8) to the shell with the verb "open"; null opens the maker's
-// home page. A target longer than 511 characters is not opened. Failures are not reported.
+// home page. A target longer than 511 characters is not opened. A shell failure is shown as a
+// message box "Could not open" (zubwin32::showOpeningFailure), as an opener's later failure is.
 void openWebLink(const char* target);

@@ -161,10 +161,10 @@ void ZUBHarpenfoldEditor::formatValueText(int32_t index, double value, char* out
         break;
     case kParamTune:
         // Whole cents and percentages here; the hosts' texts show one decimal.
-        formatNumber(static_cast<float>((value - 0.5) * 200.0), 0, number);
+        formatDisplayNumber(static_cast<float>((value - 0.5) * 200.0), 0, number);
         break;
     default:
-        formatNumber(static_cast<float>(value * 100.0), 0, number);
+        formatDisplayNumber(static_cast<float>(value * 100.0), 0, number);
         break;
     }
     char unit[kParameterUnitBytes] = "";

@@ -402,7 +402,7 @@ void ZUBPresetBarEditor::parameterChanged(int32_t index, double value)
             fromSwitch = configMenu->takeSwitchUsed();
         }
         if (configMenuOpen && !fromSwitch)
-            toggleConfigMenu();
+            toggleConfigMenu(true);
         inNotice = false;
         break;
     }
@@ -450,7 +450,7 @@ void ZUBPresetBarEditor::togglePresetMenu()
         engine->editParameter(kTagPresetMenuClosed, 1.0);
 }
 
-void ZUBPresetBarEditor::toggleConfigMenu()
+void ZUBPresetBarEditor::toggleConfigMenu(bool frontNoticed)
 {
     if (!barContainer || !configOverlay || !engine)
         return;
@@ -464,7 +464,8 @@ void ZUBPresetBarEditor::toggleConfigMenu()
     if (configButton)
         configButton->setValue(opened ? 1.0 : 0.0);
     if (!opened) {
-        engine->editParameter(kIndexShowFrontPanel, 1.0);
+        if (!frontNoticed)
+            engine->editParameter(kIndexShowFrontPanel, 1.0);
         engine->editParameter(kTagConfigMenuClosed, 1.0);
     }
 }
@@ -574,6 +575,14 @@ void ZUBPresetBarEditor::leftPressed(const ZUBPoint& where)
 {
     leftPressSinceTick = true;
     leftPressAt = where;
+    // Heard before any control: what lies over the corner now takes the press, even if the
+    // press closes it (the zoom list's catchers do).
+    leftPressCovered = coversCorner();
+}
+
+bool ZUBPresetBarEditor::coversCorner() const
+{
+    return presetMenuOpen || configMenuOpen || (zoomPopupOwner && zoomPopupOwner->isOpen());
 }
 
 void ZUBPresetBarEditor::runZoomCorner()
@@ -585,10 +594,11 @@ void ZUBPresetBarEditor::runZoomCorner()
     tick.leftButton = (mouseButtons & kZUBLeftButton) != 0;
     tick.pressed = leftPressSinceTick;
     tick.pressedAt = leftPressAt;
+    tick.pressCovered = leftPressCovered;
     leftPressSinceTick = false;
     tick.corner = layout.corner;
     tick.zoom = effectiveZoom;
-    tick.overlayOpen = presetMenuOpen || configMenuOpen;
+    tick.overlayOpen = coversCorner();
     const ZUBZoomCornerDrag::Step step = cornerDrag.tick(tick);
     if (step.show) {
         engine->addViewContainer(cornerOverlay);

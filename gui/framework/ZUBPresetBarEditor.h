@@ -102,7 +102,9 @@ public:
     // Every rectangle of the bar, its overlays and the zoom corner for a panel of w x h.
     void layoutControls(int32_t w, int32_t h);
     void togglePresetMenu();
-    void toggleConfigMenu();
+    // A close sends 82 (back to the front panel) and 80, but no 82 when it answers an 82 that the
+    // host and every open view already have (frontNoticed): a flip reaches the host once.
+    void toggleConfigMenu(bool frontNoticed = false);
     void refreshPresetName();
     void refreshABState();
     void syncZoom();
@@ -154,6 +156,9 @@ private:
     // The zoom corner's idle turn: its overlay, with the size pointer, is on the window while the
     // pointer is over the corner or drags it; the drag zooms the window.
     void runZoomCorner();
+    // The preset browser, the configuration menu or the zoom list is open: it lies over the
+    // corner, which then neither shows nor starts a drag.
+    bool coversCorner() const;
 
     ZUBMasterGraphicalEngine* engine = nullptr;
     // Owned wrappers of the window's containers.
@@ -192,8 +197,11 @@ private:
     uint32_t mouseButtons = 0;
     // Whether the corner's overlay is attached, and the drag.
     ZUBZoomCornerDrag cornerDrag;
-    bool leftPressSinceTick = false; // and where the last one was
+    // The left presses since the last tick: whether one came, where the last one was, and
+    // whether something of the bar lay over the corner then.
+    bool leftPressSinceTick = false;
     ZUBPoint leftPressAt;
+    bool leftPressCovered = false;
 
     SaveWindow saveWindow{*this};
     ZUBPresetSaveFlow saveFlow;

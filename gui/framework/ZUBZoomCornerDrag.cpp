@@ -30,7 +30,8 @@ ZUBZoomCornerDrag::Step ZUBZoomCornerDrag::tick(const Tick& t)
         return step;
     }
     // A press on the corner that is still held: the drag starts where the press was.
-    if (t.pressed && t.leftButton && !t.overlayOpen && t.corner.contains(t.pressedAt.x, t.pressedAt.y)) {
+    if (t.pressed && !t.pressCovered && t.leftButton && !t.overlayOpen &&
+        t.corner.contains(t.pressedAt.x, t.pressedAt.y)) {
         if (!shown) {
             shown = true;
             step.show = true;

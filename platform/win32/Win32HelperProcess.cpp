@@ -25,32 +25,60 @@ extern char** environ;
 
 namespace {
 
-// Without pidfds (a kernel before 5.3) the watcher looks at its helpers this often.
+// Without pidfds the watcher looks at its helpers this often.
 constexpr int kFallbackPollMs = 50;
 // How long the stopping watcher gives killed helpers to vanish.
 constexpr int kStopGraceMs = 1000;
 constexpr int kStopSliceMs = 10;
 
+// The system calls themselves: the C library's declarations of them lack C linkage here.
 int openPidfd(pid_t pid)
 {
-#ifdef SYS_pidfd_open
     return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); // close-on-exec by itself
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
-// SIGKILL through the pidfd where there is one: it can never reach another process that got the
-// number of a helper some host reaped behind our back.
-void killChild(pid_t pid, int pidfd)
+int sendSignal(int pidfd, int signal)
 {
-#ifdef SYS_pidfd_send_signal
-    if (pidfd >= 0 && syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0)
-        return;
-#endif
-    ::kill(pid, SIGKILL);
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+// Whether the kernel lets us signal and wait through pidfds.
+enum class Pidfds : uint8_t
+{
+    unknown,
+    present,
+    absent, // a kernel before 5.4, or a sandbox that refuses the calls
+};
+
+// Asked of the kernel once per library, on a pidfd of our own process (no child of ours: a kernel
+// that waits on pidfds says ECHILD, an older one does not know P_PIDFD). Unknown, with *error set,
+// when it cannot tell now (no descriptor left).
+Pidfds probePidfds(int* error)
+{
+    const int self = openPidfd(getpid());
+    if (self < 0) {
+        *error = errno;
+        return errno == ENOSYS || errno == EPERM ? Pidfds::absent : Pidfds::unknown;
+    }
+    siginfo_t info{};
+    const bool waits = waitid(P_PIDFD, id_t(self), &info, WEXITED | WNOHANG) < 0 && errno == ECHILD;
+    ::close(self);
+    return waits ? Pidfds::present : Pidfds::absent;
+}
+
+// The status of an ended helper as waitpid would give it.
+int waitStatusOf(const siginfo_t& info)
+{
+    switch (info.si_code) {
+    case CLD_EXITED:
+        return W_EXITCODE(info.si_status & 0xff, 0);
+    case CLD_KILLED:
+        return W_EXITCODE(0, info.si_status & 0x7f);
+    case CLD_DUMPED:
+        return W_EXITCODE(0, info.si_status & 0x7f) | WCOREFLAG;
+    default:
+        return 0;
+    }
 }
 
 bool isHostLibraryOverride(const char* entry)
@@ -63,9 +91,72 @@ struct Running
 {
     uint64_t id;
     pid_t pid;
-    int pidfd;   // -1 without one
+    int pidfd;   // -1 only where the kernel has no pidfds
     bool wanted; // its owner will collect the exit status
 };
+
+// Once a helper is reaped, by us or by a host that reaps every child (or ignores SIGCHLD), its
+// number is free and may name any process the host or the system starts next; its pidfd names
+// nothing any more. So with pidfds a helper is signalled and waited for only through its pidfd:
+// ESRCH or ECHILD then mean that it is gone, and its record is dropped. Its number is used only
+// where the kernel has no pidfds at all.
+void killHelper(const Running& helper)
+{
+    if (helper.pidfd >= 0)
+        sendSignal(helper.pidfd, SIGKILL); // ESRCH: the watcher drops it
+    else
+        ::kill(helper.pid, SIGKILL);
+}
+
+// Whether a helper has ended: reaped now (*known set, with *status), or already reaped by someone
+// else. Never waits.
+bool reapIfEnded(const Running& helper, bool* known, int* status)
+{
+    if (helper.pidfd >= 0) {
+        siginfo_t info{};
+        if (waitid(P_PIDFD, id_t(helper.pidfd), &info, WEXITED | WNOHANG) == 0) {
+            if (info.si_pid == 0)
+                return false; // still running
+            *known = true;
+            *status = waitStatusOf(info);
+            return true;
+        }
+    } else {
+        const pid_t done = waitpid(helper.pid, status, WNOHANG);
+        if (done == 0)
+            return false;
+        if (done == helper.pid) {
+            *known = true;
+            return true;
+        }
+    }
+    if (errno == EINTR)
+        return false; // asked again at the next look
+    *known = false;
+    return true;
+}
+
+// Ends and reaps a helper that start cannot hand to the watcher. Waits, but only for a helper
+// just killed.
+void endUnwatched(pid_t child, int pidfd)
+{
+    if (pidfd >= 0) {
+        sendSignal(pidfd, SIGKILL);
+        siginfo_t info{};
+        while (waitid(P_PIDFD, id_t(pidfd), &info, WEXITED) < 0 && errno == EINTR) {
+        }
+        return; // or ECHILD: a host that reaps every child took it first
+    }
+    // No pidfd: the kernel has none, or none could be opened for the helper just made (no
+    // descriptor left). It has only just started and we have not reaped it, so its number still
+    // names it, unless a host reaped it in this very instant: the chance a pidfd's opening takes.
+    ::kill(child, SIGKILL);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// A test's hold on the watcher (see ZUBWin32Hooks.h).
+constinit std::atomic<zubwin32::HelperWatcherHook> gWatcherHook{nullptr};
 
 // A helper reaped while its owner still wants its exit status.
 struct Exit
@@ -104,6 +195,9 @@ private:
     // the fork: held for good in the copy. Needs no lock.
     bool claimProcess();
     bool inOwnProcess() const;
+    // Asks the kernel once whether it has pidfds; false (*error set) when it cannot tell now.
+    bool knowPidfds(int* error);
+    bool withPidfds() const;
     int launchWatcher();                   // no lock held; the state is launching
     void watch();                          // the watcher
     void reapEnded();                      // lock held
@@ -112,6 +206,7 @@ private:
     void wake();                           // lock held
 
     std::atomic<pid_t> owner{0};
+    std::atomic<Pidfds> pidfds{Pidfds::unknown};
     std::mutex lock;
     // Exits are kept with room for every helper still running, so the watcher's reaping never
     // allocates.
@@ -151,6 +246,22 @@ bool Service::claimProcess()
 bool Service::inOwnProcess() const
 {
     return owner.load(std::memory_order_acquire) == getpid();
+}
+
+bool Service::knowPidfds(int* error)
+{
+    if (pidfds.load(std::memory_order_acquire) != Pidfds::unknown)
+        return true;
+    const Pidfds found = probePidfds(error);
+    if (found == Pidfds::unknown)
+        return false;
+    pidfds.store(found, std::memory_order_release);
+    return true;
+}
+
+bool Service::withPidfds() const
+{
+    return pidfds.load(std::memory_order_acquire) == Pidfds::present;
 }
 
 void* Service::watcherMain(void* service)
@@ -217,6 +328,9 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
     // A forked process has no watcher: nothing would reap its helper.
     if (!claimProcess())
         return ECANCELED;
+    int probeError = 0;
+    if (!knowPidfds(&probeError))
+        return probeError;
     bool launch = false;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -284,9 +398,19 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
         fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
 
     // Until the watcher reaps it the child stays ours (a zombie at most), so the pidfd names it.
-    const int pidfd = openPidfd(child);
+    // One that cannot have a pidfd where the kernel gives them could be neither signalled nor
+    // reaped safely later: it is not kept.
+    int pidfd = -1;
     int refused = 0;
-    {
+    bool reapedElsewhere = false; // ended already, and reaped by a host that reaps every child
+    if (withPidfds()) {
+        pidfd = openPidfd(child);
+        if (pidfd < 0 && errno == ESRCH)
+            reapedElsewhere = true;
+        else if (pidfd < 0)
+            refused = errno;
+    }
+    if (refused == 0) {
         std::lock_guard<std::mutex> guard(lock);
         if (closed || stopping) {
             refused = ECANCELED;
@@ -300,16 +424,19 @@ int Service::start(const char* const* argv, zubwin32::HelperOutput output, uint6
         }
         if (refused == 0) {
             *id = nextId++;
-            running.push_back(Running{*id, child, pidfd, true});
-            wake();
+            if (reapedElsewhere) {
+                exits.push_back(Exit{*id, false, 0});
+            } else {
+                running.push_back(Running{*id, child, pidfd, true});
+                wake();
+            }
         }
     }
     if (refused != 0) {
-        // The library shut the service down meanwhile (or it has no room for the record):
-        // nobody would reap it.
-        killChild(child, pidfd);
-        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        // The library shut the service down meanwhile (or it has no room for the record, or no
+        // pidfd for it): nobody would reap it.
+        if (!reapedElsewhere)
+            endUnwatched(child, pidfd);
         if (pidfd >= 0)
             ::close(pidfd);
         if (pipeFds[0] >= 0)
@@ -359,7 +486,7 @@ void Service::release(uint64_t id, bool kill)
         return;
     found->wanted = false;
     if (kill)
-        killChild(found->pid, found->pidfd);
+        killHelper(*found);
 }
 
 size_t Service::count()
@@ -373,9 +500,9 @@ size_t Service::count()
 void Service::reapEnded()
 {
     for (auto it = running.begin(); it != running.end();) {
+        bool known = false;
         int status = 0;
-        const pid_t done = waitpid(it->pid, &status, WNOHANG);
-        if (done == 0 || (done < 0 && errno == EINTR)) {
+        if (!reapIfEnded(*it, &known, &status)) {
             ++it;
             continue;
         }
@@ -383,10 +510,8 @@ void Service::reapEnded()
         // either way it is gone; only a status that was seen is known.
         if (it->pidfd >= 0)
             ::close(it->pidfd);
-        if (it->wanted) {
-            const bool known = done == it->pid;
+        if (it->wanted)
             exits.push_back(Exit{it->id, known, known ? status : 0}); // within the room kept
-        }
         it = running.erase(it);
     }
 }
@@ -422,6 +547,8 @@ void Service::watch()
         if (::read(wakeUp, &wakes, sizeof wakes) < 0) {
             // Nothing pending: a helper ended.
         }
+        if (const zubwin32::HelperWatcherHook hook = gWatcherHook.load(std::memory_order_acquire))
+            hook();
         std::lock_guard<std::mutex> guard(lock);
         reapEnded();
     }
@@ -437,7 +564,7 @@ void Service::endRemaining()
             std::lock_guard<std::mutex> guard(lock);
             for (Running& r : running) {
                 r.wanted = false;
-                killChild(r.pid, r.pidfd);
+                killHelper(r);
             }
             reapEnded();
             if (running.empty() || waited >= kStopGraceMs)
@@ -606,6 +733,11 @@ void HelperProcess::closeOutput()
 size_t runningHelperCount()
 {
     return service().count();
+}
+
+void setHelperWatcherHook(HelperWatcherHook hook)
+{
+    gWatcherHook.store(hook, std::memory_order_release);
 }
 
 } // namespace zubwin32

@@ -29,6 +29,9 @@ zubwin32::DebugOutputHandler gDebugHandler = nullptr;
 void* gDebugContext = nullptr;
 
 constexpr intptr_t kShellSuccess = 42;
+// The title of every message box: the desktop shows it in its task bar and window list, where a
+// box must say whose it is; the caption a caller gives heads the box's text instead.
+constexpr char kMessageBoxTitle[] = "ZUB Harpenfold";
 
 // An opener (xdg-open) started and never waited for: its exit status says whether the opening
 // worked, and is collected by collectFinishedHelpers. Message boxes (zenity) are let go at once:
@@ -59,8 +62,8 @@ intptr_t resultFromExitStatus(int status)
     }
 }
 
-// The message of an opening that failed after ShellExecuteW had answered.
-std::string lateFailureText(const std::string& target, intptr_t result)
+// The message of an opening that failed.
+std::string openingFailureText(const std::string& target, intptr_t result)
 {
     switch (result) {
     case SE_ERR_FNF:
@@ -112,8 +115,8 @@ bool showWithZenity(const char* text, const char* caption, UINT type)
         kind = "--error";
     else if (icon == MB_ICONWARNING)
         kind = "--warning";
-    std::string title = std::string("--title=") + caption;
-    std::string body = std::string("--text=") + text;
+    std::string title = std::string("--title=") + kMessageBoxTitle;
+    std::string body = std::string("--text=") + (caption[0] ? std::string(caption) + "\n\n" : "") + text;
     // --no-markup: the text is shown as it is, never read as markup.
     const char* argv[] = {"zenity", kind.c_str(), title.c_str(), body.c_str(), "--no-markup", nullptr};
     zubwin32::HelperProcess box;
@@ -160,12 +163,26 @@ void setDebugOutputHandler(DebugOutputHandler handler, void* context)
     gDebugContext = context;
 }
 
+void showOpeningFailure(const char* target, intptr_t result)
+{
+    const std::string text = openingFailureText(target ? target : "", result);
+    WCHAR wide[4096];
+    if (!narrowToWide(text.c_str(), wide, 4096))
+        narrowToWide("A file or link could not be opened.", wide, 4096);
+    MessageBoxW(nullptr, wide, u"Could not open", MB_OK | MB_ICONERROR);
+}
+
 void collectFinishedHelpers()
 {
     if (gCollecting)
         return; // a message shown by this sweep comes back here
     gCollecting = true;
-    std::vector<std::string> failures;
+    struct Failure
+    {
+        std::string target;
+        intptr_t result;
+    };
+    std::vector<Failure> failures;
     for (size_t i = 0; i < gOpeners.size();) {
         RunningOpener& opener = gOpeners[i];
         if (!opener.helper.finished()) {
@@ -177,16 +194,12 @@ void collectFinishedHelpers()
         if (opener.helper.statusKnown()) {
             const intptr_t result = resultFromExitStatus(opener.helper.waitStatus());
             if (result <= 32)
-                failures.push_back(lateFailureText(opener.target, result));
+                failures.push_back(Failure{opener.target, result});
         }
         gOpeners.erase(gOpeners.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (const std::string& text : failures) {
-        WCHAR wide[4096];
-        if (!narrowToWide(text.c_str(), wide, 4096))
-            narrowToWide("A file or link could not be opened.", wide, 4096);
-        MessageBoxW(nullptr, wide, u"Could not open", MB_OK | MB_ICONERROR);
-    }
+    for (const Failure& failure : failures)
+        showOpeningFailure(failure.target.c_str(), failure.result);
     gCollecting = false;
 }
 

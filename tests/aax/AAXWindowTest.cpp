@@ -10,6 +10,7 @@
 #include "AAXTestHost.h"
 #include "ChildProgram.h"
 #include "Pictures.h"
+#include "RefusingDisplay.h"
 #include "X11TestHost.h"
 
 #include "vstgui/CFrame.h"
@@ -425,6 +426,71 @@ TEST_F(AAXWindow, KeysOverThePanelAreTheHosts)
     host.destroy(parent);
 }
 
+// A knob's drag stays one gesture for the host (one touch, one release) when the host hides its
+// top-level window in the middle of it (withdrawn, or unmapped as a window manager minimises it):
+// our window is no longer viewable, so the release comes at once, and nothing more when the button
+// is released and the window is back, in either order. The next drag touches again.
+TEST_F(AAXWindow, ADragIsReleasedOnceWhenTheHostHidesItsTopLevelWindow)
+{
+    // The host's main window, and over it the top-level window that holds the view's parent.
+    const xcb_window_t mainWindow = host.makeParent(600, 500);
+    const xcb_window_t topLevel = host.makeParent(kWidth, kHeight);
+    const xcb_window_t parent = host.makeChild(topLevel, 0, 0, kWidth, kHeight);
+    Instance instance(loadedBundle(), Component::Stereo);
+    ViewContainer view = viewOver(parent, lent);
+    const xcb_window_t editor = showIn(instance, view, parent);
+    ASSERT_NE(editor, 0u);
+    // The host's calls as "t2", "s2", "r2" (the parameter's index), repeated sets once.
+    const auto gestures = [&instance] {
+        std::vector<std::string> out;
+        for (const aaxhost::AutomationEvent& e : instance.automationLog()) {
+            const char kind = e.kind == aaxhost::AutomationEvent::Touch ? 't'
+                              : e.kind == aaxhost::AutomationEvent::Set ? 's'
+                                                                        : 'r';
+            std::string text = kind + e.id.substr(0, e.id.find(':'));
+            if (out.empty() || out.back() != text)
+                out.push_back(std::move(text));
+        }
+        return out;
+    };
+    const std::vector<std::string> oneGesture = {"t2", "s2", "r2"};
+    const auto moveTo = [&](double wx, double wy) {
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(host.rootPosition(editor, int(wx), int(wy), rx, ry));
+        host.moveTo(rx, ry);
+        turnFor(20);
+    };
+    for (const auto& c : X11TestHost::kTopLevelHidings) {
+        moveTo(kDecayX, kDecayY);
+        instance.clearAutomationLog();
+        host.button(1, true);
+        moveTo(kDecayX, kDecayY - 10);
+        ASSERT_TRUE(turnUntil([&] {
+            return gestures() == std::vector<std::string>{"t2", "s2"};
+        })) << c.what
+            << ": " << testing::PrintToString(gestures());
+        host.hide(topLevel, c);
+        EXPECT_TRUE(turnUntil([&] { return gestures() == oneGesture; }, 2000))
+            << c.what << ": " << testing::PrintToString(gestures());
+        EXPECT_FALSE(instance.touched("2: Decay")) << c.what;
+        host.showAgain(topLevel, c);
+        turnFor(100);
+        EXPECT_EQ(gestures(), oneGesture) << c.what << ", once the window is back";
+
+        instance.clearAutomationLog();
+        moveTo(kDecayX, kDecayY);
+        host.button(1, true);
+        moveTo(kDecayX, kDecayY - 10);
+        host.button(1, false);
+        turnFor(50);
+        EXPECT_EQ(gestures(), oneGesture) << "the next drag, after: " << c.what;
+    }
+    pointerAway();
+    instance.setView(nullptr);
+    host.destroy(topLevel);
+    host.destroy(mainWindow);
+}
+
 TEST_F(AAXWindow, ASecondViewOverTheFirstTakesTheWindowAndItsLoopAlong)
 {
     VSTGUI::PollRunLoop otherLoop;
@@ -549,12 +615,25 @@ TEST_F(AAXHostEditor, SaysWhatItCannotDo)
     EXPECT_NE(noDisplay.err().find("DISPLAY is not set"), std::string::npos) << noDisplay.err();
     EXPECT_EQ(noDisplay.out(), "");
 
+    // A display that refuses the connection: its reason in the one line.
+    zubtest::RefusingDisplay refusing("No protocol specified\n");
+    ASSERT_TRUE(refusing.ok());
+    std::vector<std::string> withRefusingDisplay = withoutDisplay;
+    withRefusingDisplay.push_back(refusing.environmentEntry());
+    ChildProgram refused = start({"--editor"}, &withRefusingDisplay);
+    EXPECT_EQ(refused.waitForExit(), 1);
+    EXPECT_EQ(refused.err(), "aax-host: error: cannot connect to the X display \"" +
+                                 refusing.environmentEntry().substr(8) + "\": No protocol specified\n");
+    EXPECT_EQ(refused.out(), "");
+
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--zoom", "150"},
                                                  {"--editor", "--zoom", "69"},
                                                  {"--editor", "--describe-only"}}) {
         ChildProgram refused = start(args);
         EXPECT_EQ(refused.waitForExit(), 2) << args.back();
-        EXPECT_NE(refused.err().find("usage: aax-host"), std::string::npos);
+        EXPECT_EQ(refused.err().rfind("aax-host: ", 0), 0u) << refused.err();
+        EXPECT_EQ(zubtest::linesOf(refused.err()).size(), 1u) << refused.err();
+        EXPECT_NE(refused.err().find("(see --help)"), std::string::npos) << refused.err();
     }
 }
 

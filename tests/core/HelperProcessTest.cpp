@@ -1,9 +1,11 @@
 // The helper-process service of the Win32 stand-in: every helper it starts (the desktop's opener,
 // message boxes, helpers of the toolkit) is reaped by its watcher thread whether or not anyone
-// looks, runs without the host's library overrides, and keeps its exit status for its owner.
+// looks, runs without the host's library overrides, and keeps its exit status for its owner; one
+// the host reaped itself is over, and whoever gets its number next is never touched.
 // Waits here are for the helpers to end, with a limit; they measure nothing.
 
 #include "ChildProgram.h"
+#include "LoadedLibrary.h"
 #include "ProcessFigures.h"
 #include "TempHome.h"
 #include "ZUBHelperProcess.h"
@@ -18,10 +20,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -87,6 +91,157 @@ int exitOfForkedChild(pid_t child, int timeoutMs)
     }
     return inTime ? status : -1;
 }
+
+// The watcher held where it wakes, before it looks at its helpers, as on a busy machine.
+std::atomic<bool> gWatcherHeld{false};
+std::atomic<int> gWatcherArrivals{0};
+
+void holdTheWatcher()
+{
+    gWatcherArrivals.fetch_add(1, std::memory_order_acq_rel);
+    while (gWatcherHeld.load(std::memory_order_acquire))
+        usleep(1000);
+}
+
+// Holds the watcher of one service (the test's, or a loaded library's) from its next wake-up
+// until end().
+class WatcherHold
+{
+public:
+    using Install = void (*)(zubwin32::HelperWatcherHook);
+    explicit WatcherHold(Install install) : install(install)
+    {
+        gWatcherHeld.store(true, std::memory_order_release);
+        install(&holdTheWatcher);
+    }
+    ~WatcherHold() { end(); }
+    WatcherHold(const WatcherHold&) = delete;
+    WatcherHold& operator=(const WatcherHold&) = delete;
+    void end()
+    {
+        gWatcherHeld.store(false, std::memory_order_release);
+        if (install)
+            install(nullptr);
+        install = nullptr;
+    }
+
+private:
+    Install install;
+};
+
+// A child of the test's that ends at once (the number it took is free again when this returns).
+pid_t quickChild()
+{
+    const pid_t child = vfork();
+    if (child == 0)
+        _exit(0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process of the test's own (standing for one of the host's) that holds a chosen process
+// number until it is let go.
+class NumberHolder
+{
+public:
+    // Starts a process numbered `wanted`: with ns_last_pid set just below it where the test may
+    // write it (as root; the setting is its own pid namespace's), else by going round the numbers
+    // with children that end at once. pid() is -1 when neither works.
+    explicit NumberHolder(pid_t wanted)
+    {
+        if (pipe2(go, O_CLOEXEC) != 0)
+            return;
+        // Another process of the machine may take the number first: a few tries (and then none
+        // by going round: that process may keep it).
+        bool settable = true;
+        for (int attempt = 0; attempt < 3 && child < 0 && settable; ++attempt) {
+            settable = setLastNumber(wanted - 1);
+            if (settable)
+                startWanted(wanted);
+        }
+        // Going round takes a child per number: only where there are few (and fork is quick).
+        // Close below the number (the one just below may be a thread's) the holder itself is
+        // started until it gets it or the numbers pass it.
+        constexpr pid_t kClose = 64;
+        const long numbers = std::atol(contentOf("/proc/sys/kernel/pid_max").c_str());
+        if (!settable && !kThreadSanitizer && numbers > 0 && numbers <= 65536) {
+            for (long n = 0; n < 2 * numbers && child < 0; ++n) {
+                pid_t got = quickChild();
+                if (got < 0)
+                    break;
+                while (got >= wanted - kClose && got < wanted)
+                    got = startWanted(wanted);
+            }
+        }
+    }
+    ~NumberHolder() { end(); }
+    NumberHolder(const NumberHolder&) = delete;
+    NumberHolder& operator=(const NumberHolder&) = delete;
+
+    pid_t pid() const { return child; }
+    // Alive and nobody has reaped it.
+    bool running() const
+    {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+    // Lets it end and reaps it: its wait status, or -1 when someone else reaped it.
+    int end()
+    {
+        for (int& fd : go) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        if (child < 0)
+            return -1;
+        int status = 0;
+        pid_t done = -1;
+        while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        child = -1;
+        return done > 0 ? status : -1;
+    }
+
+private:
+    static bool setLastNumber(pid_t last)
+    {
+        const int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const std::string text = std::to_string(last);
+        const bool set = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        ::close(fd);
+        return set;
+    }
+    // Starts the holder (`cat` reading the pipe; posix_spawn takes its number at once, where a
+    // fork of a large test program would leave other processes time to take it first). Keeps it
+    // when it got the number, else ends it again. The number it got.
+    pid_t startWanted(pid_t wanted)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, go[0], 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char cat[] = "cat";
+        char* const argv[] = {cat, nullptr};
+        pid_t started = -1;
+        if (posix_spawn(&started, "/bin/cat", &actions, nullptr, argv, environ) != 0)
+            started = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (started == wanted) {
+            child = started;
+        } else if (started > 0) {
+            ::kill(started, SIGKILL); // the test's own child, not yet reaped
+            waitpid(started, nullptr, 0);
+        }
+        return started;
+    }
+
+    int go[2] = {-1, -1}; // the holder ends when the test closes its end of this pipe
+    pid_t child = -1;
+};
 
 // Destroyed when any process of this program exits, the children a test forks among them (their
 // exit runs the static destructors of the parent's libraries); its helper is the parent's alone.
@@ -342,6 +497,96 @@ TEST_F(HelperProcesses, AForkedChildThatExitsNeitherHangsNorTouchesTheParentsHel
     EXPECT_GT(starters.started.load(), 0);
     EXPECT_FALSE(gHelperOfTheParent.finished()) << "no child ended the parent's helper";
     EXPECT_EQ(::kill(parentsHelper, 0), 0);
+}
+
+TEST_F(HelperProcesses, AHelperTheHostReapedLeavesItsNumberToTheProcessThatHasItNow)
+{
+    // The host ends and reaps a helper behind the service's back while the watcher is held (a
+    // busy machine), and the helper's number goes to another process. Whatever the service does
+    // then, through the owner's kill, its watcher or the library's unload, must reach the helper
+    // alone, which is gone: never that process.
+    enum class Then
+    {
+        ownerKills,
+        watcherLooks,
+        libraryUnloads,
+    };
+    const struct
+    {
+        const char* what;
+        Then then;
+    } cases[] = {
+        {"kill", Then::ownerKills},
+        {"the watcher", Then::watcherLooks},
+        {"the unload", Then::libraryUnloads},
+    };
+    using StartDetached = pid_t (*)(const char* const*);
+    const char* const argv[] = {"sleep", "30", nullptr};
+    // One meeting; *met stays false when some other process took the number first.
+    const auto meet = [&](Then then, bool* met) {
+        const bool inLibrary = then == Then::libraryUnloads;
+        zubtest::LoadedLibrary library(inLibrary ? ZUB_HELPER_TEST_MODULE : nullptr);
+        if (inLibrary) {
+            ASSERT_NE(library.handle, nullptr) << dlerror();
+        }
+        WatcherHold hold(inLibrary ? library.get<WatcherHold::Install>("zubtest_set_watcher_hook")
+                                   : &zubwin32::setHelperWatcherHook);
+        const size_t helpersBefore = zubwin32::runningHelperCount();
+        const int arrivals = gWatcherArrivals.load();
+        HelperProcess helper;
+        pid_t pid = -1;
+        if (inLibrary) {
+            pid = library.get<StartDetached>("zubtest_start_detached")(argv);
+        } else {
+            ASSERT_EQ(helper.start(argv, HelperOutput::discarded), 0);
+            pid = helper.getPid();
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(zubtest::waitUntil([&] { return gWatcherArrivals.load() > arrivals; }))
+            << "the watcher woke for the helper and is held";
+
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        siginfo_t reaped{};
+        ASSERT_EQ(waitid(P_PID, id_t(pid), &reaped, WEXITED), 0) << "the host reaps its child";
+        NumberHolder other(pid);
+        if (other.pid() < 0)
+            return;
+        *met = true;
+
+        switch (then) {
+        case Then::ownerKills:
+            helper.kill();
+            hold.end();
+            EXPECT_TRUE(zubtest::waitUntil([&] { return zubwin32::runningHelperCount() == helpersBefore; }))
+                << "the record dropped";
+            break;
+        case Then::watcherLooks:
+            hold.end();
+            EXPECT_TRUE(zubtest::waitUntil([&] { return helper.finished(); })) << "the record dropped";
+            EXPECT_FALSE(helper.statusKnown()) << "the host took the status";
+            break;
+        case Then::libraryUnloads:
+            hold.end();
+            library.close();
+            break;
+        }
+        EXPECT_TRUE(other.running()) << "alive and not reaped";
+        const int status = other.end();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << ": ended of itself, and reaped by its own parent alone";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // On a busy machine another process may take a number first: then a new helper, with a
+        // new number.
+        bool met = false;
+        for (int attempt = 0; attempt < 3 && !met; ++attempt) {
+            meet(c.then, &met);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (!met)
+            GTEST_SKIP() << "no helper's number could be given to another process";
+    }
 }
 
 } // namespace

@@ -123,6 +123,44 @@ TEST(FormatParameterValue, TextsOfEveryParameter)
         EXPECT_EQ(valueText(c.index, c.value), c.text) << "index " << c.index << " value " << c.value;
 }
 
+TEST(FormatParameterValue, AValueThatRoundsToZeroReadsWithoutASign)
+{
+    const ValueCase cases[] = {
+        // Just below no change in dB: 20 log10(4 x^2) of -0.0035, -0.0174, -0.0348 and -0.0522 dB.
+        {kParamOutput, 0.4999, "0.0"},
+        {kParamOutput, 0.4995, "0.0"},
+        {kParamOutput, 0.499, "0.0"},
+        {kParamOutput, 0.4985, "-0.1"},
+        // Tune: -0.02, -0.04 cents; -0.06 rounds away from zero.
+        {kParamTune, 0.4999, "0.0"},
+        {kParamTune, 0.4998, "0.0"},
+        {kParamTune, 0.4997, "-0.1"},
+        {kParamTune, 0.5001, "0.0"},
+        // Percentages of a value a hint below zero.
+        {kParamMix, -0.0001, "0.0"},
+        {kParamDecay, -0.0004, "0.0"},
+        {kParamDamp, -0.0, "0.0"},
+        {kParamDetune, -0.0001, "0.0"},
+        {kParamDetune, -0.001, "-0.1"},
+        {kParamTranspose, 0.4999, "0"},
+        {kParamTranspose, 0.5 - 0.49 / 48, "0"},
+    };
+    for (const ValueCase& c : cases)
+        EXPECT_EQ(valueText(c.index, c.value), c.text) << "index " << c.index << " value " << c.value;
+
+    // The display's number drops the sign of a zero only; formatNumber itself keeps it.
+    const NumberCase numbers[] = {
+        {-0.04f, 1, "0.0"},  {-0.4f, 0, "0"},  {-0.0f, 1, "0.0"},
+        {-0.05f, 1, "-0.1"}, {-0.5f, 0, "-1"}, {-12.0f, 0, "-12"},
+    };
+    for (const NumberCase& c : numbers) {
+        char out[32] = {};
+        formatDisplayNumber(c.value, c.decimals, out);
+        EXPECT_EQ(std::string(out), c.text) << c.value << " with " << c.decimals << " decimals";
+    }
+    EXPECT_EQ(number(-0.04f, 1), "-0.0");
+}
+
 TEST(FormatParameterValue, OddHostValuesGiveDefinedTexts)
 {
     EXPECT_EQ(valueText(kParamTranspose, NAN), "0");

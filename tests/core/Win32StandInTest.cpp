@@ -1085,17 +1085,22 @@ TEST(MessageBox, ShownByZenityWithoutWaitingElseOnStandardError)
     setenv("DISPLAY", ":77", 1);
     setenv("LD_PRELOAD", "", 1);
 
+    // Every box is titled with the product's name; a caption heads the text.
     const struct
     {
         UINT type;
         const char* kind;
-    } cases[] = {{MB_OK | MB_ICONERROR, "--error"}, {MB_ICONWARNING, "--warning"}, {MB_OK, "--info"}};
+        const char16_t* caption;
+        const char* heading;
+    } cases[] = {{MB_OK | MB_ICONERROR, "--error", u"Caption ü", "Caption ü\n\n"},
+                 {MB_ICONWARNING, "--warning", u"Caption ü", "Caption ü\n\n"},
+                 {MB_OK, "--info", u"", ""}};
     int n = 0;
     for (const auto& c : cases) {
         const std::string log = folder + "/log" + std::to_string(n++);
         setenv("FAKE_LOG", log.c_str(), 1);
         // Returns while the box is still open: it would never return if it waited.
-        EXPECT_EQ(MessageBoxW(nullptr, u"Could not open <b>&amp;", u"Caption ü", c.type), IDOK);
+        EXPECT_EQ(MessageBoxW(nullptr, u"Could not open <b>&amp;", c.caption, c.type), IDOK);
         std::string shown;
         for (int i = 0; i < 1000 && shown.empty(); ++i) {
             std::ifstream in(log);
@@ -1105,9 +1110,8 @@ TEST(MessageBox, ShownByZenityWithoutWaitingElseOnStandardError)
             if (shown.empty())
                 usleep(10000);
         }
-        EXPECT_EQ(shown,
-                  std::string(c.kind) +
-                      "\n--title=Caption ü\n--text=Could not open <b>&amp;\n--no-markup\nLD_PRELOAD=unset\n")
+        EXPECT_EQ(shown, std::string(c.kind) + "\n--title=ZUB Harpenfold\n--text=" + c.heading +
+                             "Could not open <b>&amp;\n--no-markup\nLD_PRELOAD=unset\n")
             << c.kind;
         std::ofstream(log + ".close") << "";
     }

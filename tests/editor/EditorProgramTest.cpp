@@ -8,12 +8,14 @@
 // descriptors or memory behind; a parent window
 // destroyed under the editor ends the program cleanly; its picture drawn without a display
 // (--render-png) is the window on the screen; every way of ending it (an input at its end from
-// the start included), or of failing to start, has its status and its line; its own window
+// the start included), or of failing to start (a display that refuses it included), has its
+// status and its line; its own window
 // names its process and machine; the README's commands under xvfb-run open every time; and a
 // display that goes away ends it at once.
 
 #include "ChildProgram.h"
 #include "Pictures.h"
+#include "RefusingDisplay.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,21 @@ TEST_F(EditorProgram, EveryFailureToStartHasItsStatusAndOneLine)
             << editor.err();
     }
 
+    // A display that refuses the connection: its reason (which libxcb writes on standard error
+    // itself, with a blank line) is in the program's one line.
+    const char reason[] = "Authorization required, but no authorization protocol specified\n";
+    zubtest::RefusingDisplay refusing(reason);
+    ASSERT_TRUE(refusing.ok());
+    std::vector<std::string> withRefusingDisplay = env;
+    withRefusingDisplay.push_back(refusing.environmentEntry());
+    EditorProcess refused({}, &withRefusingDisplay);
+    EXPECT_EQ(refused.waitForExit(), kExitNoWindow);
+    EXPECT_EQ(refused.err(), "harpenfold-editor: error: cannot connect to the X display \"" +
+                                 refusing.environmentEntry().substr(8) +
+                                 "\": Authorization required, but no authorization protocol specified (it "
+                                 "needs an X display; xvfb-run -a gives a virtual one)\n");
+    EXPECT_EQ(refused.out(), "");
+
     EditorProcess help({"--help"});
     EXPECT_EQ(help.waitForExit(), 0);
     EXPECT_NE(help.out().find("edit INDEX VALUE"), std::string::npos);
@@ -267,7 +284,7 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
 
     // The top strip asks for the rear, which shows when the notice comes back, with the preset
     // bar's configuration overlay over it (its notice 79); a click elsewhere on the rear asks for
-    // the front, and the bar closes its overlay (back to the front, 82, and closed, 80).
+    // the front (82, once), and the bar closes its overlay (closed, 80).
     const std::vector<uint32_t> front = grab(window, kDecayKnob);
     auto clickAt = [&](double x, double y) { click(window, x, y); };
     clickAt(200, 20 + kBand);
@@ -275,7 +292,6 @@ TEST_F(EditorProgram, KnobsFlipTooltipsAndTheCloseButtonAtFullSize)
     EXPECT_EQ(editor.nextLine(), "edit 79 1.000000");
     EXPECT_TRUE(waitUntil([&] { return !looksAlike(grab(window, kDecayKnob), front); })) << "the rear panel";
     clickAt(50, 250 + kBand);
-    EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
     EXPECT_EQ(editor.nextLine(), "edit 82 1.000000");
     EXPECT_EQ(editor.nextLine(), "edit 80 1.000000");
     EXPECT_TRUE(waitUntil([&] { return looksAlike(grab(window, kDecayKnob), front); }))

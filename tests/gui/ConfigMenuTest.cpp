@@ -2,7 +2,9 @@
 // real preset manager: its rows, the notices of opening and closing, "Plugin settings" and
 // "Global settings" with the panel's faces, the hints choice across windows and loads, the
 // version row of each plug-in format, and "Open" with every kind of "ManualPath" (the shell and
-// the message boxes caught by the stand-in's hooks), set by the documented command too.
+// the message boxes caught by the stand-in's hooks), set by the documented command too; the
+// window's three openers (the web button, the manual, the user preset folder) without an opener
+// installed.
 
 #include "BarInstance.h"
 #include "BrowserTestSupport.h"
@@ -23,6 +25,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -39,7 +42,7 @@ namespace {
 constexpr CPoint kGlobalSettingsAt(110, 67), kPluginSettingsAt(325, 67), kOpenAt(318, 117),
     kManualLabelAt(100, 117), kHideAt(268, 165), kShowAt(368, 165), kVersionTextAt(318, 213),
     kVersionLabelAt(100, 213), kBelowRowsAt(200, 300), kBetweenRowsAt(200, 140), kFrontLabelStripAt(200, 70),
-    kRearPanelAt(30, 340);
+    kRearPanelAt(30, 340), kWebButtonAt(217, 252);
 
 struct Message
 {
@@ -223,7 +226,7 @@ TEST_F(ConfigMenu, NoticesSettingsGroupsAndThePanelsFaces)
     EXPECT_EQ(panelState(), ZUBHarpenfoldEditor::kFrontShown);
     EXPECT_FALSE(window().showsConfigMenu());
     EXPECT_EQ(menu().getGroupSwitch()->getValue(), 0.0);
-    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 82, 80}));
+    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80})) << "the flip once, then the menu's close";
 }
 
 TEST_F(ConfigMenu, ClicksBetweenTheOverlaysControlsNeverReachThePanelUnderThem)
@@ -419,6 +422,62 @@ TEST_F(ConfigMenu, OpenTheManualOnlyForAnExistingRegularFile)
     EXPECT_TRUE(shellCalls.empty());
     EXPECT_TRUE(messages.empty());
     window().manager = instance->manager.get();
+}
+
+TEST_F(ConfigMenu, EveryOpenerTellsOnceThatNoOpenerIsInstalled)
+{
+    // The stand-in's own shell with no xdg-open on the path: each click shows one message at
+    // once, and no helper is left for a later tick to report.
+    zubwin32::setShellHandler(nullptr, nullptr);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", makeTempDir("no-opener").c_str(), 1);
+    const std::string manual = makeTempDir("docs") + "/manual.pdf";
+    std::ofstream(manual) << "%PDF";
+    storeManualText(manual);
+    const std::string presetFolder = ZUBPresetLibrary::userPresetFolder;
+    struct stat folder
+    {
+    };
+    ASSERT_EQ(stat(presetFolder.c_str(), &folder), 0) << presetFolder << ": the folder is there";
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> clicks;
+        Message message;
+    } openers[] = {
+        {"the web button",
+         [&] {
+             click(kFrontLabelStripAt);
+             ASSERT_EQ(panelState(), ZUBHarpenfoldEditor::kRearShown);
+             click(kWebButtonAt);
+         },
+         {std::string(kMakerHomePage) + "\n\nNo application could open it.", "Could not open"}},
+        {"the manual",
+         [&] {
+             openMenu();
+             click(kOpenAt);
+         },
+         {"Make sure Acrobat Reader is installed", "Could not open manual file"}},
+        {"the user preset folder",
+         [&] {
+             click(kPresetNameAt);
+             ASSERT_TRUE(window().showsBrowser());
+             click(groupLabelAt(2));
+             click(kStatusLeftAt);
+         },
+         {"Could not open user's preset folder", presetFolder}},
+    };
+    for (const auto& opener : openers) {
+        messages.clear();
+        opener.clicks();
+        window().onIdle(); // where a late failure would show
+        EXPECT_EQ(messages, std::vector<Message>{opener.message}) << opener.what;
+        EXPECT_EQ(zubwin32::runningHelperCount(), 0u) << opener.what << ": no helper started";
+        if (window().showsBrowser() || window().showsConfigMenu())
+            click(kBelowRowsAt);
+    }
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST_F(ConfigMenu, TheDocumentedCommandSetsTheManualPath)

@@ -3,6 +3,7 @@
 // still running end with it.
 
 #include "ChildProgram.h"
+#include "LoadedLibrary.h"
 #include "ProcessFigures.h"
 #include "TempHome.h"
 #include "ZUBSettings.h"
@@ -48,18 +49,9 @@ const std::vector<std::string> kGlobalsReleased = {"release open editors",
                                                    "release image 12100",
                                                    "release image 90001"};
 
-struct Module
+struct Module : zubtest::LoadedLibrary
 {
-    explicit Module(const char* path = ZUB_GUI_TEST_MODULE) { handle = dlopen(path, RTLD_NOW | RTLD_LOCAL); }
-    ~Module() { close(); }
-    void close()
-    {
-        if (handle)
-            dlclose(handle);
-        handle = nullptr;
-    }
-    template <class Fn> Fn get(const char* name) { return reinterpret_cast<Fn>(dlsym(handle, name)); }
-    void* handle = nullptr;
+    explicit Module(const char* path = ZUB_GUI_TEST_MODULE) : LoadedLibrary(path) {}
 };
 
 size_t heapInUse()

@@ -147,6 +147,17 @@ TEST_F(Panel, ShowsEachValueAsItsTextUnderTheKnob)
     window->updateParameter(kParamMix, INFINITY);
     EXPECT_EQ(labelText(kParamMix), "100 %");
     EXPECT_DOUBLE_EQ(panel->getKnob(kParamMix)->getValue(), 1.0);
+    // Values that round to zero read without a sign.
+    const Case nearZero[] = {
+        {kParamTune, 0.4999, "0 c"},      {kParamTune, 0.498, "0 c"},      {kParamTune, 0.4975, "-1 c"},
+        {kParamOutput, 0.4999, "0.0 dB"}, {kParamOutput, 0.499, "0.0 dB"}, {kParamMix, -0.001, "0 %"},
+        {kParamDecay, -0.004, "0 %"},     {kParamDamp, -0.0, "0 %"},       {kParamDetune, -0.0049, "0 %"},
+        {kParamTranspose, 0.4999, "0"},
+    };
+    for (const Case& c : nearZero) {
+        window->updateParameter(c.index, c.value);
+        EXPECT_EQ(labelText(c.index), c.text) << c.index << " " << c.value;
+    }
 }
 
 TEST_F(Panel, TheTextFollowsTheHostWhileTheKnobFollowsTheUsersDrag)

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -48,6 +49,8 @@ using Bytes = std::vector<uint8_t>;
 // The undo/redo control's halves and the gap between them, in window pixels at 100 % (the other
 // controls: OnBar).
 constexpr CPoint kUndoAt(320, 40), kRedoAt(360, 40), kUndoGapAt(340, 40);
+// The panel lies below the bar's band.
+constexpr double kBandHeight = 52;
 
 struct Message
 {
@@ -278,6 +281,56 @@ TEST_F(PresetBarTest, UndoAndRedoOfGroupedKnobMoves)
     EXPECT_DOUBLE_EQ(binding().last(kParamDamp), 0.25f);
     click(kUndoGapAt); // repeats redo
     EXPECT_NEAR(binding().last(kParamDamp), 0.8, 1e-6);
+}
+
+TEST_F(PresetBarTest, EachPresetStepAndEachFlipReachesTheHostOnce)
+{
+    // What the binding hears of one action: the preset block 58, 0..7, 59 once, nothing else.
+    const std::vector<int32_t> block = {kIndexGroupBegin, 0, 1, 2, 3, 4, 5, 6, 7, kIndexGroupEnd};
+    TestClock clock;
+    const struct
+    {
+        const char* action;
+        std::function<void()> act;
+    } presetSteps[] = {
+        {"next", [&] { click(CPoint(100, 13)); }},
+        {"next again", [&] { click(CPoint(100, 13)); }},
+        {"previous", [&] { click(CPoint(80, 13)); }},
+        {"undo of a selection", [&] { click(kUndoAt); }},
+        {"redo of a selection", [&] { click(kRedoAt); }},
+        {"undo of a knob's step",
+         [&] {
+             clock.advance(100);
+             binding().setParameter(kParamDecay, 0.9);
+             binding().sent.clear();
+             click(kUndoAt);
+         }},
+        {"redo of a knob's step", [&] { click(kRedoAt); }},
+    };
+    for (const auto& step : presetSteps) {
+        binding().sent.clear();
+        step.act();
+        EXPECT_EQ(binding().sentIndexes(), block) << step.action;
+    }
+    EXPECT_EQ(manager().entry, 1);
+
+    // The panel's flips: 81 once to the rear (the configuration overlay opens with 79), 82 once
+    // back to the front (the overlay closes with 80).
+    auto count = [this](int32_t index) {
+        return std::count_if(window().edits.begin(), window().edits.end(),
+                             [index](const auto& edit) { return edit.first == index; });
+    };
+    window().edits.clear();
+    click(CPoint(200, kBandHeight + 20)); // the front's top strip
+    ASSERT_TRUE(window().showsConfigMenu());
+    EXPECT_EQ(count(kIndexShowRearPanel), 1);
+    EXPECT_EQ(count(kIndexShowFrontPanel), 0);
+    window().edits.clear();
+    click(CPoint(20, kBandHeight + 300)); // the rear, below the overlay's strip
+    EXPECT_FALSE(window().showsConfigMenu());
+    EXPECT_EQ(count(kIndexShowFrontPanel), 1);
+    EXPECT_EQ(count(kIndexShowRearPanel), 0);
+    EXPECT_EQ(count(kTagConfigMenuClosed), 1);
 }
 
 TEST_F(PresetBarTest, ABSwitchShowsTheOtherSetupAndCopyFollowsTheActiveOne)
@@ -924,9 +977,10 @@ TEST_F(PresetBarTest, OverlaysToggleWithTheirNoticesAndHoldHostResizes)
     EXPECT_TRUE(w.showsConfigMenu());
     EXPECT_EQ(notices(), (std::vector<int32_t>{79}));
     EXPECT_TRUE(w.isHoldingSizeRequests());
+    // The 82 that closes it is everyone's already: only the overlay's own notice follows.
     w.parameterChanged(kIndexShowFrontPanel, 1.0);
     EXPECT_FALSE(w.showsConfigMenu());
-    EXPECT_EQ(notices(), (std::vector<int32_t>{82, 80}));
+    EXPECT_EQ(notices(), (std::vector<int32_t>{80}));
     EXPECT_FALSE(w.isHoldingSizeRequests());
 }
 
@@ -1029,7 +1083,8 @@ Bytes storedClipboard()
 
 // With the zoom list open, a click anywhere outside it closes it and does only what a click on the
 // panel does: no control under the click acts (no dialog, no overlay, no preset, no zoom, no
-// clipboard), whatever the zoom.
+// clipboard), whatever the zoom. The zoom corner too: a click on it, and a drag from it, only
+// close the list.
 TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
 {
     BarWindow& w = window();
@@ -1054,15 +1109,20 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
             bytes.push_back(uint8_t(n));
         return bytes;
     };
-    // Opens the list, clicks at a window point of the unzoomed layout, answers what changed.
-    const auto clickWithTheListOpen = [&](const CPoint& at, const char* what) {
+    // Opens the list, does what the user does (by default a click at a window point of the
+    // unzoomed layout), answers what changed.
+    const auto clickWithTheListOpen = [&](const CPoint& at, const char* what,
+                                          const std::function<void()>& act = nullptr) {
         click(OnBar::zoom);
         EXPECT_TRUE(popup->isOpen()) << what;
         w.edits.clear();
         const size_t dialogs = w.dialogs.size(), zooms = w.zoomRequests.size(), sent = binding().sent.size(),
                      shown = messages.size();
         const Bytes before = state(), clipboard = storedClipboard();
-        click(at);
+        if (act)
+            act();
+        else
+            click(at);
         EXPECT_FALSE(popup->isOpen()) << what;
         EXPECT_FALSE(w.isAttached(popup->getCatcherContainer())) << what;
         Effects e{w.edits,
@@ -1104,7 +1164,12 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
                         {"A/B", OnBar::abSwitch},
                         {"A/B copy", OnBar::abCopy},
                         {"undo/redo", OnBar::undoRedo},
-                        {"bottom blank", OnBar::blankBottom}};
+                        {"bottom blank", OnBar::blankBottom},
+                        {"zoom corner, its middle", OnBar::corner},
+                        {"zoom corner, up left", OnBar::corner + CPoint(-6, -6)},
+                        {"zoom corner, up right", OnBar::corner + CPoint(6, -6)},
+                        {"zoom corner, down left", OnBar::corner + CPoint(-6, 6)},
+                        {"zoom corner, down right", OnBar::corner + CPoint(6, 6)}};
         for (const auto& [what, at] : controls) {
             const Effects bar = clickWithTheListOpen(at, what);
             EXPECT_TRUE(bar == panel)
@@ -1113,6 +1178,26 @@ TEST_F(PresetBarTest, AClickOutsideTheZoomListClosesItAndDoesNothingElse)
                 << bar.presets << ", zooms " << bar.zooms << ", clipboard " << bar.clipboard
                 << ", values sent " << bar.sent;
         }
+        // A drag from the corner's middle, outwards, with the pointer resting there first.
+        const Effects drag = clickWithTheListOpen(OnBar::corner, "a drag from the zoom corner", [&] {
+            VSTGUI::HeadlessWindow* win = w.window();
+            const double z = w.effectiveZoom;
+            const CPoint start(OnBar::corner.x * z, OnBar::corner.y * z);
+            win->mouseMoved(start);
+            w.onIdle();
+            win->mouseDown(start);
+            w.onIdle();
+            for (const double outwards : {20.0, 60.0}) {
+                win->mouseMoved(start + CPoint(outwards, outwards), VSTGUI::kLButton);
+                w.onIdle();
+                w.onIdle();
+            }
+            win->mouseUp(start + CPoint(60, 60));
+            w.onIdle();
+        });
+        EXPECT_TRUE(drag == panel) << "a drag from the zoom corner at " << zoom << ": zooms " << drag.zooms
+                                   << ", " << drag.edits.size() << " edits";
+        EXPECT_EQ(w.windowWidth(), int32_t(std::lround(BarWindow::kPanelWidth * zoom)));
     }
 }
 

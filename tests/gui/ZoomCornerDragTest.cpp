@@ -34,6 +34,7 @@ struct Tick
     bool show = false, hide = false;
     std::optional<double> zoomAsked = std::nullopt;
     std::optional<Press> pressedAt = std::nullopt;
+    bool pressCovered = false; // the press came while something of the bar lay over the corner
 };
 
 struct Case
@@ -63,6 +64,7 @@ ZUBZoomCornerDrag::Step run(ZUBZoomCornerDrag& drag, const Tick& t, bool pressed
     tick.corner = kCorner;
     tick.zoom = t.zoom;
     tick.overlayOpen = t.overlayOpen;
+    tick.pressCovered = t.pressCovered;
     return drag.tick(tick);
 }
 
@@ -127,6 +129,10 @@ TEST(ZoomCornerDrag, PointerSequences)
         {"a press seen first while an overlay is open starts no drag once it closes",
          {{kX, kY, kDown, 1.0, true},
           {kX, kY, kDown, 1.0, false, true},
+          {kX * 1.1, kY, kDown, 1.0, false, false, true}}},
+        {"a press on the corner while the zoom list lay over it, gone with the press by the next tick: "
+         "no drag",
+         {{kX, kY, kDown, 1.0, false, true, false, std::nullopt, Press{kX, kY}, true},
           {kX * 1.1, kY, kDown, 1.0, false, false, true}}},
         {"a press over the corner between two ticks counts as one there",
          {{kX, kY, kDown, 1.0, false, true}, {kX * 1.1, kY, kDown, 1.0, false, false, false, 1.102}}},

@@ -8,6 +8,7 @@
 #include "ChildProgram.h"
 #include "SpecialNodes.h"
 #include "TempHome.h"
+#include "ZUBSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -488,6 +489,58 @@ TEST(ProgramFiles, AnInterruptedWriteLeavesNoTemporaryFileAndKeepsTheOldFile)
         if (!c.slowReader) {
             EXPECT_EQ(contentOf(file), "old");
         }
+    }
+}
+
+// Every name below folder (and the folder) with its kind, size and modification time.
+std::map<std::string, std::string> stamps(const std::string& folder)
+{
+    std::map<std::string, std::string> names;
+    auto note = [&](const std::string& path, const std::string& name) {
+        struct stat info
+        {
+        };
+        lstat(path.c_str(), &info);
+        names[name] = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+                      std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    };
+    note(folder, ".");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        note(entry.path().string(), entry.path().lexically_relative(folder).string());
+    return names;
+}
+
+// The width and height a PNG's header gives.
+std::pair<uint32_t, uint32_t> pngSize(const std::string& content)
+{
+    if (content.size() < 24)
+        return {0, 0};
+    auto word = [&](size_t at) {
+        return uint32_t(uint8_t(content[at])) << 24 | uint32_t(uint8_t(content[at + 1])) << 16 |
+               uint32_t(uint8_t(content[at + 2])) << 8 | uint32_t(uint8_t(content[at + 3]));
+    };
+    return {word(16), word(20)};
+}
+
+TEST(ProgramFiles, TheEditorsPictureReadsTheSettingsAndLeavesTheHomeAsItWas)
+{
+    const std::string pictures = zubtest::makeTempDir("pictures");
+    for (const bool withSettings : {false, true}) {
+        SCOPED_TRACE(withSettings ? "a home with the settings stored" : "an empty home");
+        // A home of its own (HOME and the XDG folders), which the program inherits.
+        const std::string home = zubtest::useTemporaryHome();
+        if (withSettings) {
+            ASSERT_EQ(writeRegistrySetting(kSettingZoom, 0.15), 0); // 150 %
+            ASSERT_EQ(writeRegistrySetting(kSettingHints, 0.0), 0);
+        }
+        const std::map<std::string, std::string> before = stamps(home);
+        const std::string picture = pictures + (withSettings ? "/stored.png" : "/default.png");
+        const ProgramRun run = runProgram({HARPENFOLD_EDITOR, "--render-png", picture}, 0);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(stamps(home), before) << "nothing made, written or touched in the home";
+        // At the zoom last chosen (the window of 435 x 379 pixels at 100 %).
+        const std::pair<uint32_t, uint32_t> size = pngSize(contentOf(picture));
+        EXPECT_EQ(size, withSettings ? std::make_pair(652u, 568u) : std::make_pair(435u, 379u));
     }
 }
 

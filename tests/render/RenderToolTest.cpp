@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -144,7 +145,8 @@ struct Setup
     bool hostBypass = false;
 };
 
-std::vector<float> expectedRender(const Audio& input, const Setup& setup)
+// The samples the program hands libsndfile, interleaved: the engine's output as doubles.
+std::vector<double> expectedRender(const Audio& input, const Setup& setup)
 {
     std::unique_ptr<ZUBHarpenfoldEffect> engine(ZUBHarpenfoldEffect::create());
     engine->setSampleRate(input.rate);
@@ -153,7 +155,7 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
     engine->reset();
     const size_t inFrames = input.frames();
     const size_t total = inFrames + size_t(engine->getTailSamples());
-    std::vector<float> out(total * 2);
+    std::vector<double> out(total * 2);
     std::vector<double> l(size_t(setup.blockSize)), r(size_t(setup.blockSize)), ol(l.size()), orr(l.size());
     std::vector<float> fl(l.size()), fr(l.size()), fol(l.size()), forr(l.size());
     const bool mono = input.channels == 1;
@@ -163,7 +165,7 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
             const size_t source = at + size_t(n);
             const bool inside = source < inFrames;
             const float left = inside ? input.samples[source * size_t(input.channels)] : 0.0f;
-            const float right = inside && !mono ? input.samples[source * 2 + 1] : 0.0f;
+            const float right = inside && !mono ? input.samples[source * size_t(input.channels) + 1] : 0.0f;
             l[size_t(n)] = fl[size_t(n)] = left;
             r[size_t(n)] = fr[size_t(n)] = right;
         }
@@ -175,8 +177,8 @@ std::vector<float> expectedRender(const Audio& input, const Setup& setup)
             else
                 engine->processDouble(inputs, outputs, frames);
             for (int32_t n = 0; n < frames; ++n) {
-                out[(at + size_t(n)) * 2] = float(ol[size_t(n)]);
-                out[(at + size_t(n)) * 2 + 1] = float(orr[size_t(n)]);
+                out[(at + size_t(n)) * 2] = ol[size_t(n)];
+                out[(at + size_t(n)) * 2 + 1] = orr[size_t(n)];
             }
         } else {
             float* inputs[2] = {fl.data(), mono ? nullptr : fr.data()};
@@ -259,13 +261,151 @@ TEST(RenderTool, WritesTheInputAndTheTailAsTheEngineRendersThem)
         EXPECT_EQ(output.rate, c.rate);
         ASSERT_EQ(output.channels, 2);
         ASSERT_EQ(output.frames(), total);
-        const std::vector<float> expected = expectedRender(stored, c.setup);
+        const std::vector<double> rendered = expectedRender(stored, c.setup);
+        const std::vector<float> expected(rendered.begin(), rendered.end());
         ASSERT_EQ(expected.size(), output.samples.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), output.samples.begin()));
         if (c.setup.hostBypass) {
             for (size_t n = 0; n < stored.frames(); ++n)
                 ASSERT_EQ(output.samples[2 * n], stored.samples[2 * n]);
         }
+    }
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// libsndfile stamps the time of writing into a float file's PEAK chunk: the one part of the
+// file that differs between two writes of the same samples.
+std::string withoutPeakTime(std::string bytes)
+{
+    const size_t peak = bytes.find("PEAK");
+    if (peak != std::string::npos && peak < 256 && peak + 16 <= bytes.size())
+        bytes.replace(peak + 12, 4, 4, '\0');
+    return bytes;
+}
+
+// The file the program should write: the samples, written at once as its own writer was given
+// them, in the output's type.
+bool writeReference(const std::string& path, int rate, const std::vector<double>& interleaved)
+{
+    const std::string extension = path.substr(path.rfind('.'));
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = extension == ".flac"  ? SF_FORMAT_FLAC | SF_FORMAT_PCM_24
+                  : extension == ".wav" ? SF_FORMAT_WAV | SF_FORMAT_FLOAT
+                                        : SF_FORMAT_AIFF | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const auto frames = sf_count_t(interleaved.size() / 2);
+    const bool ok = sf_writef_double(file, interleaved.data(), frames) == frames;
+    return sf_close(file) == 0 && ok;
+}
+
+// The output, byte for byte, whatever the block size, the precision, the mode, the input's
+// channels and the output's type: the program writes as it renders, and none of that may show.
+struct BytesCase
+{
+    const char* name;
+    int channels;
+    int inputFormat;
+    float level;
+    std::vector<std::string> args;
+    Setup setup;
+    const char* output;
+};
+
+TEST(RenderTool, WritesTheSameBytesAsTheWholeRenderWrittenAtOnce)
+{
+    const BytesCase cases[] = {
+        {"stereo, 32-bit", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1.0f, {}, {{}, 512, false, false}, ".flac"},
+        {"one frame a block",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "1"},
+         {{}, 1, false, false},
+         ".wav"},
+        {"blocks across the writer's stretches, 64-bit",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "8193", "--double", "--set", "Decay=0.9"},
+         {{{kParamDecay, 0.9}}, 8193, true, false},
+         ".aiff"},
+        {"largest blocks",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"-b", "65536", "--set", "Mix=0.3"},
+         {{{kParamMix, 0.3}}, 65536, false, false},
+         ".flac"},
+        {"mono FLAC, 64-bit",
+         1,
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+         1.0f,
+         {"--double", "-b", "1000"},
+         {{}, 1000, true, false},
+         ".flac"},
+        {"three channels, odd blocks, product bypass",
+         3,
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_24,
+         1.0f,
+         {"-b", "7", "--bypass"},
+         {{{kParamBypass, 1.0}}, 7, false, false},
+         ".wav"},
+        {"host bypass, 64-bit",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         1.0f,
+         {"--host-bypass", "--double", "-b", "4096"},
+         {{}, 4096, true, true},
+         ".aiff"},
+        {"clipped FLAC",
+         2,
+         SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+         3.0f,
+         {"--set", "Output=1", "--set", "Mix=0"},
+         {{{kParamOutput, 1.0}, {kParamMix, 0.0}}, 512, false, false},
+         ".flac"},
+    };
+    const std::string folder = zubtest::makeTempDir("bytes");
+    int i = 0;
+    for (const BytesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index = std::to_string(i++);
+        const int type = c.inputFormat & SF_FORMAT_TYPEMASK;
+        const std::string inPath = folder + "/in" + index +
+                                   (type == SF_FORMAT_FLAC   ? ".flac"
+                                    : type == SF_FORMAT_AIFF ? ".aiff"
+                                                             : ".wav");
+        Audio input = makeInput(44100, c.channels, 3001, uint32_t(i));
+        for (float& sample : input.samples)
+            sample *= c.level;
+        ASSERT_TRUE(writeAudio(inPath, input, c.inputFormat));
+        Audio stored;
+        ASSERT_TRUE(readAudio(inPath, stored));
+
+        const std::string outPath = folder + "/out" + index + c.output;
+        std::vector<std::string> args = {inPath, "-o", outPath};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result result = runTool(args, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+
+        const std::string referencePath = folder + "/reference" + index + c.output;
+        ASSERT_TRUE(writeReference(referencePath, 44100, expectedRender(stored, c.setup)));
+        const std::string written = withoutPeakTime(fileBytes(outPath));
+        const std::string reference = withoutPeakTime(fileBytes(referencePath));
+        ASSERT_EQ(written.size(), reference.size());
+        EXPECT_TRUE(written == reference) << "the bytes differ from the whole render written at once";
     }
 }
 
@@ -408,3 +548,209 @@ TEST(RenderTool, AFailedRunKeepsTheOldOutputAndASuccessfulOneReplacesIt)
 }
 
 } // namespace
+
+namespace {
+
+// The frames libsndfile gives of a file before it stops, whether at the end or at damage.
+int64_t framesHeld(const std::string& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+        return -1;
+    std::vector<float> chunk(size_t(4096) * size_t(info.channels));
+    int64_t frames = 0;
+    for (sf_count_t got; (got = sf_readf_float(file, chunk.data(), 4096)) > 0;)
+        frames += got;
+    sf_close(file);
+    return frames;
+}
+
+void damage(const std::string& path, size_t from, size_t count)
+{
+    std::string bytes = fileBytes(path);
+    for (size_t at = from; at < std::min(bytes.size(), from + count); ++at)
+        bytes[at] = char(bytes[at] ^ 0x5a);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void cut(const std::string& path, size_t length)
+{
+    ASSERT_EQ(truncate(path.c_str(), off_t(length)), 0);
+}
+
+} // namespace
+
+// A damaged input fails, however far into it the damage lies (the output is written as the
+// input is read, and is then dropped); an input that merely stops before the frames its header
+// announces renders what it holds and says so; bytes after the last frame are no damage.
+TEST(RenderTool, DamagedInputsFailAndInputsCutShortSaySo)
+{
+    const int64_t flacFrames = 88200;
+    const int64_t wavFrames = 48000;
+    enum class Damage
+    {
+        flipToTheEnd,
+        flipOneStretch,
+        cutTo,
+        announceTwice,
+        tagAfterTheEnd,
+    };
+    enum class Outcome
+    {
+        fails,
+        endsEarly,
+        whole,
+    };
+    const struct
+    {
+        const char* name;
+        const char* file;
+        int format;
+        int64_t frames;
+        Damage damage;
+        double where; // part of the file's length
+        Outcome outcome;
+    } cases[] = {
+        {"FLAC, bytes flipped from a quarter in to the end", "flipped.flac",
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames, Damage::flipToTheEnd, 0.25, Outcome::fails},
+        {"FLAC, one frame damaged near the end", "frame.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames,
+         Damage::flipOneStretch, 0.8, Outcome::fails},
+        {"FLAC cut inside a frame", "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames, Damage::cutTo,
+         0.6, Outcome::endsEarly},
+        {"WAV cut to 100 bytes", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, wavFrames, Damage::cutTo, 0.0,
+         Outcome::endsEarly},
+        {"WAV whose header announces twice its data", "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, wavFrames,
+         Damage::announceTwice, 0.0, Outcome::endsEarly},
+        {"AIFF cut inside a frame", "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, wavFrames, Damage::cutTo,
+         0.5, Outcome::endsEarly},
+        {"FLAC with a tag after its last frame", "tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, flacFrames,
+         Damage::tagAfterTheEnd, 0.0, Outcome::whole},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = zubtest::makeTempDir("damaged");
+        const std::string inPath = folder + "/" + c.file;
+        ASSERT_TRUE(writeAudio(inPath, makeInput(44100, 2, size_t(c.frames), 7), c.format));
+        const auto length = size_t(fileBytes(inPath).size());
+        switch (c.damage) {
+        case Damage::flipToTheEnd:
+            damage(inPath, size_t(double(length) * c.where), length);
+            break;
+        case Damage::flipOneStretch:
+            damage(inPath, size_t(double(length) * c.where), 8);
+            break;
+        case Damage::cutTo:
+            cut(inPath, c.where > 0.0 ? size_t(double(length) * c.where) : 100);
+            break;
+        case Damage::announceTwice: {
+            std::string bytes = fileBytes(inPath);
+            const size_t data = bytes.find("data");
+            ASSERT_NE(data, std::string::npos);
+            uint32_t size = 0;
+            std::memcpy(&size, bytes.data() + data + 4, 4);
+            size *= 2;
+            std::memcpy(bytes.data() + data + 4, &size, 4);
+            std::ofstream(inPath, std::ios::binary | std::ios::trunc) << bytes;
+            break;
+        }
+        case Damage::tagAfterTheEnd: // as some taggers append one (ID3 version 1, 128 bytes)
+            std::ofstream(inPath, std::ios::binary | std::ios::app)
+                << "TAG" << std::string(124, 'x') << '\x0c';
+            break;
+        }
+        const int64_t announced = c.damage == Damage::announceTwice ? 2 * c.frames : c.frames;
+        const int64_t held = framesHeld(inPath);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(held < announced, c.outcome != Outcome::whole);
+
+        const std::string outPath = folder + "/out.wav";
+        std::ofstream(outPath) << "old";
+        const std::set<std::string> before = filesIn(folder);
+        const Result result = runTool({inPath, "-o", outPath}, zubtest::makeTempDir("scratch"));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.outcome == Outcome::whole ? 0 : 1)
+            << result.err;
+        EXPECT_EQ(filesIn(folder), before) << "a file was left behind";
+        if (c.outcome == Outcome::fails) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            const std::string line = "harpenfold-render: error: cannot read input '" + inPath +
+                                     "': decoding failed at frame " + std::to_string(held) + " of " +
+                                     std::to_string(announced) + ": ";
+            EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+            EXPECT_TRUE(fileBytes(outPath) == "old") << "the existing output was replaced";
+        } else {
+            EXPECT_EQ(result.exitCode, 0);
+            if (c.outcome == Outcome::endsEarly) {
+                EXPECT_EQ(result.err, "harpenfold-render: warning: '" + inPath + "' ends early: it holds " +
+                                          std::to_string(held) + " of the " + std::to_string(announced) +
+                                          " frames its header announces; rendered those\n");
+            }
+            Audio output;
+            EXPECT_TRUE(readAudio(outPath, output));
+            EXPECT_EQ(output.frames(), size_t(held) + 441000);
+        }
+    }
+}
+
+// The tail is ten seconds of the file's own rate, also where the engine runs at another one.
+TEST(RenderTool, TheTailIsTenSecondsOfTheFilesRate)
+{
+    const std::string folder = zubtest::makeTempDir("tail");
+    for (const int rate : {8000, 384000}) {
+        SCOPED_TRACE(rate);
+        const std::string inPath = folder + "/in" + std::to_string(rate) + ".wav";
+        const std::string outPath = folder + "/out" + std::to_string(rate) + ".wav";
+        const size_t frames = size_t(rate) / 100;
+        ASSERT_TRUE(writeAudio(inPath, makeInput(rate, 2, frames, 3), SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        const Result result = runTool({inPath, "-o", outPath}, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find("note: the engine runs at"), std::string::npos) << result.err;
+        const size_t tail = size_t(rate) * 10;
+        EXPECT_NE(result.out.find(std::to_string(frames) + " + " + std::to_string(tail) + " tail"),
+                  std::string::npos)
+            << result.out;
+        Audio output;
+        ASSERT_TRUE(readAudio(outPath, output));
+        EXPECT_EQ(output.rate, rate);
+        EXPECT_EQ(output.frames(), frames + tail);
+    }
+}
+
+// A 24-bit FLAC cannot keep what lies beyond full scale: a clipped output says so, with its peak.
+TEST(RenderTool, AClippedOutputSaysSo)
+{
+    const std::string folder = zubtest::makeTempDir("clip");
+    const struct
+    {
+        const char* output;
+        std::vector<std::string> settings;
+        bool warns;
+    } cases[] = {
+        {"loud.flac", {"--set", "Output=1", "--set", "Mix=0"}, true},
+        {"loud.wav", {"--set", "Output=1", "--set", "Mix=0"}, false}, // floating point keeps it
+        {"quiet.flac", {"--set", "Output=0.5", "--set", "Mix=0"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string outPath = folder + "/" + c.output;
+        std::vector<std::string> args = {"-o", outPath};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        const Result result = runTool(args, folder);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("wrote " + outPath), std::string::npos);
+        if (!c.warns) {
+            EXPECT_EQ(result.err, "");
+            continue;
+        }
+        // The warning gives the larger of the peaks the levels print.
+        double peak = 0.0;
+        for (size_t at = 0; (at = result.out.find("peak ", at)) != std::string::npos; at += 5)
+            peak = std::max(peak, std::stod(result.out.substr(at + 5)));
+        ASSERT_GT(peak, 1.0);
+        char decibels[32];
+        std::snprintf(decibels, sizeof decibels, "%+.1f", 20.0 * std::log10(peak));
+        EXPECT_EQ(result.err, "harpenfold-render: warning: '" + outPath + "' is clipped: peak " + decibels +
+                                  " dBFS, above full scale\n");
+    }
+}

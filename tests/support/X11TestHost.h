@@ -72,6 +72,66 @@ struct X11TestHost
         sync();
         return w;
     }
+    // A mapped child window of parent, as a host's toolkit nests its windows.
+    xcb_window_t makeChild(xcb_window_t parent, int x, int y, int width, int height)
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t values[] = {0x404040};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, int16_t(x), int16_t(y), uint16_t(width),
+                          uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, w);
+        sync();
+        return w;
+    }
+    // What a client does to withdraw its top-level window (ICCCM 4.1.4): unmaps it and tells the
+    // window manager with a synthetic UnmapNotify on the root.
+    void withdraw(xcb_window_t w)
+    {
+        xcb_unmap_window(c, w);
+        xcb_unmap_notify_event_t notice{};
+        notice.response_type = XCB_UNMAP_NOTIFY;
+        notice.event = screen->root;
+        notice.window = w;
+        notice.from_configure = 0;
+        xcb_send_event(c, 0, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&notice));
+        sync();
+    }
+    // How a host hides its top-level window in the middle of a drag, and brings it back: withdrawn
+    // or unmapped (as a window manager minimises it), the button released while it is hidden or
+    // once it is back.
+    struct TopLevelHiding
+    {
+        const char* what;
+        bool withdraw;
+        bool releaseFirst;
+    };
+    static constexpr TopLevelHiding kTopLevelHidings[] = {
+        {"the host withdraws its top-level window", true, true},
+        {"the host's top-level window is unmapped, the button is released, the window comes back", false,
+         true},
+        {"the host's top-level window is unmapped and mapped again before the release", false, false},
+    };
+    void hide(xcb_window_t topLevel, const TopLevelHiding& how)
+    {
+        if (how.withdraw) {
+            withdraw(topLevel);
+        } else {
+            xcb_unmap_window(c, topLevel);
+            sync();
+        }
+    }
+    void showAgain(xcb_window_t topLevel, const TopLevelHiding& how)
+    {
+        if (how.releaseFirst)
+            button(1, false);
+        xcb_map_window(c, topLevel);
+        sync();
+        if (!how.releaseFirst)
+            button(1, false);
+    }
     void destroy(xcb_window_t w)
     {
         xcb_destroy_window(c, w);
@@ -227,6 +287,29 @@ struct X11TestHost
         key(' ');
         const HeardKeys heard = heardKeys(hearer);
         return heard.presses == 1 && heard.releases == 1;
+    }
+    // A key pressed and released as a host forwards it to a plug-in's window `to` (a GTK
+    // socket does so with every key its focused window gets): sent events with the event window
+    // `eventWindow`, every position (0, 0) and sameScreen as given, which reach the client that
+    // made `to` whatever it selected. False when the keyboard has no such key.
+    bool forwardKey(xcb_window_t to, xcb_window_t eventWindow, uint32_t keysym, bool sameScreen = true)
+    {
+        const uint8_t code = keycodeOf(keysym);
+        if (!code)
+            return false;
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t e{};
+            e.response_type = type;
+            e.detail = code;
+            e.time = XCB_CURRENT_TIME;
+            e.root = screen->root;
+            e.event = eventWindow;
+            e.child = XCB_NONE;
+            e.same_screen = sameScreen;
+            xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        }
+        sync();
+        return true;
     }
     xcb_window_t inputFocus()
     {

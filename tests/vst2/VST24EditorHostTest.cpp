@@ -169,8 +169,9 @@ protected:
         editor.reset(); // the editor thread ends before the effect goes
         for (AEffect* effect : opened)
             call(effect, effClose);
-        for (xcb_window_t parent : parents)
-            x.destroy(parent);
+        // The innermost first: a host's windows may hold one another.
+        for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent)
+            x.destroy(*parent);
     }
 
     // A new instance (effect), opened and started as a host does it, with its editor thread.
@@ -187,11 +188,13 @@ protected:
         editor = std::make_unique<EditorThread>(effect);
         return effect;
     }
-    // A parent window of the host's, and the editor opened in it on the editor thread; the
-    // editor's own window (our child of the parent), or 0.
-    xcb_window_t openEditor(int width = 435, int height = 379)
+    // A parent window of the host's (a child of topLevel when given, else of the root), and the
+    // editor opened in it on the editor thread; the editor's own window (our child of the
+    // parent), or 0.
+    xcb_window_t openEditor(int width = 435, int height = 379, xcb_window_t topLevel = XCB_NONE)
     {
-        const xcb_window_t parent = x.makeParent(width, height);
+        const xcb_window_t parent =
+            topLevel != XCB_NONE ? x.makeChild(topLevel, 0, 0, width, height) : x.makeParent(width, height);
         parents.push_back(parent);
         if (editor->call(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t(parent))) != 1)
             return 0;
@@ -201,11 +204,11 @@ protected:
     }
 
     // A new instance with its editor open in a parent window and idled twice; the editor's window.
-    xcb_window_t openWithEditor()
+    xcb_window_t openWithEditor(xcb_window_t topLevel = XCB_NONE)
     {
         if (open() == nullptr)
             return 0;
-        const xcb_window_t window = openEditor();
+        const xcb_window_t window = openEditor(435, 379, topLevel);
         if (window != 0)
             editor->waitForIdles(2);
         return window;
@@ -360,12 +363,17 @@ TEST_F(VST24EditorHost, AKnobDragReachesTheHostAsAutomation)
 }
 
 // A drag in the window is one gesture for the host, however it ends: released inside or outside
-// the window, the host's window unmapped and mapped again under it, another client asking for the
-// pointer (refused while the press holds it), a second button over another knob. Each ends with
-// one end edit, and the next drag of the knob begins anew.
+// the window, the host's window unmapped and mapped again under it, its top-level window
+// withdrawn or unmapped (the end comes at once, nothing more when it is back), another client
+// asking for the pointer (refused while the press holds it), a second button over another knob.
+// Each ends with one end edit, and the next drag of the knob begins anew.
 TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
 {
-    const xcb_window_t window = openWithEditor();
+    // The host's main window, and over it the top-level window that holds the editor's parent.
+    parents.push_back(x.makeParent(600, 500));
+    const xcb_window_t topLevel = x.makeParent(435, 379);
+    parents.push_back(topLevel);
+    const xcb_window_t window = openWithEditor(topLevel);
     ASSERT_NE(window, 0u);
     const xcb_window_t parent = parents.back();
     const auto [kx, ky] = onScreen(window, kDecayCentre);
@@ -390,11 +398,19 @@ TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
         editor->waitForIdles(2);
         return reached && edits() == expected;
     };
+    // The top-level window hidden (the drag ends there), then the button released and the window
+    // shown again, or the other way round.
+    const auto hide = [&](const X11TestHost::TopLevelHiding& how) {
+        x.hide(topLevel, how);
+        editor->waitForIdles(2);
+    };
+    const auto& [withdrawn, unmapped, unmappedReleasedLater] = X11TestHost::kTopLevelHidings;
     struct Case
     {
         const char* what;
         std::function<void()> interrupt;
         std::vector<std::string> edits;
+        std::function<void()> restore = nullptr; // what the host does after the gesture ended
     };
     const Case cases[] = {
         {"released", [&] { x.button(1, false); }, {"b2", "a2", "e2"}},
@@ -424,6 +440,18 @@ TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
              x.button(1, false);
          },
          {"b2", "a2", "e2"}},
+        {withdrawn.what,
+         [&] { hide(withdrawn); },
+         {"b2", "a2", "e2"},
+         [&] { x.showAgain(topLevel, withdrawn); }},
+        {unmapped.what,
+         [&] { hide(unmapped); },
+         {"b2", "a2", "e2"},
+         [&] { x.showAgain(topLevel, unmapped); }},
+        {unmappedReleasedLater.what,
+         [&] { hide(unmappedReleasedLater); },
+         {"b2", "a2", "e2"},
+         [&] { x.showAgain(topLevel, unmappedReleasedLater); }},
         {"another client asks for the pointer",
          [&] {
              auto* reply = xcb_grab_pointer_reply(x.c,
@@ -456,6 +484,11 @@ TEST_F(VST24EditorHost, EveryDragEndsItsGestureOnceWhateverCutsItShort)
         ASSERT_TRUE(waitUntil([&] { return edits() == std::vector<std::string>{"b2", "a2"}; })) << c.what;
         c.interrupt();
         EXPECT_TRUE(settlesAt(c.edits)) << c.what << ": " << testing::PrintToString(edits());
+        if (c.restore) {
+            c.restore();
+            EXPECT_TRUE(settlesAt(c.edits))
+                << c.what << ", once the window is back: " << testing::PrintToString(edits());
+        }
         // The next drag of the knob.
         x.moveTo(kx, ky);
         editor->waitForIdles(1);

@@ -594,10 +594,9 @@ TEST_F(VST24Effect, EveryPresetTheUserLoadsIsAHostEdit)
         c.load(presets());
         const std::vector<HostCall> calls =
             host.callsOf({audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit});
-        // One record sent or, for undo and redo of a selection, two.
-        ASSERT_FALSE(calls.empty()) << c.what;
-        ASSERT_EQ(calls.size() % (3u * kNumParameters), 0u) << c.what;
-        const size_t lastRecord = calls.size() - 3u * kNumParameters;
+        // One record sent, so the host writes one point per parameter (undo and redo of a
+        // selection included).
+        ASSERT_EQ(calls.size(), 3u * kNumParameters) << c.what;
         for (size_t edit = 0; edit < calls.size(); edit += 3) {
             const int32_t index = int32_t(edit / 3) % kNumParameters;
             EXPECT_EQ(calls[edit].opcode, audioMasterBeginEdit) << c.what;
@@ -605,10 +604,8 @@ TEST_F(VST24Effect, EveryPresetTheUserLoadsIsAHostEdit)
             EXPECT_EQ(calls[edit + 2].opcode, audioMasterEndEdit) << c.what;
             for (size_t k = edit; k < edit + 3; ++k)
                 EXPECT_EQ(calls[k].index, index) << c.what;
-            if (edit >= lastRecord) {
-                EXPECT_FLOAT_EQ(calls[edit + 1].opt, presets()->currentRecord->values[index])
-                    << c.what << " " << index;
-            }
+            EXPECT_FLOAT_EQ(calls[edit + 1].opt, presets()->currentRecord->values[index])
+                << c.what << " " << index;
         }
     }
 }

@@ -103,8 +103,9 @@ protected:
     }
 
     // A view of the plug-in's controller attached to a new parent window at (left, 0), sized as
-    // the view says before it is attached, as a host does.
-    View open(Vst3Plugin& instance, int left = 0)
+    // the view says before it is attached, as a host does; the parent is a window of the root, or
+    // of topLevel when given.
+    View open(Vst3Plugin& instance, int left = 0, xcb_window_t topLevel = XCB_NONE)
     {
         View v;
         v.view = owned(instance.controller()->createView("editor"));
@@ -113,7 +114,8 @@ protected:
             return v;
         ViewRect size;
         EXPECT_EQ(v.view->getSize(&size), kResultTrue);
-        v.parent = x.makeParent(size.getWidth(), size.getHeight(), left, 0);
+        v.parent = topLevel != XCB_NONE ? x.makeChild(topLevel, left, 0, size.getWidth(), size.getHeight())
+                                        : x.makeParent(size.getWidth(), size.getHeight(), left, 0);
         v.frame = owned(new EditorPlugFrame(loop, x.c, v.parent));
         v.view->setFrame(v.frame);
         EXPECT_EQ(
@@ -289,6 +291,55 @@ TEST_F(VST3Editor, AKnobDragSendsBeginPerformsEndAndEveryViewOfTheInstanceFollow
     close(first);
 }
 
+// A knob's drag stays one gesture when the host hides its top-level window in the middle of it
+// (withdrawn, or unmapped as a window manager minimises it): our window is no longer viewable, so
+// the end comes at once, and nothing more when the button is released and the window is back, in
+// either order. The next drag is a gesture of its own.
+TEST_F(VST3Editor, ADragEndsItsGestureOnceWhenTheHostHidesItsTopLevelWindow)
+{
+    // The host's main window, and over it the top-level window that holds the view's parent.
+    const xcb_window_t mainWindow = x.makeParent(600, 500);
+    const xcb_window_t topLevel = x.makeParent(kWidth, kHeight);
+    View v = open(*plugin, 0, topLevel);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    // The host's edit calls as "b2", "p2", "e2", repeated values once.
+    const auto edits = [&] {
+        std::vector<std::string> out;
+        for (const ComponentHandler::Edit& e : plugin->handler().edits()) {
+            std::string text = e.kind + std::to_string(e.id);
+            if (out.empty() || out.back() != text)
+                out.push_back(std::move(text));
+        }
+        return out;
+    };
+    const std::vector<std::string> oneGesture = {"b2", "p2", "e2"};
+    for (const auto& c : X11TestHost::kTopLevelHidings) {
+        moveTo(window, kDecayX, kDecayY);
+        plugin->handler().clear();
+        x.button(1, true);
+        loop->runFor(20);
+        moveTo(window, kDecayX, kDecayY - 10);
+        ASSERT_TRUE(loop->runUntil([&] {
+            return edits() == std::vector<std::string>{"b2", "p2"};
+        })) << c.what
+            << ": " << testing::PrintToString(edits());
+        x.hide(topLevel, c);
+        EXPECT_TRUE(loop->runUntil([&] { return edits() == oneGesture; }, 2000))
+            << c.what << ": " << testing::PrintToString(edits());
+        x.showAgain(topLevel, c);
+        loop->runFor(100);
+        EXPECT_EQ(edits(), oneGesture) << c.what << ", once the window is back";
+
+        plugin->handler().clear();
+        drag(window, kDecayX, kDecayY, 10);
+        EXPECT_EQ(edits(), oneGesture) << "the next drag, after: " << c.what;
+    }
+    close(v);
+    x.destroy(topLevel);
+    x.destroy(mainWindow);
+}
+
 TEST_F(VST3Editor, FlippingToTheRearTurnsEveryOpenViewOfTheInstance)
 {
     std::unique_ptr<Vst3Plugin> other = newPlugin();
@@ -353,6 +404,79 @@ TEST_F(VST3Editor, TheBarsZoomResizesTheHostsWindowWhichAnswersFromInsideResizeV
     loop->runFor(100);
     ASSERT_EQ(v.frame->getRequests().size(), 3u);
     EXPECT_EQ(v.frame->getRequests()[2].getWidth(), kWidth);
+    close(v);
+}
+
+// Ardour's plug-in window is never narrower than 392 pixels, and its GTK socket takes the view's
+// window's size requests itself: at 70 % it answers with 392 pixels of width around the editor's
+// 304, shrinking the window from the larger zooms on the way, which exposes nothing. Beyond the
+// panel the window shows the editor's background colour (1e1e1e), not the pictures of the zooms
+// before, and again after every expose.
+TEST_F(VST3Editor, AWindowTheHostMakesWiderThanTheZoomShowsTheBackgroundBeyondThePanel)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    constexpr int kHostWidth = 392;
+    // The socket's window is sized by its answers alone, never narrower than 392.
+    v.frame->setParent(XCB_NONE);
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(x.c, v.parent, XCB_CW_EVENT_MASK, &mask);
+    x.sync();
+    // The socket's answers: its window and ours at least 392 wide.
+    const auto answerRequests = [&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(x.c)) {
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_REQUEST) {
+                auto* request = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                const uint32_t size[] = {uint32_t(std::max<int>(request->width, kHostWidth)),
+                                         uint32_t(request->height)};
+                for (const xcb_window_t w : {v.parent, window})
+                    xcb_configure_window(x.c, w, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            }
+            std::free(e);
+        }
+        x.sync();
+    };
+    // The zoom percentage's wheel: a notch is 5 %.
+    const auto notches = [&](uint8_t button, int count) {
+        moveTo(window, kZoomButtonX, kZoomButtonY);
+        for (int notch = 0; notch < count; ++notch) {
+            x.button(button, true);
+            x.button(button, false);
+            loop->runUntil(
+                [&] {
+                    answerRequests();
+                    return false;
+                },
+                60);
+        }
+        pointerAway();
+    };
+    notches(5, 6);
+    ASSERT_FALSE(v.frame->getRequests().empty());
+    const int width = v.frame->getRequests().back().getWidth(),
+              height = v.frame->getRequests().back().getHeight();
+    ASSERT_EQ(width, 304) << "70 %";
+    ASSERT_TRUE(loop->runUntil([&] { return x.image(window, kHostWidth - 1, height - 1, 1, 1).size() == 1; }))
+        << "the window is 392 wide";
+    const auto stripIsBackground = [&] {
+        const std::vector<uint32_t> strip = x.image(window, width, 0, kHostWidth - width, height);
+        return !strip.empty() &&
+               std::all_of(strip.begin(), strip.end(), [](uint32_t p) { return p == 0x1e1e1e; });
+    };
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 3000)) << "after the zoom";
+    loop->runFor(200);
+    const std::vector<uint32_t> panel = x.image(window, 0, 0, width, height);
+    xcb_unmap_window(x.c, v.parent);
+    xcb_map_window(x.c, v.parent);
+    x.sync();
+    EXPECT_TRUE(loop->runUntil(stripIsBackground, 3000)) << "after an expose";
+    EXPECT_TRUE(looksAlike(x.image(window, 0, 0, width, height), panel)) << "the panel as before";
+
+    notches(4, 6); // back to 100 %, the zoom being the user's setting for the next window
+    ASSERT_EQ(v.frame->getRequests().back().getWidth(), kWidth);
+    mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(x.c, v.parent, XCB_CW_EVENT_MASK, &mask);
     close(v);
 }
 
@@ -553,6 +677,67 @@ TEST_F(VST3Editor, KeysOverThePanelAreTheHostsAndTheViewLeavesThemToIt)
         EXPECT_EQ(v.view->onKeyUp(c.key, c.code, c.modifiers), kResultFalse) << int(c.key) << " " << c.code;
     }
     pointerAway();
+    close(v);
+}
+
+// A host may forward the keys its window gets to the view's window (Ardour's GTK socket does,
+// with a window manager giving it the focus; every position in them (0, 0)). After a click on an
+// empty spot of the panel, or with the pointer resting on a knob, such keys (Left, Delete, Space
+// twice), keys with another event window and keys with the pointer on another screen show no
+// tooltip but the one under the real pointer and change no hover: the zoom button at the
+// window's top-left shows neither its tooltip nor its highlight.
+TEST_F(VST3Editor, KeysAHostForwardsLeaveTheTooltipAndTheHoverWhereThePointerIs)
+{
+    View v = open(*plugin);
+    ASSERT_TRUE(loop->runUntil([&] { return drawn(v.parent); }));
+    const xcb_window_t window = windowIn(v.parent);
+    constexpr Area kZoomButton{0, 0, 60, 26};
+    const std::vector<uint32_t> zoomButton = grab(window, kZoomButton);
+    // Where the tooltips are (a tooltip is a window of the root's of its own).
+    const auto tooltips = [&] {
+        std::vector<std::pair<int, int>> at;
+        for (xcb_window_t w : x.mappedPopups({v.parent}))
+            if (auto* g = xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr)) {
+                at.emplace_back(g->x, g->y);
+                std::free(g);
+            }
+        return at;
+    };
+    // Longer than the 16 still idle ticks a tooltip waits for.
+    constexpr int kTooltipWaitMs = 700;
+    const struct
+    {
+        const char* what;
+        bool otherEventWindow;
+        bool sameScreen;
+    } cases[] = {
+        {"forwarded as a GTK socket does", false, true},
+        {"with another event window", true, true},
+        {"with the pointer on another screen", false, false},
+    };
+    for (const auto& c : cases) {
+        const auto forwardKeys = [&] {
+            for (const uint32_t keysym : {0xff51u, 0xffffu, 0x20u, 0x20u}) // Left, Delete, Space, Space
+                ASSERT_TRUE(
+                    x.forwardKey(window, c.otherEventWindow ? v.parent : window, keysym, c.sameScreen));
+            loop->runFor(kTooltipWaitMs);
+        };
+        // An empty spot of the panel: nothing to show there.
+        moveTo(window, 300, 350);
+        x.click();
+        forwardKeys();
+        EXPECT_TRUE(tooltips().empty()) << c.what << ": no tooltip over the empty spot";
+        EXPECT_TRUE(looksAlike(grab(window, kZoomButton), zoomButton)) << c.what << ": no hover";
+
+        // The pointer rests on a knob: its tooltip stays where it is.
+        moveTo(window, kDecayX, kDecayY);
+        ASSERT_TRUE(loop->runUntil([&] { return tooltips().size() == 1; }, 3000)) << c.what;
+        const auto knobTooltip = tooltips();
+        forwardKeys();
+        EXPECT_EQ(tooltips(), knobTooltip) << c.what << ": the knob's tooltip";
+        EXPECT_TRUE(looksAlike(grab(window, kZoomButton), zoomButton)) << c.what << ": no hover";
+        pointerAway();
+    }
     close(v);
 }
 

@@ -346,7 +346,7 @@ TEST(X11InputTest, PointerAndHeldButtonsFollowTheWindowsOwnEvents)
             break;
         case KeyDown:
         case KeyUp:
-            tracker.key(s.detail, s.kind == KeyDown, s.where, s.state, s.sameScreen, altOnMod3);
+            tracker.key(s.detail, s.kind == KeyDown, s.sameScreen ? &s.where : nullptr, s.state, altOnMod3);
             break;
         }
         EXPECT_EQ(tracker.state(), s.expectedState) << s.what;
@@ -355,6 +355,29 @@ TEST(X11InputTest, PointerAndHeldButtonsFollowTheWindowsOwnEvents)
             EXPECT_EQ(where, s.where) << s.what;
         }
     }
+}
+
+// A key that shows no position of the window (a host forwards the keys it received, with a
+// position of its own making; the pointer on another screen) leaves the pointer where it was,
+// also when nothing showed it yet; its modifiers still count.
+TEST(X11InputTest, AKeyWithoutAPositionOfTheWindowMovesNoPointer)
+{
+    using namespace X11;
+    const ModifierMasks masks;
+    PointerTracker tracker;
+    CPoint where(-1, -1);
+    tracker.key(0xff51, true, nullptr, 0, masks); // Left
+    EXPECT_FALSE(tracker.position(where)) << "nothing showed the pointer yet";
+    tracker.moved(CPoint(300, 350), 0, true);
+    tracker.key(0xffe1, true, nullptr, 0, masks); // Shift_L
+    ASSERT_TRUE(tracker.position(where));
+    EXPECT_EQ(where, CPoint(300, 350));
+    EXPECT_EQ(tracker.state(), kXShiftMask);
+    tracker.key(0xffff, true, nullptr, kXShiftMask, masks); // Delete
+    tracker.key(0xffe1, false, nullptr, kXShiftMask, masks);
+    ASSERT_TRUE(tracker.position(where));
+    EXPECT_EQ(where, CPoint(300, 350));
+    EXPECT_EQ(tracker.state(), 0);
 }
 
 TEST(TimerTest, NextDueIsTheEarliestRunningTimer)

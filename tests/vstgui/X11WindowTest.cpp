@@ -206,6 +206,88 @@ TEST_F(X11WindowTest, DrawsIntoAChildWindowAndRedrawsOnlyWhatChanged)
     host.destroy(parent);
 }
 
+// A host may make our window larger than the frame through its own connection, or take our
+// window's size requests itself and answer with a size of its own (a GTK socket does both: it
+// redirects our requests and gives the window at least its own smallest size). Every pixel of the
+// window is painted: the area beyond the frame shows the frame's background colour, also where
+// the frame's last picture was and no expose comes (the host only shrinks the window to its own
+// size), after the next expose and after every one (the host covering and uncovering it, a new
+// size of the frame under the host's larger window), while the frame keeps its own size for
+// drawing and hit areas.
+TEST_F(X11WindowTest, AWindowAHostMakesLargerShowsTheBackgroundBeyondTheFrame)
+{
+    const xcb_window_t parent = host.makeParent(400, 300, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    frame->addView(new ProbeView(CRect(0, 0, 200, 100), kRedCColor)); // the whole frame
+    const xcb_window_t child = windowOf(frame);
+    ASSERT_TRUE(pumpUntil(loop, [&] { return sameColour(host.pixel(child, 150, 50), kRedCColor); }));
+
+    // The host answers our request for a smaller window with its own smallest size, 180 x 90.
+    uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    xcb_change_window_attributes(host.c, parent, XCB_CW_EVENT_MASK, &mask);
+    host.sync();
+    frame->setSize(150, 80);
+    const bool answered = pumpUntil(loop, [&] {
+        bool done = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(host.c)) {
+            if ((e->response_type & 0x7f) == XCB_CONFIGURE_REQUEST) {
+                auto* request = reinterpret_cast<xcb_configure_request_event_t*>(e);
+                const uint32_t size[] = {uint32_t(std::max<int>(request->width, 180)),
+                                         uint32_t(std::max<int>(request->height, 90))};
+                xcb_configure_window(host.c, request->window,
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                host.sync();
+                done = true;
+            }
+            std::free(e);
+        }
+        return done;
+    });
+    ASSERT_TRUE(answered) << "the size request came to the host";
+    mask = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(host.c, parent, XCB_CW_EVENT_MASK, &mask);
+    host.sync();
+    // The strip right of the frame, the one below it and the corner between them.
+    const auto beyondShown = [&](int frameWidth, int frameHeight, int w, int h) {
+        return pumpUntil(loop, [&] {
+            return sameColour(host.pixel(child, (frameWidth + w) / 2, frameHeight / 2), kGreenCColor) &&
+                   sameColour(host.pixel(child, frameWidth / 2, (frameHeight + h) / 2), kGreenCColor) &&
+                   sameColour(host.pixel(child, w - 1, h - 1), kGreenCColor) &&
+                   sameColour(host.pixel(child, frameWidth - 1, frameHeight - 1), kRedCColor);
+        });
+    };
+    EXPECT_TRUE(beyondShown(150, 80, 180, 90)) << "in the host's smaller window, where the frame was";
+    frame->setSize(200, 100);
+    pumpFor(loop, 30);
+
+    const auto hostResizes = [&](int w, int h) {
+        const uint32_t size[] = {uint32_t(w), uint32_t(h)};
+        xcb_configure_window(host.c, child, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        host.sync();
+    };
+    hostResizes(300, 150);
+    EXPECT_TRUE(beyondShown(200, 100, 300, 150)) << "after the host's resize";
+    EXPECT_EQ(frame->getViewSize(), CRect(0, 0, 200, 100)) << "the frame keeps its size";
+    EXPECT_EQ(frame->getPlatformFrame()->getSize(), CRect(0, 0, 200, 100));
+    EXPECT_EQ(frame->getViewAt(CPoint(250, 50), kGetViewDeep), nullptr) << "nothing to hit there";
+
+    // Covered and uncovered: painted again.
+    xcb_unmap_window(host.c, parent);
+    xcb_map_window(host.c, parent);
+    host.sync();
+    EXPECT_TRUE(beyondShown(200, 100, 300, 150)) << "after an expose";
+
+    // A smaller frame (a lower zoom): the host makes the window larger again.
+    frame->setSize(150, 80);
+    pumpFor(loop, 30);
+    hostResizes(300, 150);
+    EXPECT_TRUE(beyondShown(150, 80, 300, 150)) << "after the frame shrank";
+
+    frame->close();
+    host.destroy(parent);
+}
+
 // A view that records the keys and button states it gets.
 class InputView : public ProbeView
 {
@@ -369,6 +451,57 @@ TEST_F(X11WindowTest, PointerAndButtonsComeFromTheWindowsEventsWithoutAskingTheS
     host.destroy(parent);
 }
 
+// A host may forward the keys its own window gets to ours (a GTK socket does, every position in
+// them (0, 0)): they reach the window whatever it selects. Neither these nor keys with another
+// event window or with the pointer on another screen move the pointer the window knows: after a
+// click at a known place it stays there, and no view hears of a move.
+TEST_F(X11WindowTest, KeysAHostForwardsMoveNoPointer)
+{
+    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    CFrame* frame = openFrame(parent, 200, 100);
+    ASSERT_NE(frame, nullptr);
+    auto* corner = new ProbeView(CRect(0, 0, 40, 20), kBlueCColor);
+    auto* view = new ProbeView(CRect(100, 50, 200, 100), kRedCColor);
+    frame->addView(corner);
+    frame->addView(view);
+    const xcb_window_t child = windowOf(frame);
+    pumpFor(loop, 50);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(host.rootPosition(child, 150, 75, rx, ry));
+    host.moveTo(rx, ry);
+    host.click();
+    CPoint where;
+    ASSERT_TRUE(
+        pumpUntil(loop, [&] { return frame->getCurrentMouseLocation(where) && where == CPoint(150, 75); }));
+    pumpFor(loop, 30);
+    corner->events.clear();
+    view->events.clear();
+    const struct
+    {
+        const char* what;
+        xcb_window_t eventWindow;
+        bool sameScreen;
+    } cases[] = {
+        {"forwarded as a GTK socket does", child, true},
+        {"with another event window", parent, true},
+        {"with the pointer on another screen", child, false},
+    };
+    for (const auto& c : cases) {
+        // Left, Delete, and Space twice.
+        for (const uint32_t keysym : {0xff51u, 0xffffu, 0x20u, 0x20u})
+            ASSERT_TRUE(host.forwardKey(child, c.eventWindow, keysym, c.sameScreen)) << c.what;
+        pumpFor(loop, 50);
+        EXPECT_TRUE(frame->getCurrentMouseLocation(where)) << c.what;
+        EXPECT_EQ(where, CPoint(150, 75)) << c.what;
+        EXPECT_EQ(frame->getCurrentMouseButtons().getButtonState(), 0u) << c.what;
+        EXPECT_TRUE(corner->events.empty()) << c.what;
+        EXPECT_TRUE(view->events.empty()) << c.what;
+    }
+    frame->close();
+    host.moveTo(0, 0);
+    host.destroy(parent);
+}
+
 // X sends no pointer event when a window moves under a still pointer (the host moves its own
 // window, scrolls ours in it, or a window further up moves) while the pointer stays inside it.
 // The window hears of the move from its own structure events and those of its ancestors and asks
@@ -447,7 +580,13 @@ TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
 // drag begins and ends afresh.
 TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
 {
-    const xcb_window_t parent = host.makeParent(300, 200, 100, 100);
+    // The host's top-level window (a child of the root) holds a window of its own, which holds
+    // the parent it hands the editor. Another window of the host's lies under it: where the
+    // pointer is once the top-level window is gone.
+    const xcb_window_t mainWindow = host.makeParent(600, 500, 0, 0);
+    const xcb_window_t topLevel = host.makeParent(400, 300, 100, 100);
+    const xcb_window_t between = host.makeChild(topLevel, 0, 0, 350, 250);
+    const xcb_window_t parent = host.makeChild(between, 0, 0, 300, 200);
     CFrame* frame = openFrame(parent, 200, 100);
     ASSERT_NE(frame, nullptr);
     std::vector<std::string> log;
@@ -495,11 +634,28 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         std::free(reply);
         return status;
     };
+    // A window of the host's between ours and the root unmapped, and kept away until restored:
+    // the drag ends at the unmap, nothing more comes when the button is released and the window
+    // comes back (or comes back first).
+    const auto unmap = [&](xcb_window_t w) {
+        xcb_unmap_window(host.c, w);
+        host.sync();
+        pumpFor(loop, 30);
+    };
+    const auto releaseAndMap = [&](xcb_window_t w, bool releaseAfter = false) {
+        if (!releaseAfter)
+            host.button(1, false);
+        xcb_map_window(host.c, w);
+        host.sync();
+        if (releaseAfter)
+            host.button(1, false);
+    };
     struct Case
     {
         const char* what;
         std::function<void()> interrupt;
         std::vector<std::string> log;
+        std::function<void()> restore = nullptr; // what the host does after the drag ended
     };
     const Case cases[] = {
         {"released", [&] { host.button(1, false); }, {"a down", "a drag", "a up"}},
@@ -521,6 +677,25 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
          },
          {"a down", "a drag", "a cancel"}},
         {"the host unmaps our window", [&] { remap(child); }, {"a down", "a drag", "a cancel"}},
+        {"the host unmaps the window around its parent",
+         [&] { unmap(between); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(between); }},
+        {"the host unmaps its top-level window",
+         [&] { unmap(topLevel); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel); }},
+        {"the host unmaps its top-level window and maps it again before the release",
+         [&] { unmap(topLevel); },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel, true); }},
+        {"the host withdraws its top-level window",
+         [&] {
+             host.withdraw(topLevel);
+             pumpFor(loop, 30);
+         },
+         {"a down", "a drag", "a cancel"},
+         [&] { releaseAndMap(topLevel); }},
         {"the window's own connection takes the pointer",
          [&] {
              xcb_connection_t* own = X11::Display::get().getConnection();
@@ -559,6 +734,10 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         c.interrupt();
         EXPECT_EQ(settled(c.log.size()), c.log) << c.what;
         EXPECT_EQ(frame->getMouseDownView(), nullptr) << c.what;
+        if (c.restore) {
+            c.restore();
+            EXPECT_EQ(settled(c.log.size()), c.log) << c.what << ", once the window is back";
+        }
         // The next drag.
         log.clear();
         host.moveTo(ax, ay);
@@ -568,7 +747,8 @@ TEST_F(X11WindowTest, EveryDragEndsOnceWhateverCutsItShort)
         EXPECT_EQ(settled(3), (std::vector<std::string>{"a down", "a drag", "a up"})) << "after: " << c.what;
     }
     frame->close();
-    host.destroy(parent);
+    host.destroy(topLevel);
+    host.destroy(mainWindow);
 }
 
 // X gives a key to the deepest window under the pointer that takes keys, inside the focused

@@ -539,6 +539,20 @@ void Instance::applyUpdate(const char* id, double value, AAX_EUpdateSource sourc
     --updateDepth;
 }
 
+std::vector<std::string> Instance::parameterIDs() const
+{
+    std::vector<std::string> ids;
+    int32_t count = 0;
+    if (!parameters || parameters->GetNumberOfParameters(&count) != AAX_SUCCESS)
+        return ids;
+    for (int32_t index = 0; index < count; ++index) {
+        AAX_CString id;
+        if (parameters->GetParameterIDFromIndex(index, &id) == AAX_SUCCESS)
+            ids.emplace_back(id.Get());
+    }
+    return ids;
+}
+
 AAX_Result Instance::userEdit(const char* id, double value)
 {
     PostTouchRequest(id);

@@ -310,6 +310,8 @@ public:
     AAX_IEffectGUI* gui() const { return guiObject; }
     int32_t inputChannels() const { return inChannels; }
     int32_t outputChannels() const { return outChannels; }
+    // The identifiers of the parameters the plug-in made, in its order.
+    std::vector<std::string> parameterIDs() const;
 
     // --- the host's user and automation [GUI thread]
     // The user moves a host control: touch, update (the host's report), release.

@@ -1,5 +1,7 @@
 #include "EditorHost.h"
 
+#include "StandardErrorCapture.h"
+
 #include "vstgui/RunLoops.h"
 
 #include <xcb/xcb.h>
@@ -7,9 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -193,12 +193,17 @@ int runEditorHost(const Bundle& bundle, const EditorHostOptions& options, std::F
         std::fprintf(stderr, "aax-host: error: no X display: DISPLAY is not set (--editor needs one)\n");
         return 1;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    // libxcb writes a server's refusal straight to standard error: it goes into our one line.
+    xcb_connection_t* connection = nullptr;
+    const std::string said = captureStandardError([&] { connection = xcb_connect(nullptr, nullptr); });
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        std::fprintf(stderr, "aax-host: error: cannot connect to the X display \"%s\"\n", display);
+        const std::string reason = asOneLine(said);
+        std::fprintf(stderr, "aax-host: error: cannot connect to the X display \"%s\"%s%s\n", display,
+                     reason.empty() ? "" : ": ", reason.c_str());
         return 1;
     }
+    std::fputs(said.c_str(), stderr);
     auto line = [out](const char* format, auto... values) {
         std::fprintf(out, format, values...);
         std::fflush(out);
@@ -218,10 +223,8 @@ int runEditorHost(const Bundle& bundle, const EditorHostOptions& options, std::F
             return 1;
         }
         if (!options.loadChunk.empty()) {
-            std::ifstream file(options.loadChunk, std::ios::binary);
-            const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
-                                            std::istreambuf_iterator<char>());
-            if (const AAX_Result result = instance.setChunk(AAX_FourCC("All "), data); result != AAX_SUCCESS)
+            if (const AAX_Result result = instance.setChunk(AAX_FourCC("All "), options.chunk);
+                result != AAX_SUCCESS)
                 std::fprintf(stderr, "aax-host: the chunk of %s was refused: %d\n", options.loadChunk.c_str(),
                              result);
         }

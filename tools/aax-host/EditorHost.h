@@ -15,8 +15,10 @@
 
 #include "AAXTestHost.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace aaxhost {
 
@@ -24,8 +26,9 @@ struct EditorHostOptions
 {
     Component component = Component::Stereo;
     float sampleRate = 44100.0f;
-    int zoomPercent = 0; // 0: the instance's own
-    std::string loadChunk;
+    int zoomPercent = 0;        // 0: the instance's own
+    std::string loadChunk;      // the name of a chunk file (empty: none) ...
+    std::vector<uint8_t> chunk; // ... and its 'All ' chunk data, restored first
     std::vector<std::pair<std::string, double>> params;
 };
 

@@ -6,37 +6,54 @@
 #include "CommandLine.h"
 #include "EditorHost.h"
 #include "Interruption.h"
+#include "ParameterSettings.h"
 #include "ZUBWin32.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace aaxhost;
 
 namespace {
+// The largest 'All ' chunk the plug-in takes: its size field is an int32, and the plug-in refuses
+// a negative one.
+constexpr long long kLargestChunkBytes = INT32_MAX;
+
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: aax-host BUNDLE [--describe-only] [--component mono|stereo|mono-to-stereo]\n"
-                 "                [--frames N] [--sample-rate HZ] [--param \"ID=VALUE\"]...\n"
-                 "                [--load-chunk FILE] [--save-chunk FILE]\n"
-                 "       aax-host BUNDLE --editor [--zoom PERCENT] [--component ...] [--param ...]\n"
-                 "                [--load-chunk FILE]\n"
-                 "Prints the description, then for each component (or the one named) renders an\n"
-                 "impulse, runs the direct-data timer after every block, reports the outputs, meters\n"
-                 "and chunks, and restores the 'All ' chunk into a second instance.\n"
-                 "--editor shows one instance's editor (stereo unless --component says otherwise) in\n"
-                 "a window of the host's own until the window is closed, printing a line for each\n"
-                 "request the editor makes: open WINDOW WIDTH HEIGHT, size WIDTH HEIGHT,\n"
-                 "touch \"ID\", set \"ID\" VALUE, release \"ID\", mouse-down \"ID\" MODIFIERS, and\n"
-                 "close window|signal|gone at the end. --zoom (70 to 400) restores the instance at\n"
-                 "that zoom first, as a session saved at it would. It needs an X display.\n");
+    std::printf("usage: aax-host BUNDLE [--describe-only] [--component mono|stereo|mono-to-stereo]\n"
+                "                [--frames N] [--sample-rate HZ] [--param \"ID=VALUE\"]...\n"
+                "                [--load-chunk FILE] [--save-chunk FILE]\n"
+                "       aax-host BUNDLE --editor [--zoom PERCENT] [--component ...] [--param ...]\n"
+                "                [--load-chunk FILE]\n"
+                "       aax-host [BUNDLE] --help\n"
+                "Prints the description, then for each component (or the one named) renders an\n"
+                "impulse, runs the direct-data timer after every block, reports the outputs, meters\n"
+                "and chunks, and restores the 'All ' chunk into a second instance.\n"
+                "--param sets the parameter ID (one of the plug-in's own IDs, e.g. \"1: Mix\"; with\n"
+                "BUNDLE, --help lists them) to the normalized VALUE as the host's user does: touch, set,\n"
+                "release. --load-chunk restores the 'All ' chunk's data from FILE (a regular file of at\n"
+                "most 2147483647 bytes) first; --save-chunk writes the 'All ' chunk's data into FILE.\n"
+                "--editor shows one instance's editor (stereo unless --component says otherwise) in\n"
+                "a window of the host's own until the window is closed, printing a line for each\n"
+                "request the editor makes: open WINDOW WIDTH HEIGHT, size WIDTH HEIGHT,\n"
+                "touch \"ID\", set \"ID\" VALUE, release \"ID\", mouse-down \"ID\" MODIFIERS, and\n"
+                "close window|signal|gone at the end. --zoom (70 to 400) restores the instance at\n"
+                "that zoom first, as a session saved at it would. It needs an X display.\n"
+                "Exit status: 0 on success, 1 when the bundle, a chunk file, a chunk the plug-in\n"
+                "refuses, a component or the display fails, 2 for a bad command line (one line on\n"
+                "standard error for each failure).\n");
 }
 
 void printProperties(const std::vector<Property>& properties)
@@ -94,6 +111,7 @@ void printDescription(const Description& d)
 struct Options
 {
     std::string bundle;
+    bool help = false;
     bool describeOnly = false;
     int32_t component = -1;
     int32_t frames = 44100;
@@ -105,59 +123,155 @@ struct Options
     int zoomPercent = 0;
 };
 
-bool parse(int argc, char** argv, Options& o)
+// False, with a one-line reason in error, for a bad command line.
+bool parse(int argc, char** argv, Options& o, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (arg == "--describe-only")
+        const char* v = nullptr;
+        auto takeValue = [&]() {
+            if (i + 1 < argc)
+                v = argv[++i];
+            else
+                error = "option " + arg + " needs a value";
+            return v != nullptr;
+        };
+        double number = 0;
+        if (arg == "-h" || arg == "--help")
+            o.help = true;
+        else if (arg == "--describe-only")
             o.describeOnly = true;
         else if (arg == "--editor")
             o.editor = true;
         else if (arg == "--zoom") {
-            const char* v = next();
-            double percent = 0;
-            if (!v || !parseWholeNumber(v, 70, 400, percent))
+            if (!takeValue())
                 return false;
-            o.zoomPercent = int(percent);
+            if (!parseWholeNumber(v, 70, 400, number)) {
+                error = std::string("zoom must be a whole percentage from 70 to 400, got '") + v + "'";
+                return false;
+            }
+            o.zoomPercent = int(number);
         } else if (arg == "--component") {
-            const char* v = next();
-            if (!v)
+            if (!takeValue())
                 return false;
             const std::string name = v;
             o.component = name == "mono" ? 0 : name == "stereo" ? 1 : name == "mono-to-stereo" ? 2 : -2;
-            if (o.component == -2)
+            if (o.component == -2) {
+                error = "component must be mono, stereo or mono-to-stereo, got '" + name + "'";
                 return false;
-        } else if (arg == "--frames" || arg == "--sample-rate") {
-            const char* v = next();
-            if (!v)
+            }
+        } else if (arg == "--frames") {
+            if (!takeValue())
                 return false;
-            if (arg == "--frames")
-                o.frames = std::max(1, std::atoi(v));
-            else
-                o.sampleRate = float(std::atof(v));
+            if (!parseWholeNumber(v, 1, INT32_MAX, number)) {
+                error = std::string("frames must be a whole number from 1 to 2147483647, got '") + v + "'";
+                return false;
+            }
+            o.frames = int32_t(number);
+        } else if (arg == "--sample-rate") {
+            if (!takeValue())
+                return false;
+            if (!parseNumber(v, number) || number <= 0 || number > 1e7) {
+                error = std::string("sample rate must be a number of hertz above 0, got '") + v + "'";
+                return false;
+            }
+            o.sampleRate = float(number);
         } else if (arg == "--param") {
-            const char* v = next();
-            const char* eq = v ? std::strrchr(v, '=') : nullptr;
-            if (!eq)
+            if (!takeValue())
                 return false;
-            o.params.emplace_back(std::string(v, eq), std::atof(eq + 1));
+            const char* eq = std::strrchr(v, '=');
+            if (!eq || !parseNumber(eq + 1, number)) {
+                error = std::string("--param expects \"ID=VALUE\" with a number as VALUE, got '") + v + "'";
+                return false;
+            }
+            o.params.emplace_back(std::string(v, eq), number);
         } else if (arg == "--load-chunk" || arg == "--save-chunk") {
-            const char* v = next();
-            if (!v)
+            if (!takeValue())
                 return false;
+            if (!*v) {
+                error = "option " + arg + " needs a file name";
+                return false;
+            }
             (arg == "--load-chunk" ? o.loadChunk : o.saveChunk) = v;
-        } else if (o.bundle.empty() && arg[0] != '-')
+        } else if (o.bundle.empty() && !arg.empty() && arg[0] != '-')
             o.bundle = arg;
-        else
+        else {
+            error = (arg.size() > 1 && arg[0] == '-' ? "unknown option " : "unexpected argument ") + arg;
             return false;
+        }
     }
+    if (o.help)
+        return true;
     // The editor shows one instance; the zoom is the editor's.
-    if (o.editor && (o.describeOnly || !o.saveChunk.empty()))
+    if (o.editor && (o.describeOnly || !o.saveChunk.empty())) {
+        error = "--editor takes no --describe-only or --save-chunk";
         return false;
-    if (o.zoomPercent != 0 && !o.editor)
+    }
+    if (o.zoomPercent != 0 && !o.editor) {
+        error = "--zoom needs --editor";
         return false;
-    return !o.bundle.empty();
+    }
+    if (o.bundle.empty()) {
+        error = "no BUNDLE given";
+        return false;
+    }
+    return true;
+}
+
+// The whole of a chunk file: a regular file no larger than the largest chunk. It is opened without
+// waiting, so that a FIFO is refused at once instead of waiting for a writer, and checked before
+// anything is read, so that a device that never ends is refused too. False with a one-line reason.
+bool readChunkFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat info
+    {
+    };
+    bool ok = false;
+    if (fstat(fd, &info) != 0)
+        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    else if (!S_ISREG(info.st_mode))
+        error = path + " is not a regular file";
+    else if (info.st_size > kLargestChunkBytes)
+        error = path + " is larger than the largest chunk, 2147483647 bytes";
+    else {
+        // Read to the end, never beyond the limit, whatever the file does meanwhile: one byte more
+        // than the limit shows a file that grew beyond it.
+        const size_t room = size_t(kLargestChunkBytes) + 1;
+        data.assign(size_t(info.st_size), 0);
+        size_t got = 0;
+        while (!ok && error.empty()) {
+            if (got == data.size())
+                data.resize(std::min(got + 65536, room));
+            if (got == room) {
+                error = path + " is larger than the largest chunk, 2147483647 bytes";
+                break;
+            }
+            const ssize_t n = read(fd, data.data() + got, data.size() - got);
+            if (n > 0)
+                got += size_t(n);
+            else if (n == 0)
+                ok = true;
+            else if (errno != EINTR)
+                error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+        }
+        data.resize(ok ? got : 0);
+    }
+    close(fd);
+    return ok;
+}
+
+// The plug-in's parameter IDs as one line: "A", "B", ...
+std::string quotedList(const std::vector<std::string>& ids)
+{
+    std::string text;
+    for (const std::string& id : ids)
+        text += (text.empty() ? "\"" : ", \"") + id + "\"";
+    return text;
 }
 
 std::string hexBytes(const std::vector<uint8_t>& data, size_t count)
@@ -171,7 +285,8 @@ std::string hexBytes(const std::vector<uint8_t>& data, size_t count)
     return text;
 }
 
-int runComponent(const Bundle& bundle, int32_t index, const Options& o)
+// chunk: the 'All ' chunk's data to restore first, or null.
+int runComponent(const Bundle& bundle, int32_t index, const Options& o, const std::vector<uint8_t>* chunk)
 {
     static const char* names[] = {"mono", "stereo", "mono-to-stereo"};
     InstanceOptions options;
@@ -182,12 +297,15 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
         std::printf("  cannot create an instance\n");
         return 1;
     }
-    if (!o.loadChunk.empty()) {
-        std::ifstream file(o.loadChunk, std::ios::binary);
-        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(file)),
-                                        std::istreambuf_iterator<char>());
-        std::printf("  load 'All ' (%zu bytes): %d\n", data.size(),
-                    instance.setChunk(AAX_FourCC("All "), data));
+    int failed = 0;
+    if (chunk) {
+        const AAX_Result loaded = instance.setChunk(AAX_FourCC("All "), *chunk);
+        std::printf("  load 'All ' (%zu bytes): %d\n", chunk->size(), loaded);
+        if (loaded != AAX_SUCCESS) {
+            std::fprintf(stderr, "aax-host: the plug-in refused the chunk of %s: %d\n", o.loadChunk.c_str(),
+                         loaded);
+            failed = 1;
+        }
     }
     for (const auto& [id, value] : o.params)
         std::printf("  set \"%s\" = %g: %d\n", id.c_str(), value, instance.userEdit(id.c_str(), value));
@@ -235,7 +353,6 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
     const auto product = Instance::chunkData(instance.getChunk(AAX_FourCC("All "), &result));
     std::printf("  chunk 'All ': %d, %zu data bytes: %s...\n", result, product.size(),
                 hexBytes(product, 8).c_str());
-    int failed = 0;
     if (!o.saveChunk.empty() && index == std::max(o.component, 0)) {
         // The one durable writer: a failed save leaves the old file whole (or none) and is reported.
         if (const int error =
@@ -258,15 +375,48 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o)
 int main(int argc, char** argv)
 {
     Options o;
-    if (!parse(argc, argv, o)) {
-        usage();
+    std::string error;
+    if (!parse(argc, argv, o, error)) {
+        std::fprintf(stderr, "aax-host: %s (see --help)\n", error.c_str());
         return 2;
     }
-    std::string error;
+    if (o.help) {
+        usage();
+        if (o.bundle.empty())
+            return 0;
+    }
+    // The file first: nothing runs for a chunk that cannot be had.
+    std::vector<uint8_t> chunk;
+    if (!o.help && !o.loadChunk.empty() && !readChunkFile(o.loadChunk, chunk, error)) {
+        std::fprintf(stderr, "aax-host: %s\n", error.c_str());
+        return 1;
+    }
     auto bundle = Bundle::load(o.bundle, &error);
     if (!bundle) {
         std::fprintf(stderr, "aax-host: %s\n", error.c_str());
         return 1;
+    }
+    if (o.help && bundle->description().result != AAX_SUCCESS) {
+        std::fprintf(stderr, "aax-host: the registration failed: %d\n", bundle->description().result);
+        return 1;
+    }
+    // A parameter the plug-in does not have would change nothing: a bad command line.
+    if ((o.help || !o.params.empty()) && bundle->description().result == AAX_SUCCESS) {
+        InstanceOptions options;
+        options.createGUI = false;
+        const std::vector<std::string> ids =
+            Instance(*bundle, o.component >= 0 ? Component(o.component) : Component::Stereo, options)
+                .parameterIDs();
+        if (o.help) {
+            std::printf("Parameter IDs of %s: %s\n", o.bundle.c_str(), quotedList(ids).c_str());
+            return 0;
+        }
+        for (const auto& [id, value] : o.params)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
+                std::fprintf(stderr, "aax-host: unknown parameter ID \"%s\" (the plug-in's IDs: %s)\n",
+                             id.c_str(), quotedList(ids).c_str());
+                return 2;
+            }
     }
     if (o.editor) {
         EditorHostOptions editor;
@@ -274,6 +424,7 @@ int main(int argc, char** argv)
         editor.sampleRate = o.sampleRate;
         editor.zoomPercent = o.zoomPercent;
         editor.loadChunk = o.loadChunk;
+        editor.chunk = std::move(chunk);
         editor.params = o.params;
         if (bundle->description().result != AAX_SUCCESS) {
             std::fprintf(stderr, "aax-host: the registration failed: %d\n", bundle->description().result);
@@ -291,6 +442,6 @@ int main(int argc, char** argv)
     int failures = 0;
     for (int32_t index = 0; index < 3; ++index)
         if (o.component < 0 || o.component == index)
-            failures += runComponent(*bundle, index, o);
+            failures += runComponent(*bundle, index, o, o.loadChunk.empty() ? nullptr : &chunk);
     return failures == 0 ? 0 : 1;
 }

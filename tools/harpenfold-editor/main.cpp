@@ -19,6 +19,8 @@
 #include "Interruption.h"
 #include "PictureFile.h"
 #include "ProgramWindow.h"
+#include "StandardErrorCapture.h"
+#include "ZUBSettings.h"
 
 #include "vstgui/CFrame.h"
 #include "vstgui/DisplayConnection.h"
@@ -217,6 +219,9 @@ int renderPng(const EditorOptions& options)
     // Not the window's quiet end: a picture cut short is a failure.
     endWhenInterrupted("harpenfold-editor");
     VSTGUI::Headless::setForced(true);
+    // A picture reads the user's settings (the zoom last chosen) but leaves the home as it was:
+    // no settings written, no preset folder made.
+    setUserDataReadOnly(true);
     // Edits (none without input) go nowhere: standard output stays empty.
     std::FILE* discard = std::fopen("/dev/null", "w");
     if (!discard) {
@@ -282,12 +287,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "harpenfold-editor: error: the connection to the X display broke\n");
         closeFor(CloseReason::Broken);
     };
-    if (!holdDisplay(display, loop, broken, error)) {
+    // libxcb writes a server's refusal straight to standard error: it goes into our one line.
+    bool held = false;
+    const std::string said = captureStandardError([&] { held = holdDisplay(display, loop, broken, error); });
+    if (!held) {
+        const std::string reason = asOneLine(said);
         std::fprintf(
-            stderr, "harpenfold-editor: error: %s (it needs an X display; xvfb-run -a gives a virtual one)\n",
-            error.c_str());
+            stderr,
+            "harpenfold-editor: error: %s%s%s (it needs an X display; xvfb-run -a gives a virtual one)\n",
+            error.c_str(), reason.empty() ? "" : ": ", reason.c_str());
         return kExitNoWindow;
     }
+    std::fputs(said.c_str(), stderr);
     // A reader of our lines that went away must not end us in the middle of closing the window.
     std::signal(SIGPIPE, SIG_IGN);
 

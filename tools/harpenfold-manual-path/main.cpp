@@ -5,6 +5,7 @@
 //   harpenfold-manual-path            prints the path that is set
 //   harpenfold-manual-path FILE       sets it to FILE (an existing file; kept as its full path)
 //   harpenfold-manual-path --clear    sets none
+//   harpenfold-manual-path --help     says so
 //
 // Exit status 0 on success, 1 when the file or the settings store cannot be used, 2 for a bad
 // command line.
@@ -23,10 +24,23 @@ namespace {
 
 constexpr size_t kMaxUnits = 1024; // what the plug-ins read
 
+constexpr char kUsage[] = "usage: harpenfold-manual-path [FILE | --clear | --help]\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: harpenfold-manual-path [FILE | --clear]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+int help()
+{
+    std::fputs(kUsage, stdout);
+    std::fputs("Shows (without an argument) or sets the user manual that the ZUB Harpenfold plug-ins'\n"
+               "configuration menu opens: FILE, an existing file, is kept as its full path; --clear\n"
+               "sets none. Exit status 0 on success, 1 when the file or the settings store cannot be\n"
+               "used, 2 for a bad command line.\n",
+               stdout);
+    return 0;
 }
 
 int show()
@@ -85,6 +99,8 @@ int main(int argc, char** argv)
         return usage();
     if (std::strcmp(argv[1], "--clear") == 0)
         return store("");
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+        return help();
     if (argv[1][0] == '-')
         return usage();
     char full[PATH_MAX];

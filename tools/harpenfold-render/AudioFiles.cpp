@@ -1,14 +1,11 @@
 #include "AudioFiles.h"
 
-#include "ZUBWin32.h"
-
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,56 +46,190 @@ bool formatForPath(const std::string& path, const std::string& type, int& format
     return true;
 }
 
+// Bytes one sample takes in a WAV's data chunk, for the encodings that give every sample the
+// same width; 0 for the others.
+int bytesPerSample(int encoding)
+{
+    switch (encoding) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// Frames per decoded stretch: about the 8192 stereo frames of earlier versions, fewer for files
+// of many channels so that the stretch stays small.
+constexpr int64_t kStretchSamples = 16384;
+// Frames the writer gathers before it hands them to libsndfile.
+constexpr size_t kWriteFrames = 8192;
+
 } // namespace
 
-bool readAudioFile(const std::string& path, AudioData& audio, std::string& error)
+int64_t MemorySource::read(double* left, double* right, int64_t frames, std::string&)
+{
+    const int64_t count = std::clamp<int64_t>(audio.frames() - position, 0, frames);
+    std::copy_n(audio.left.begin() + position, count, left);
+    if (!audio.isMono())
+        std::copy_n(audio.right.begin() + position, count, right);
+    position += count;
+    return count;
+}
+
+AudioFileReader::~AudioFileReader()
+{
+    if (file != nullptr)
+        sf_close(file);
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+bool AudioFileReader::open(const std::string& inputPath, std::string& error)
+{
+    path = inputPath;
+    auto fail = [&](const std::string& reason) {
+        error = "cannot read input '" + path + "': " + reason;
+        return false;
+    };
+    // Asked before opening: opening a FIFO for reading would wait for a writer.
+    struct stat status
+    {
+    };
+    if (stat(path.c_str(), &status) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        return fail("not a file");
+    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(std::strerror(errno));
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fail("not a file");
+
+    SF_INFO info{};
+    // The descriptor stays ours: where libsndfile stands in it tells a file cut short from a
+    // damaged one.
+    file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
+    if (file == nullptr)
+        return fail(oneLine(sf_strerror(nullptr)));
+    if (info.channels < 1 || !(info.samplerate > 0))
+        return fail("no audio channels");
+    rate = double(info.samplerate);
+    channels = info.channels;
+    announced = announcedByHeader(info);
+    interleaved.resize(size_t(std::max<int64_t>(1, kStretchSamples / channels)) * size_t(channels));
+    return true;
+}
+
+int64_t AudioFileReader::announcedByHeader(const SF_INFO& info)
+{
+    int64_t frames = info.frames == SF_COUNT_MAX ? -1 : int64_t(info.frames);
+    // libsndfile shortens a WAV's or an AIFF's frame count to what the file holds; what the
+    // header itself announces is in its chunks.
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) {
+        const int width = bytesPerSample(info.format & SF_FORMAT_SUBMASK);
+        SF_CHUNK_INFO chunk{};
+        std::memcpy(chunk.id, "data", 4);
+        chunk.id_size = 4;
+        SF_CHUNK_ITERATOR* found = sf_get_chunk_iterator(file, &chunk);
+        if (width > 0 && found != nullptr && sf_get_chunk_size(found, &chunk) == SF_ERR_NO_ERROR)
+            frames = std::max(frames, int64_t(chunk.datalen) / (int64_t(width) * channels));
+    } else if (major == SF_FORMAT_AIFF) {
+        // The COMM chunk counts the frames: two bytes of channel count, then four of frames.
+        SF_CHUNK_INFO chunk{};
+        std::memcpy(chunk.id, "COMM", 4);
+        chunk.id_size = 4;
+        SF_CHUNK_ITERATOR* found = sf_get_chunk_iterator(file, &chunk);
+        unsigned char bytes[64] = {};
+        if (found != nullptr && sf_get_chunk_size(found, &chunk) == SF_ERR_NO_ERROR && chunk.datalen >= 6 &&
+            chunk.datalen <= sizeof bytes) {
+            chunk.data = bytes;
+            if (sf_get_chunk_data(found, &chunk) == SF_ERR_NO_ERROR) {
+                const int64_t counted = int64_t(bytes[2]) << 24 | int64_t(bytes[3]) << 16 |
+                                        int64_t(bytes[4]) << 8 | int64_t(bytes[5]);
+                frames = std::max(frames, counted);
+            }
+        }
+    }
+    return frames;
+}
+
+bool AudioFileReader::atEndOfFile() const
 {
     struct stat status
     {
     };
-    if (stat(path.c_str(), &status) != 0) {
-        error = "cannot read input '" + path + "': " + std::strerror(errno);
+    const off_t position = lseek(descriptor, 0, SEEK_CUR);
+    return position >= 0 && fstat(descriptor, &status) == 0 && position >= status.st_size;
+}
+
+bool AudioFileReader::refill(std::string& error)
+{
+    bufferPosition = 0;
+    bufferedFrames = 0;
+    const auto wanted = sf_count_t(interleaved.size() / size_t(channels));
+    const sf_count_t got = std::max<sf_count_t>(0, sf_readf_double(file, interleaved.data(), wanted));
+    // Asked at once: the next read clears it.
+    const int status = sf_error(file);
+    if (status != SF_ERR_NO_ERROR && !(got < wanted && atEndOfFile())) {
+        // A decoder that complains with bytes still to come met damage (when it runs out of
+        // bytes inside the last frame, the file was cut short: that is not an error).
+        std::string reason = oneLine(sf_error_number(status));
+        if (reason.rfind("Error : ", 0) == 0)
+            reason.erase(0, 8);
+        const std::string of = announced >= 0 ? " of " + std::to_string(announced) : std::string();
+        error = "cannot read input '" + path + "': decoding failed at frame " +
+                std::to_string(decodedFrames + got) + of + ": " + reason;
         return false;
     }
-    if (!S_ISREG(status.st_mode)) {
-        error = "cannot read input '" + path + "': not a file";
-        return false;
-    }
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
-        error = "cannot read input '" + path + "': " + oneLine(sf_strerror(nullptr));
-        return false;
-    }
-    if (info.channels < 1 || !(info.samplerate > 0)) {
-        sf_close(file);
-        error = "cannot read input '" + path + "': no audio channels";
-        return false;
-    }
-    audio = AudioData{};
-    audio.sampleRate = double(info.samplerate);
-    const bool stereo = info.channels >= 2;
-    // Read in pieces, so a header that claims more frames than the file holds costs nothing.
-    constexpr sf_count_t kChunkFrames = 8192;
-    std::vector<double> chunk(size_t(kChunkFrames) * size_t(info.channels));
-    for (;;) {
-        const sf_count_t got = sf_readf_double(file, chunk.data(), kChunkFrames);
-        if (got <= 0)
-            break;
-        for (sf_count_t n = 0; n < got; ++n) {
-            const double* frame = chunk.data() + size_t(n) * size_t(info.channels);
-            audio.left.push_back(frame[0]);
-            if (stereo)
-                audio.right.push_back(frame[1]);
-        }
-    }
-    const int status_code = sf_error(file);
-    sf_close(file);
-    if (status_code != SF_ERR_NO_ERROR) {
-        error = "cannot read input '" + path + "': " + oneLine(sf_error_number(status_code));
-        return false;
-    }
+    bufferedFrames = got;
+    decodedFrames += got;
+    ended = got < wanted;
     return true;
+}
+
+int64_t AudioFileReader::read(double* left, double* right, int64_t frames, std::string& error)
+{
+    int64_t filled = 0;
+    while (filled < frames) {
+        if (bufferPosition == bufferedFrames) {
+            if (ended)
+                break;
+            if (!refill(error))
+                return -1;
+            continue;
+        }
+        const int64_t count = std::min(frames - filled, bufferedFrames - bufferPosition);
+        const double* frame = interleaved.data() + size_t(bufferPosition) * size_t(channels);
+        for (int64_t n = 0; n < count; ++n, frame += channels) {
+            left[filled + n] = frame[0];
+            if (channels > 1)
+                right[filled + n] = frame[1];
+        }
+        filled += count;
+        bufferPosition += count;
+    }
+    return filled;
+}
+
+std::string AudioFileReader::shortfall() const
+{
+    if (!ended || announced < 0 || decodedFrames >= announced)
+        return {};
+    return "'" + path + "' ends early: it holds " + std::to_string(decodedFrames) + " of the " +
+           std::to_string(announced) + " frames its header announces; rendered those";
 }
 
 bool checkOutputType(const std::string& path, std::string& error, const std::string& type)
@@ -126,55 +257,84 @@ bool namesStandardOutput(const std::string& path)
            stat(path.c_str(), &named) == 0 && output.st_dev == named.st_dev && output.st_ino == named.st_ino;
 }
 
-bool writeStereoFile(const std::string& path, double sampleRate, const std::vector<double>& left,
-                     const std::vector<double>& right, std::string& error, const std::string& type)
+bool outputClips(const std::string& path, const std::string& type)
 {
+    int format = 0;
+    return formatForPath(path, type, format) && (format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
+}
+
+StereoFileWriter::~StereoFileWriter()
+{
+    // Unfinished: the replacement (a member) drops its temporary file after this.
+    if (file != nullptr)
+        sf_close(file);
+}
+
+bool StereoFileWriter::fail(const std::string& reason, std::string& error)
+{
+    error = "cannot write '" + path + "': " + reason;
+    return false;
+}
+
+bool StereoFileWriter::begin(const std::string& outputPath, double sampleRate, std::string& error,
+                             const std::string& type)
+{
+    path = outputPath;
     int format = 0;
     if (!formatForPath(path, type, format))
         return checkOutputType(path, error, type);
-
-    auto fail = [&](const std::string& reason) {
-        error = "cannot write '" + path + "': " + reason;
-        return false;
-    };
     // The one durable writer: the file is replaced only once the new one is whole on the disk; a
     // device or a pipe is written into.
-    zubwin32::FileReplacement output;
     if (const int failed = output.begin(path.c_str(), 0666, zubwin32::SpecialFiles::writeInto))
-        return fail(std::strerror(failed));
+        return fail(std::strerror(failed), error);
     // WAV and AIFF go back to their header at the end; FLAC leaves its length open instead.
     if (!output.seekable() && (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC)
-        return fail("WAV and AIFF cannot be written into a pipe (FLAC can)");
+        return fail("WAV and AIFF cannot be written into a pipe (FLAC can)", error);
 
     SF_INFO info{};
     info.samplerate = int(sampleRate + 0.5);
     info.channels = 2;
     info.format = format;
     // The descriptor stays the replacement's, whether libsndfile takes it or not.
-    SNDFILE* file = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    file = sf_open_fd(output.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
-        return fail(oneLine(sf_strerror(nullptr)));
+        return fail(oneLine(sf_strerror(nullptr)), error);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    interleaved.resize(kWriteFrames * 2);
+    bufferedFrames = 0;
+    return true;
+}
 
-    constexpr size_t kChunkFrames = 8192;
-    std::vector<double> interleaved(kChunkFrames * 2);
-    bool written = true;
-    for (size_t at = 0; at < left.size() && written; at += kChunkFrames) {
-        const size_t count = std::min(kChunkFrames, left.size() - at);
-        for (size_t n = 0; n < count; ++n) {
-            interleaved[2 * n] = left[at + n];
-            interleaved[2 * n + 1] = right[at + n];
-        }
-        written = sf_writef_double(file, interleaved.data(), sf_count_t(count)) == sf_count_t(count);
+bool StereoFileWriter::flush(std::string& error)
+{
+    const auto count = sf_count_t(bufferedFrames);
+    bufferedFrames = 0;
+    if (count == 0 || sf_writef_double(file, interleaved.data(), count) == count)
+        return true;
+    return fail(oneLine(sf_strerror(file)), error);
+}
+
+bool StereoFileWriter::write(const double* left, const double* right, int64_t frames, std::string& error)
+{
+    for (int64_t n = 0; n < frames; ++n) {
+        interleaved[2 * bufferedFrames] = left[n];
+        interleaved[2 * bufferedFrames + 1] = right[n];
+        if (++bufferedFrames == kWriteFrames && !flush(error))
+            return false;
     }
-    const std::string writeError = written ? std::string() : oneLine(sf_strerror(file));
+    return true;
+}
+
+bool StereoFileWriter::finish(std::string& error)
+{
+    if (!flush(error))
+        return false;
     // Closing writes the header's final sizes; its failure spoils the file as much as a write's.
     const int closed = sf_close(file);
-    if (!written)
-        return fail(writeError);
+    file = nullptr;
     if (closed != 0)
-        return fail(oneLine(sf_error_number(closed)));
+        return fail(oneLine(sf_error_number(closed)), error);
     if (const int failed = output.commit())
-        return fail(std::strerror(failed));
+        return fail(std::strerror(failed), error);
     return true;
 }

@@ -16,10 +16,12 @@
 
 namespace {
 
+constexpr char kUsage[] = "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] "
+                          "[--preview <folder>]\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: zub_panel_art <output folder> [--fonts <folder of the Liberation 2 fonts>] "
-                         "[--preview <folder>]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -31,6 +33,10 @@ int main(int argc, char** argv)
     std::string fonts = panelart::kDefaultFontFolder;
     std::string preview;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--fonts") == 0 && i + 1 < argc)
             fonts = argv[++i];
         else if (std::strcmp(argv[i], "--preview") == 0 && i + 1 < argc)

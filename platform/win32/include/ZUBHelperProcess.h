@@ -11,6 +11,9 @@
 //   ends, whether or not an editor is open; it keeps the exit status of a helper whose owner still
 //   wants it until the owner collects it (finished). It reaps its own children only: it installs
 //   no SIGCHLD handler and never waits for "any child", since the host owns its other children;
+// - a helper is signalled and reaped only through its pidfd: a host may reap it behind our back,
+//   and its number may then be another process's. One the host reaped is over (its status
+//   unknown). Only a kernel without pidfds has its helpers signalled and reaped by number;
 // - when the library unloads (or the process exits), the watcher ends the helpers still running
 //   (SIGKILL), reaps them, and stops. One that has not vanished a second later is left behind;
 //   exit statuses kept for owners hold nothing up;

@@ -215,8 +215,8 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR 
                         LPCWSTR lpDirectory, INT nShowCmd);
 // Shows a message and answers IDOK at once, never waiting for the user. Here: the message sink
 // when one is set (ZUBWin32Hooks.h); otherwise `zenity --error` (MB_ICONERROR), `--warning`
-// (MB_ICONWARNING) or `--info` with the caption as title; without a display or without zenity,
-// "[caption] text" on stderr.
+// (MB_ICONWARNING) or `--info`, titled with the product's name, the caption (when there is one)
+// heading the text; without a display or without zenity, "[caption] text" on stderr.
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType);
 // Diagnostic text for a debugger: goes to the debug sink. Without one it is dropped, as on Windows
 // where only an attached debugger sees it, unless the environment variable ZUB_DEBUG_OUTPUT is set
@@ -231,6 +231,10 @@ namespace zubwin32 {
 // watcher thread has reaped it; nothing here waits). ShellExecuteW and MessageBoxW do it on every
 // call; the editor's idle tick does it, so a late failure shows within a tick. GUI thread.
 void collectFinishedHelpers();
+// Shows the message box of an opening of `target` that failed with ShellExecuteW's `result` (32
+// or less): "Could not open", the target and why. What collectFinishedHelpers shows for a late
+// failure; callers show it for one ShellExecuteW answered at once. GUI thread.
+void showOpeningFailure(const char* target, intptr_t result);
 } // namespace zubwin32
 
 // --- C runtime ------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 
 // Test hooks of the Win32 stand-in: the clock, the shell, the message box, the debugger output
-// and the keyboard can be replaced, and steps of the file writer made to fail. A null function
+// and the keyboard can be replaced, steps of the file writer made to fail, and the helper-process
+// watcher held. A null function
 // restores the default. Texts are handed over as UTF-8.
 // Set them before the code under test runs (GUI thread); they are plain process-wide pointers.
 
@@ -28,6 +29,10 @@ void setKeyStateSource(KeyStateSource source, void* context);
 // or reaped with an exit status nobody has collected yet (an opener's, until
 // collectFinishedHelpers).
 size_t runningHelperCount();
+// Called on the helper-process watcher thread each time it wakes, before it looks at its helpers,
+// with no lock held: a test can hold the watcher there, as a busy machine may. Null: none.
+using HelperWatcherHook = void (*)();
+void setHelperWatcherHook(HelperWatcherHook hook);
 
 // Steps of writeFileReplacing (and of FileReplacement: create in begin, the others but write in
 // commit) that a test can make fail. The hook is asked before every step, so it also counts them.

@@ -120,6 +120,7 @@ public:
 
     // --- IPlatformFrameCallback (the backend's side; window pixels) ---
     void platformDrawRect(CDrawContext* context, const CRect& rect) override;
+    CColor platformBackgroundColor() const override { return getBackgroundColor(); }
     CMouseEventResult platformOnMouseDown(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseUp(const CPoint& where, const CButtonState& buttons) override;
     CMouseEventResult platformOnMouseMoved(const CPoint& where, const CButtonState& buttons) override;

@@ -13,6 +13,7 @@
 // Threads: GUI thread only, like the whole toolkit.
 
 #include "vstgui/CButtonState.h"
+#include "vstgui/CColor.h"
 #include "vstgui/CCursorType.h"
 #include "vstgui/CGeometry.h"
 
@@ -41,6 +42,9 @@ public:
     virtual ~IPlatformFrameCallback() = default;
     // Draw the window area rect into context (identity transform, window pixels).
     virtual void platformDrawRect(CDrawContext* context, const CRect& rect) = 0;
+    // The colour behind everything the frame draws: what a window shows where a host made it
+    // larger than the frame.
+    virtual CColor platformBackgroundColor() const { return kBlackCColor; }
     virtual CMouseEventResult platformOnMouseDown(const CPoint& where, const CButtonState& buttons) = 0;
     virtual CMouseEventResult platformOnMouseUp(const CPoint& where, const CButtonState& buttons) = 0;
     virtual CMouseEventResult platformOnMouseMoved(const CPoint& where, const CButtonState& buttons) = 0;

@@ -544,10 +544,11 @@ void Display::dispatchQueued(bool readSocket)
                 window = e->window;
             break;
         }
+        case XCB_UNMAP_NOTIFY:
         case XCB_CONFIGURE_NOTIFY:
         case XCB_GRAVITY_NOTIFY:
         case XCB_REPARENT_NOTIFY: {
-            // The three put the window whose structure changed first (event).
+            // The four put the window whose structure changed first (event).
             const xcb_window_t changed = reinterpret_cast<xcb_configure_notify_event_t*>(event)->event;
             if (isTarget(changed))
                 window = changed;

@@ -43,7 +43,8 @@ class IEventTarget
 public:
     virtual ~IEventTarget() = default;
     virtual void handleEvent(const xcb_generic_event_t* event) = 0;
-    // A window it watches (watchAncestors) was configured, moved by gravity or reparented.
+    // A window it watches (watchAncestors) was unmapped, configured, moved by gravity or
+    // reparented.
     virtual void ancestorChanged(const xcb_generic_event_t* event) { (void)event; }
 };
 
@@ -113,10 +114,10 @@ public:
     void removeTarget(xcb_window_t window);
     void addServiced(IServiced* s);
     void removeServiced(IServiced* s);
-    // Tells target when one of windows (a window's ancestors, none of them ours) is configured,
-    // moved by gravity or reparented: X tells a window nothing when only an ancestor moves it on
-    // the screen. Replaces what target watched before; each window's structure events are
-    // selected while anyone watches it. unwatchAncestors: nothing any more.
+    // Tells target when one of windows (a window's ancestors, none of them ours) is unmapped,
+    // configured, moved by gravity or reparented: X tells a window nothing when only an ancestor
+    // hides it or moves it on the screen. Replaces what target watched before; each window's
+    // structure events are selected while anyone watches it. unwatchAncestors: nothing any more.
     void watchAncestors(IEventTarget* target, const std::vector<xcb_window_t>& windows);
     void unwatchAncestors(IEventTarget* target) { watchAncestors(target, {}); }
 

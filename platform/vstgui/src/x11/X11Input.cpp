@@ -250,10 +250,11 @@ void PointerTracker::released(uint8_t button, const CPoint& where, uint16_t stat
     current = state & ~buttonMask(button);
 }
 
-void PointerTracker::key(uint32_t keysym, bool down, const CPoint& where, uint16_t state, bool sameScreen,
+void PointerTracker::key(uint32_t keysym, bool down, const CPoint* where, uint16_t state,
                          const ModifierMasks& masks)
 {
-    place(where, sameScreen);
+    if (where)
+        place(*where, true);
     const uint16_t modifier = modifierOfKeysym(keysym, masks);
     current = down ? uint16_t(state | modifier) : uint16_t(state & ~modifier);
 }

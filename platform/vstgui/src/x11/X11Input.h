@@ -78,9 +78,10 @@ private:
 
 // The pointer over a window and the buttons and modifiers held, as the window's own events show
 // them: motion, crossings (also where a grab begins or ends), presses, releases, and keys while
-// the window has the keyboard. Each of these carries the pointer's position in the window and the
-// state before the event; a press or release adds or takes its own button, a modifier key its own
-// modifier. Reading it asks the server nothing.
+// the window has the keyboard. Each of these carries the state before the event; a press or
+// release adds or takes its own button, a modifier key its own modifier. The pointer events carry
+// the pointer's position in the window; a key only when the server made it for the window (a key
+// a host forwards carries a position of the host's making). Reading it asks the server nothing.
 class PointerTracker
 {
 public:
@@ -89,9 +90,10 @@ public:
     void moved(const CPoint& where, uint16_t state, bool sameScreen);
     void pressed(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen);
     void released(uint8_t button, const CPoint& where, uint16_t state, bool sameScreen);
-    // A key event; keysym is the key's unshifted keysym.
-    void key(uint32_t keysym, bool down, const CPoint& where, uint16_t state, bool sameScreen,
-             const ModifierMasks& masks);
+    // A key event; keysym is the key's unshifted keysym. where: the pointer's position in the
+    // window when the event shows one (the server's own event for the window, on its screen);
+    // null keeps the position as it was.
+    void key(uint32_t keysym, bool down, const CPoint* where, uint16_t state, const ModifierMasks& masks);
 
     // The last position on this window's screen; false until an event showed one, and while the
     // pointer is on another screen.

@@ -295,6 +295,7 @@ bool Window::setSize(const CRect& size)
     height = h;
     damage.setBounds(CRect(0, 0, w, h));
     damage.add(CRect(0, 0, w, h));
+    fillBeyondImageLater();
     if (!destroyed && display.isConnected()) {
         if (topLevel)
             setSizeHints(w, h);
@@ -440,8 +441,10 @@ void Window::flushDamage()
 {
     if (destroyed) {
         damage.clear();
+        exposedBeyond = CRect();
         return;
     }
+    fillBeyondImage();
     if (damage.empty() || !image)
         return;
     const std::vector<CRect> rects = damage.take();
@@ -453,6 +456,46 @@ void Window::flushDamage()
     }
     for (const CRect& r : rects)
         display.putImage(window, gc, *image, r);
+}
+
+void Window::fillBeyondImageLater()
+{
+    // The window is larger than the image: a host that takes our size requests itself answers
+    // with a size of its own (a GTK socket gives its plug-in window at least its own smallest
+    // size). A window that only shrinks to it exposes nothing, and what lies beyond the image
+    // there is the frame's last picture at its last size.
+    if (shownWidth > width || shownHeight > height)
+        exposedBeyond.unite(CRect(0, 0, shownWidth, shownHeight));
+}
+
+void Window::fillBeyondImage()
+{
+    if (exposedBeyond.isEmpty())
+        return;
+    const CRect area = exposedBeyond;
+    exposedBeyond = CRect();
+    if (!display.isConnected())
+        return;
+    // No background: the server would leave there whatever was on the screen before (the last
+    // zoom's picture, the host's windows). The frame's drawing, its hit areas and the image keep
+    // the frame's size; the rest of the window shows the frame's background colour.
+    std::vector<xcb_rectangle_t> rects;
+    const auto add = [&rects](CCoord left, CCoord top, CCoord right, CCoord bottom) {
+        if (right > left && bottom > top)
+            rects.push_back(
+                xcb_rectangle_t{int16_t(left), int16_t(top), uint16_t(right - left), uint16_t(bottom - top)});
+    };
+    add(std::max(area.left, CCoord(width)), area.top, area.right, area.bottom);
+    add(area.left, std::max(area.top, CCoord(height)), std::min(area.right, CCoord(width)), area.bottom);
+    if (rects.empty())
+        return;
+    // As the image shows a colour: premultiplied, in the pixel layout putImage sends.
+    const CColor c = frame->platformBackgroundColor();
+    const auto channel = [&c](uint8_t v) { return uint32_t((v * c.alpha + 127) / 255); };
+    const uint32_t pixel = channel(c.red) << 16 | channel(c.green) << 8 | channel(c.blue);
+    xcb_connection_t* connection = display.getConnection();
+    xcb_change_gc(connection, gc, XCB_GC_FOREGROUND, &pixel);
+    xcb_poly_fill_rectangle(connection, window, gc, uint32_t(rects.size()), rects.data());
 }
 
 void Window::trackPointer(const xcb_generic_event_t* event)
@@ -484,9 +527,15 @@ void Window::trackPointer(const xcb_generic_event_t* event)
     }
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
+        // Only the server's own key event for this window has the pointer's position in it. A
+        // host may forward the keys it received with a position of its own making (a GTK socket
+        // sends (0, 0) in every one, wherever the pointer is), and such an event reaches us
+        // whatever our event mask says: its position would move the pointer we believe in.
         auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        const bool ownPosition = !(event->response_type & 0x80) && e->event == window && e->same_screen;
+        const CPoint where(e->event_x, e->event_y);
         pointer.key(display.keysymFor(e->detail, 0), (event->response_type & 0x7f) == XCB_KEY_PRESS,
-                    CPoint(e->event_x, e->event_y), e->state, e->same_screen, display.getModifierMasks());
+                    ownPosition ? &where : nullptr, e->state, display.getModifierMasks());
         break;
     }
     default:
@@ -515,6 +564,7 @@ void Window::followPosition(const xcb_generic_event_t* event)
         // a resize of ours changes only once the server has done it (watchReleases).
         shownWidth = e->width;
         shownHeight = e->height;
+        fillBeyondImageLater();
         break;
     }
     case XCB_GRAVITY_NOTIFY: {
@@ -543,9 +593,20 @@ void Window::ancestorChanged(const xcb_generic_event_t* event)
 {
     if (destroyed)
         return;
-    // Any change of an ancestor may move us on the screen; only a pointer inside can be wrong.
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_UNMAP_NOTIFY) {
+        // Our window is no longer viewable, wherever the ancestor was (a host's top-level window
+        // withdrawn or minimised): the server has ended the grab of a press held here. The
+        // crossing that follows need not show it: the pointer may land in a window of the host's
+        // that is no ancestor of ours. A synthetic notice shows nothing the server did.
+        if (!(event->response_type & 0x80))
+            loseHeldPresses();
+        return;
+    }
+    // Any other change of an ancestor may move us on the screen; only a pointer inside can be
+    // wrong.
     pointerStale = pointerInside;
-    if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+    if (type == XCB_REPARENT_NOTIFY)
         watchAncestors();
 }
 
@@ -611,10 +672,10 @@ void Window::watchReleases(const xcb_generic_event_t* event)
         return;
     // While a press is held the window has the pointer (X's implicit grab) and its release comes
     // here, also from outside the window. It will not come once the grab is gone: the window or
-    // an ancestor was unmapped (the window sees its own unmap, or leaves the pointer to an
-    // ancestor while the pointer is still within it), a grab took the pointer or one ended
-    // (crossings in the Grab and Ungrab modes), or an event shows a held button up (buttons 1 to
-    // 3 have state masks, bits 8 to 10).
+    // an ancestor was unmapped (the window sees its own unmap and its ancestors' through
+    // ancestorChanged, or leaves the pointer to an ancestor while the pointer is still within
+    // it), a grab took the pointer or one ended (crossings in the Grab and Ungrab modes), or an
+    // event shows a held button up (buttons 1 to 3 have state masks, bits 8 to 10).
     const auto upInState = [this](uint16_t state) {
         const uint16_t down = uint16_t(((state >> 8) & 0x7u) << 1);
         return (pressesHeld & 0x0eu & ~down) != 0;
@@ -622,7 +683,8 @@ void Window::watchReleases(const xcb_generic_event_t* event)
     bool lost = false;
     switch (type) {
     case XCB_UNMAP_NOTIFY:
-        lost = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window;
+        lost = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window &&
+               !(event->response_type & 0x80);
         break;
     case XCB_ENTER_NOTIFY:
     case XCB_LEAVE_NOTIFY: {
@@ -639,10 +701,16 @@ void Window::watchReleases(const xcb_generic_event_t* event)
     default:
         break;
     }
-    if (lost) {
-        pressesHeld = 0;
-        releaseLost = true;
-    }
+    if (lost)
+        loseHeldPresses();
+}
+
+void Window::loseHeldPresses()
+{
+    if (!pressesHeld)
+        return;
+    pressesHeld = 0;
+    releaseLost = true;
 }
 
 void Window::handleEvent(const xcb_generic_event_t* event)
@@ -654,7 +722,12 @@ void Window::handleEvent(const xcb_generic_event_t* event)
     switch (event->response_type & 0x7f) {
     case XCB_EXPOSE: {
         auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
-        damage.add(CRect(e->x, e->y, e->x + e->width, e->y + e->height));
+        const CRect exposed(e->x, e->y, e->x + e->width, e->y + e->height);
+        damage.add(exposed);
+        // Beyond the image: a host made the window larger than the frame (a GTK socket gives
+        // its plug-in window at least its own smallest size).
+        if (exposed.right > width || exposed.bottom > height)
+            exposedBeyond.unite(exposed);
         break;
     }
     case XCB_BUTTON_PRESS: {

@@ -57,7 +57,7 @@ public:
     bool wantsTicks() const override;
 
     xcb_window_t getWindow() const { return window; }
-    // Draws and copies every damaged rectangle now.
+    // Draws and copies every damaged rectangle now, and fills what was exposed beyond the image.
     void flushDamage();
 
 private:
@@ -67,6 +67,11 @@ private:
     void setOwnerProperties();
     // Root-window coordinates of a window point; false when the window is gone.
     bool toRoot(const CPoint& p, int& x, int& y) const;
+    // Fills the exposed parts of the window beyond the image (the frame's size) with the frame's
+    // background colour; fillBeyondImageLater: the whole of the window beyond the image, at the
+    // next flush, when the window as last shown is larger than the image.
+    void fillBeyondImage();
+    void fillBeyondImageLater();
     void trackPointer(const xcb_generic_event_t* event);
     // Where the window lies on the screen: a move of it or of an ancestor under a still pointer
     // brings no pointer event, so the pointer is asked for once (refreshPointer, at the next
@@ -78,6 +83,8 @@ private:
     // Keeps the presses delivered here whose release has not come, and marks the release lost
     // when an event shows it will not come (see the function).
     void watchReleases(const xcb_generic_event_t* event);
+    // The presses held here will see no release: the frame hears it at the next service turn.
+    void loseHeldPresses();
     // Adds the key events to the window's event mask (on) or takes them out; only changes go
     // to the server.
     void selectKeys(bool on);
@@ -89,6 +96,7 @@ private:
     xcb_gcontext_t gc = 0;
     SharedPointer<CPlatformBitmap> image;
     DamageList damage;
+    CRect exposedBeyond; // areas that reach beyond the image, not yet filled
     ClickTracker clicks;
     PointerTracker pointer; // what the idle tick reads on every turn
     std::unique_ptr<Tooltip> tooltip;
