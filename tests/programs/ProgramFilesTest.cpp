@@ -400,6 +400,12 @@ TEST(ProgramFiles, DevicesFifosAndPipesAreWrittenIntoNeverReplaced)
         if (&program == &kRender && c.node == Node::standardOutput) {
             EXPECT_EQ(received.find("wrote"), std::string::npos) << "its own lines are not part of the audio";
         }
+        if (&program == &kAaxHost && c.node == Node::standardOutput) {
+            EXPECT_EQ(received.find("chunk 'All '"), std::string::npos)
+                << "its report is not part of the chunk";
+            EXPECT_NE(child.err().find("chunk 'All '"), std::string::npos)
+                << "the report goes to standard error";
+        }
     }
     if (skipped > 0)
         GTEST_SKIP() << skipped << " cases need root, which alone makes device nodes";

@@ -140,13 +140,8 @@ public:
     {
         const auto end = TestClock::now() + std::chrono::milliseconds(timeoutMs);
         while (!exited) {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                exited = true;
-                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (reap())
                 break;
-            }
             if (TestClock::now() > end)
                 return -1;
             readSome(10); // keeps its pipes from filling up meanwhile
@@ -155,17 +150,26 @@ public:
         }
         return exitStatus;
     }
-    bool isRunning()
-    {
-        int status = 0;
-        return !exited && waitpid(pid, &status, WNOHANG) == 0;
-    }
+    bool isRunning() { return pid > 0 && !exited && !reap(); }
 
     // Everything read so far.
     const std::string& out() const { return outText; }
     const std::string& err() const { return errText; }
 
 private:
+    // Reaps the child if it has ended, keeping its status: once reaped its number is no longer
+    // ours, so nothing may signal or wait for it by that number again.
+    bool reap()
+    {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done != pid)
+            return false;
+        exited = true;
+        exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
+
     // Reads what standard output and standard error have, waiting at most timeoutMs for either;
     // false when nothing came.
     bool readSome(int timeoutMs)

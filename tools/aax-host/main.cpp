@@ -7,6 +7,7 @@
 #include "EditorHost.h"
 #include "Interruption.h"
 #include "ParameterSettings.h"
+#include "StandardOutput.h"
 #include "ZUBWin32.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ struct Options
     std::vector<std::pair<std::string, double>> params;
     std::string loadChunk;
     std::string saveChunk;
+    std::string saveChunkName; // as the user gave it
     bool editor = false;
     int zoomPercent = 0;
 };
@@ -358,7 +360,7 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o, const st
         if (const int error =
                 zubwin32::writeFileReplacing(o.saveChunk.c_str(), product.data(), product.size(), 0666,
                                              zubwin32::SpecialFiles::writeInto)) {
-            std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunk.c_str(),
+            std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunkName.c_str(),
                          std::strerror(error));
             failed = 1;
         }
@@ -432,8 +434,12 @@ int main(int argc, char** argv)
         }
         return runEditorHost(*bundle, editor, stdout);
     }
-    if (!o.saveChunk.empty())
+    if (!o.saveChunk.empty()) {
         endWhenInterrupted("aax-host");
+        // The chunk's bytes alone go to a pipe on standard output; the report goes to standard error.
+        o.saveChunkName = o.saveChunk;
+        o.saveChunk = takeStandardOutputFor(o.saveChunk);
+    }
     printDescription(bundle->description());
     if (bundle->description().result != AAX_SUCCESS)
         return 1;

@@ -244,19 +244,6 @@ bool checkOutputType(const std::string& path, std::string& error, const std::str
     return false;
 }
 
-bool namesStandardOutput(const std::string& path)
-{
-    struct stat output
-    {
-    };
-    struct stat named
-    {
-    };
-    // A device (/dev/null, a terminal) keeps no bytes that the lines could spoil.
-    return fstat(STDOUT_FILENO, &output) == 0 && !S_ISCHR(output.st_mode) &&
-           stat(path.c_str(), &named) == 0 && output.st_dev == named.st_dev && output.st_ino == named.st_ino;
-}
-
 bool outputClips(const std::string& path, const std::string& type)
 {
     int format = 0;

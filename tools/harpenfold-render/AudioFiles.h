@@ -91,10 +91,6 @@ private:
 // a type this program writes; otherwise false with a one-line reason.
 bool checkOutputType(const std::string& path, std::string& error, const std::string& type = {});
 
-// Whether path names the file or pipe that standard output is (not a device: /dev/null keeps
-// nothing that lines printed into it could spoil).
-bool namesStandardOutput(const std::string& path);
-
 // Whether the output's type keeps samples beyond full scale (floating point) or clips them.
 bool outputClips(const std::string& path, const std::string& type = {});
 

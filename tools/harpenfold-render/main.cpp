@@ -6,6 +6,7 @@
 #include "Excitation.h"
 #include "Interruption.h"
 #include "RenderOptions.h"
+#include "StandardOutput.h"
 
 #include "ZUBHarpenfoldEffect.h"
 
