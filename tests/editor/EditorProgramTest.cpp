@@ -14,6 +14,7 @@
 
 #include "ChildProgram.h"
 #include "Pictures.h"
+#include "X11DelayProxy.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -466,6 +468,43 @@ TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeithe
         EXPECT_EQ(editor->waitForExit(), 0) << editor->err();
     }
     host.destroy(parent);
+}
+
+// Through a display that answers slowly (a remote one, a server busy elsewhere) the program's
+// window loses nothing: the properties that name atoms (without WM_PROTOCOLS a window manager
+// ends the program instead of asking it to close), and a window manager's request to close. 300 ms
+// and a second late.
+TEST_F(EditorProgram, ThroughASlowDisplayItsWindowLosesNothing)
+{
+    for (const int delayMs : {300, 1000}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        zubtest::X11DelayProxy proxy(delayMs);
+        ASSERT_TRUE(proxy.ok()) << proxy.why();
+        const std::vector<std::string> env = proxy.environment();
+        EditorProcess editor({}, &env);
+        const std::optional<Opened> opened = parseOpen(editor.nextLine());
+        ASSERT_TRUE(opened) << editor.err();
+        const xcb_window_t window = opened->window;
+        pointerAway();
+        const auto until = [&](const std::function<bool()>& done) {
+            return waitUntil(done, 4 * delayMs + 3000);
+        };
+
+        const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
+        const uint32_t pid = uint32_t(editor.getPid());
+        EXPECT_TRUE(until([&] {
+            return propertyOf(host, window, "WM_PROTOCOLS") ==
+                       std::string(reinterpret_cast<const char*>(&deleteWindow), 4) &&
+                   propertyOf(host, window, "_NET_WM_PID") ==
+                       std::string(reinterpret_cast<const char*>(&pid), 4) &&
+                   propertyOf(host, window, "_NET_WM_NAME") == "ZUB Harpenfold";
+        })) << "the window's properties";
+
+        host.askToClose(window);
+        EXPECT_EQ(editor.nextLine(), "close window");
+        EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+        EXPECT_EQ(editor.err(), "");
+    }
 }
 
 TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)

@@ -13,6 +13,7 @@
 #include "ChildProgram.h"
 #include "ProcessFigures.h"
 #include "TempHome.h"
+#include "X11DelayProxy.h"
 #include "X11TestHost.h"
 
 #include <xcb/xfixes.h>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -804,6 +806,79 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
     pumpFor(loop, 20);
     EXPECT_EQ(host.mappedPopups({parent}), std::vector<xcb_window_t>()) << "nothing left on the screen";
     host.destroy(parent);
+}
+
+// A property of a window as bytes; none when the window does not have it.
+std::optional<std::string> propertyOf(Host& host, xcb_window_t window, const char* name)
+{
+    auto* reply = xcb_get_property_reply(
+        host.c, xcb_get_property(host.c, 0, window, host.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    std::optional<std::string> value;
+    if (reply && reply->type != XCB_ATOM_NONE)
+        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
+                            size_t(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    return value;
+}
+
+std::string bytesOf(uint32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// A display that answers slowly (a remote one, a server busy elsewhere): every answer comes later
+// than a host's grab of the server lets anything wait, and nothing is lost for it. A top-level
+// window gets the properties that name atoms (a window manager then asks it to close), keys get
+// their symbols; closing returns within its bound all the same. 300 ms and a second late.
+TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
+{
+    for (const int delayMs : {300, 1000}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        zubtest::X11DelayProxy proxy(delayMs);
+        ASSERT_TRUE(proxy.ok()) << proxy.why();
+        const auto until = [&](const std::function<bool()>& done) {
+            return pumpUntil(loop, done, 4 * delayMs + 3000);
+        };
+        CFrame* top = nullptr;
+        {
+            // The toolkit connects with its first window, through the proxy; the test's own
+            // connection stays on the display itself.
+            zubtest::X11DelayProxy::InThisProcess slow(proxy);
+            top = openFrame(0, 120, 80, &loop, kPlatformTopLevel);
+        }
+        ASSERT_NE(top, nullptr);
+        top->setTitle("ZUB Harpenfold");
+        int closeRequests = 0;
+        top->setCloseRequestHandler([&](CFrame*) { ++closeRequests; });
+        // The host's top-level window, and in it the window it gives the editor.
+        const xcb_window_t outer = host.makeParent(300, 200, 100, 100);
+        const xcb_window_t inner = xcb_generate_id(host.c);
+        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(host.c, inner);
+        CFrame* frame = openFrame(inner, 300, 100);
+        ASSERT_NE(frame, nullptr);
+        const xcb_window_t topWindow = windowOf(top);
+
+        const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
+        EXPECT_TRUE(until([&] {
+            return propertyOf(host, topWindow, "WM_PROTOCOLS") == bytesOf(deleteWindow) &&
+                   propertyOf(host, topWindow, "_NET_WM_PID") == bytesOf(uint32_t(getpid())) &&
+                   propertyOf(host, topWindow, "_NET_WM_NAME") == "ZUB Harpenfold";
+        })) << "the top-level window's properties";
+        host.askToClose(topWindow);
+        EXPECT_TRUE(until([&] { return closeRequests == 1; })) << "the window manager's request to close";
+        const uint8_t keyA = host.keycodeOf('a');
+        EXPECT_TRUE(until([&] { return X11::Display::get().keysymFor(keyA, 0) == uint32_t('a'); }))
+            << "the keyboard's mapping";
+
+        const long ms = zubtest::millisecondsOf([&] { frame->close(); });
+        EXPECT_LT(ms, 1000) << "closing waited for the slow answer";
+        EXPECT_TRUE(host.childrenGone(inner));
+        top->close();
+        host.destroy(outer);
+    }
 }
 
 TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)

@@ -144,9 +144,7 @@ void PopupMenu::openLevel(COptionMenu* menu, int x, int y)
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                       values);
-    const xcb_atom_t type = display.atom(Atom::NetWmWindowTypePopupMenu);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, level.window, display.atom(Atom::NetWmWindowType),
-                        XCB_ATOM_ATOM, 32, 1, &type);
+    display.setAtomProperty(level.window, Atom::NetWmWindowType, Atom::NetWmWindowTypePopupMenu);
     level.image = CPlatformBitmap::create(level.width, level.height);
     // The current entry starts highlighted.
     for (size_t i = 0; i < level.items.size(); ++i)

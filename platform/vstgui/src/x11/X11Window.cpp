@@ -109,9 +109,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
     const uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     if (topLevel) {
-        const xcb_atom_t protocols[] = {display.atom(Atom::WmDeleteWindow)};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::WmProtocols), XCB_ATOM_ATOM,
-                            32, 1, protocols);
+        // Without it a window manager ends the program instead of asking it to close.
+        display.setAtomProperty(window, Atom::WmProtocols, Atom::WmDeleteWindow);
         static const char wmClass[] = "zub-harpenfold\0ZUB Harpenfold";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);
@@ -168,8 +167,7 @@ void Window::setOwnerProperties()
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
                             uint32_t(std::strlen(machine)), machine);
     const uint32_t pid = uint32_t(getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 32,
-                        1, &pid);
+    display.setProperty(window, Atom::NetWmPid, XCB_ATOM_CARDINAL, 32, &pid, 1);
 }
 
 void Window::setSizeHints(int w, int h)
@@ -191,8 +189,7 @@ void Window::setTitle(const char* title)
         return;
     xcb_connection_t* c = display.getConnection();
     const auto length = uint32_t(std::strlen(title));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmName),
-                        display.atom(Atom::Utf8String), 8, length, title);
+    display.setTextProperty(window, Atom::NetWmName, title);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
                         title);
     display.flush();
@@ -748,8 +745,10 @@ void Window::handleEvent(const xcb_generic_event_t* event)
         break;
     case XCB_CLIENT_MESSAGE: {
         auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (e->type == display.atom(Atom::WmProtocols) &&
-            e->data.data32[0] == display.atom(Atom::WmDeleteWindow))
+        const xcb_atom_t protocols = display.atom(Atom::WmProtocols);
+        const xcb_atom_t deleteWindow = display.atom(Atom::WmDeleteWindow);
+        if (protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE && e->type == protocols &&
+            e->data.data32[0] == deleteWindow)
             frame->platformOnCloseRequest();
         break;
     }
