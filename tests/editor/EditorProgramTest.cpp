@@ -472,16 +472,23 @@ TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeithe
 
 // Through a display that answers slowly (a remote one, a server busy elsewhere) the program's
 // window loses nothing: the properties that name atoms (without WM_PROTOCOLS a window manager
-// ends the program instead of asking it to close), and a window manager's request to close. 300 ms
-// and a second late.
+// ends the program instead of asking it to close), the preset bar's zoom list opened and closed
+// with clicks, a knob's tooltip, and a window manager's request to close. 300 ms late; a second
+// late too for what depends on how late the answers are (the tooltip and the list wait for
+// nothing).
 TEST_F(EditorProgram, ThroughASlowDisplayItsWindowLosesNothing)
 {
+    constexpr Area kZoomList{5, 60, 195, 275};
+    constexpr Point kZoomButton{25, 13};
+    constexpr Point kZoomListClose{25, 267};
     for (const int delayMs : {300, 1000}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        const bool everything = delayMs == 300;
         zubtest::X11DelayProxy proxy(delayMs);
         ASSERT_TRUE(proxy.ok()) << proxy.why();
         const std::vector<std::string> env = proxy.environment();
-        EditorProcess editor({}, &env);
+        // At 100 % whatever zoom an earlier test left in the settings: the clicks are at its places.
+        EditorProcess editor({"--zoom", "100"}, &env);
         const std::optional<Opened> opened = parseOpen(editor.nextLine());
         ASSERT_TRUE(opened) << editor.err();
         const xcb_window_t window = opened->window;
@@ -499,6 +506,24 @@ TEST_F(EditorProgram, ThroughASlowDisplayItsWindowLosesNothing)
                        std::string(reinterpret_cast<const char*>(&pid), 4) &&
                    propertyOf(host, window, "_NET_WM_NAME") == "ZUB Harpenfold";
         })) << "the window's properties";
+
+        if (everything) {
+            ASSERT_TRUE(until([&] { return labelDrawn(window, kDecayLabel); }));
+            const std::vector<uint32_t> closedList = grab(window, kZoomList);
+            click(window, kZoomButton.x, kZoomButton.y);
+            EXPECT_TRUE(until([&] { return !looksAlike(grab(window, kZoomList), closedList); }))
+                << "the zoom list opens";
+            click(window, kZoomListClose.x, kZoomListClose.y);
+            EXPECT_TRUE(until([&] { return looksAlike(grab(window, kZoomList), closedList); }))
+                << "the zoom list closes";
+
+            const auto [x, y] = onScreen(window, kDecayCentre.x, kDecayCentre.y);
+            host.moveTo(x, y);
+            EXPECT_TRUE(until([&] { return host.mappedPopups({window}).size() == 1; }))
+                << "the knob's tooltip";
+            pointerAway();
+            EXPECT_TRUE(until([&] { return host.mappedPopups({window}).empty(); }));
+        }
 
         host.askToClose(window);
         EXPECT_EQ(editor.nextLine(), "close window");

@@ -777,6 +777,7 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
              CButtonState buttons;
              window->queryMouseNow(where, buttons);
          }},
+        {"a wheel turn handed over", [&] { window->wheelFromHost(kMouseWheelAxisY, 1.f); }},
         {"the keyboard taken for a text field", [&] { window->setKeyboardFocus(true); }},
         {"a key looked up", [&] { isKeyHeld(0xffe3); }},
         {"a tooltip shown", [&] { window->showTooltip(CRect(20, 20, 45, 35), "Decay"); }},
@@ -830,11 +831,15 @@ std::string bytesOf(uint32_t value)
 // A display that answers slowly (a remote one, a server busy elsewhere): every answer comes later
 // than a host's grab of the server lets anything wait, and nothing is lost for it. A top-level
 // window gets the properties that name atoms (a window manager then asks it to close), keys get
-// their symbols; closing returns within its bound all the same. 300 ms and a second late.
+// their symbols, a window moved with the host's window under a still pointer knows what lies under
+// it, a tooltip shows, a wheel turn a host hands over reaches the view under the pointer; closing
+// returns within its bound all the same. 300 ms late; a second late too for what depends on how
+// late the answers are (what waits for nothing does not).
 TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
 {
     for (const int delayMs : {300, 1000}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        const bool everything = delayMs == 300;
         zubtest::X11DelayProxy proxy(delayMs);
         ASSERT_TRUE(proxy.ok()) << proxy.why();
         const auto until = [&](const std::function<bool()>& done) {
@@ -857,9 +862,18 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
         xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 300, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_map_window(host.c, inner);
+        host.sync();
         CFrame* frame = openFrame(inner, 300, 100);
         ASSERT_NE(frame, nullptr);
+        auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
+        auto* right = new ProbeView(CRect(100, 0, 200, 100), kBlueCColor);
+        frame->addView(left);
+        frame->addView(right);
         const xcb_window_t topWindow = windowOf(top);
+        const xcb_window_t child = windowOf(frame);
+        const auto popupsShown = [&](size_t count) {
+            return until([&] { return host.mappedPopups({outer, topWindow}).size() == count; });
+        };
 
         const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
         EXPECT_TRUE(until([&] {
@@ -872,6 +886,33 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
         const uint8_t keyA = host.keycodeOf('a');
         EXPECT_TRUE(until([&] { return X11::Display::get().keysymFor(keyA, 0) == uint32_t('a'); }))
             << "the keyboard's mapping";
+
+        int rx = 0, ry = 0;
+        if (everything) {
+            // The host's top-level window moves under the still pointer: the view under it now is
+            // the right one.
+            ASSERT_TRUE(host.rootPosition(child, 50, 50, rx, ry));
+            host.moveTo(rx, ry);
+            EXPECT_TRUE(until([&] { return !left->events.empty() && left->events.front() == "entered"; }));
+            const int32_t x = 0;
+            xcb_configure_window(host.c, outer, XCB_CONFIG_WINDOW_X, &x);
+            host.sync();
+            EXPECT_TRUE(until([&] {
+                return std::find(right->events.begin(), right->events.end(), "entered") !=
+                       right->events.end();
+            })) << "the pointer asked for after the move";
+
+            // A tooltip, and a wheel turn the host hands over, at the same time.
+            frame->getPlatformFrame()->showTooltip(CRect(20, 20, 45, 35), "Decay");
+            EXPECT_TRUE(frame->getPlatformFrame()->wheelFromHost(kMouseWheelAxisY, 1.f)) << "taken";
+            EXPECT_TRUE(popupsShown(1)) << "the tooltip";
+            EXPECT_TRUE(until([&] { return !right->events.empty() && right->events.back() == "wheel"; }))
+                << "the wheel turn";
+            EXPECT_EQ(right->points.back(), CPoint(150, 50)) << "where the pointer is";
+            EXPECT_EQ(right->lastDistance, 1.f);
+            frame->getPlatformFrame()->hideTooltip();
+            EXPECT_TRUE(popupsShown(0));
+        }
 
         const long ms = zubtest::millisecondsOf([&] { frame->close(); });
         EXPECT_LT(ms, 1000) << "closing waited for the slow answer";

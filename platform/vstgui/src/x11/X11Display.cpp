@@ -480,6 +480,15 @@ void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_
     const auto watched = [&](xcb_window_t w) {
         return std::any_of(watches.begin(), watches.end(), [&](const Watch& x) { return x.window == w; });
     };
+    // A window watched before (by anyone) is selected already: only new ones are.
+    std::vector<Watch> added;
+    for (xcb_window_t window : windows) {
+        if (isTarget(window) || window == XCB_NONE)
+            continue; // its own events are selected already
+        if (!watched(window))
+            selectStructure(window, true);
+        added.push_back({window, target});
+    }
     std::vector<Watch> dropped;
     for (const Watch& w : watches)
         if (w.target == target)
@@ -487,13 +496,7 @@ void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_
     watches.erase(
         std::remove_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }),
         watches.end());
-    for (xcb_window_t window : windows) {
-        if (isTarget(window) || window == XCB_NONE)
-            continue; // its own events are selected already
-        if (!watched(window))
-            selectStructure(window, true);
-        watches.push_back({window, target});
-    }
+    watches.insert(watches.end(), added.begin(), added.end());
     for (const Watch& w : dropped)
         if (!watched(w.window))
             selectStructure(w.window, false);
@@ -682,6 +685,38 @@ void Display::handOverAnswers(const uint32_t* upTo)
         answer(reply);
         std::free(reply);
     }
+}
+
+bool Display::awaitAnswer(uint64_t handle, int limitMs)
+{
+    const auto waiting = [&] {
+        return std::any_of(expected.begin(), expected.end(),
+                           [&](const Expected& e) { return e.handle == handle; });
+    };
+    if (!waiting())
+        return true;
+    if (!connection || broken)
+        return false;
+    xcb_flush(connection);
+    const uint64_t end = monotonicMilliseconds() + uint64_t(std::max(limitMs, 0));
+    for (;;) {
+        unsigned int sequence = 0;
+        for (const Expected& e : expected)
+            if (e.handle == handle)
+                sequence = e.sequence;
+        const uint32_t upTo = uint32_t(sequence);
+        handOverAnswers(&upTo); // reads what the socket has without blocking
+        if (!waiting() || !connection)
+            break;
+        const uint64_t now = monotonicMilliseconds();
+        if (now >= end || xcb_connection_has_error(connection))
+            break;
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (poll(&fd, 1, int(end - now)) < 0 && errno != EINTR)
+            break;
+    }
+    afterRoundTrip();
+    return !waiting();
 }
 
 void Display::dispatchQueued(bool readSocket)

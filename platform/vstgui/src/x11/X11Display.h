@@ -174,6 +174,9 @@ public:
     using Answer = std::function<void(void* reply)>;
     uint64_t expectAnswer(unsigned int sequence, Answer answer);
     void forgetAnswer(uint64_t& handle);
+    // Waits at most limitMs for the expected answer handle and hands it over (with those expected
+    // before it); false when it did not come in time: it is handed over when it comes.
+    bool awaitAnswer(uint64_t handle, int limitMs);
     // True inside the loop's callbacks, which service every window before they return.
     bool isInCallback() const { return inCallback; }
 
