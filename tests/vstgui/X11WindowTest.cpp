@@ -832,9 +832,11 @@ std::string bytesOf(uint32_t value)
 // than a host's grab of the server lets anything wait, and nothing is lost for it. A top-level
 // window gets the properties that name atoms (a window manager then asks it to close), keys get
 // their symbols, a window moved with the host's window under a still pointer knows what lies under
-// it, a tooltip shows, a wheel turn a host hands over reaches the view under the pointer; closing
-// returns within its bound all the same. 300 ms late; a second late too for what depends on how
-// late the answers are (what waits for nothing does not).
+// it, a tooltip shows, a wheel turn a host hands over reaches the view under the pointer, a click
+// on a text field takes the keyboard and gives it back to the host's window when the edit ends, a
+// click opens a pop-up menu and another chooses in it; closing returns within its bound all the
+// same. 300 ms late; a second late too for what depends on how late the answers are (what waits
+// for nothing does not).
 TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
 {
     for (const int delayMs : {300, 1000}) {
@@ -863,12 +865,19 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_map_window(host.c, inner);
         host.sync();
+        host.focusWithKeys(outer);
         CFrame* frame = openFrame(inner, 300, 100);
         ASSERT_NE(frame, nullptr);
         auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
         auto* right = new ProbeView(CRect(100, 0, 200, 100), kBlueCColor);
+        auto* menu = new COptionMenu(CRect(210, 10, 290, 30), nullptr, 3);
+        for (const char* t : {"zero", "one", "-", "three"})
+            menu->addEntry(t);
+        auto* field = new CTextEdit(CRect(210, 60, 290, 80), nullptr, 7, "x");
         frame->addView(left);
         frame->addView(right);
+        frame->addView(menu);
+        frame->addView(field);
         const xcb_window_t topWindow = windowOf(top);
         const xcb_window_t child = windowOf(frame);
         const auto popupsShown = [&](size_t count) {
@@ -912,7 +921,31 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
             EXPECT_EQ(right->lastDistance, 1.f);
             frame->getPlatformFrame()->hideTooltip();
             EXPECT_TRUE(popupsShown(0));
+
+            // The text field takes the keyboard and gives it back to the host's window.
+            ASSERT_TRUE(host.rootPosition(child, 250, 70, rx, ry));
+            host.moveTo(rx, ry);
+            host.click();
+            EXPECT_TRUE(until([&] { return field->isEditingText() && host.inputFocus() == child; }));
+            host.key(0xff0d); // Return
+            EXPECT_TRUE(until([&] { return !field->isEditingText() && host.inputFocus() == outer; }))
+                << "the keyboard is the host's again";
         }
+
+        // A click opens the pop-up menu, whose grab of the pointer waits as long as the display
+        // needs; a click on "three" chooses it.
+        ASSERT_TRUE(host.rootPosition(child, 250, 20, rx, ry));
+        host.moveTo(rx, ry);
+        host.click();
+        ASSERT_TRUE(popupsShown(1)) << "the pop-up menu";
+        const std::vector<xcb_window_t> popups = host.mappedPopups({outer, topWindow});
+        ASSERT_EQ(popups.size(), 1u);
+        ASSERT_TRUE(host.rootPosition(popups[0], 30, 1 + 20 + 20 + 7 + 10, rx, ry));
+        host.moveTo(rx, ry);
+        host.click();
+        EXPECT_TRUE(until([&] { return menu->getCurrentIndex() == 3; })) << "the entry chosen";
+        EXPECT_TRUE(popupsShown(0));
+        host.moveTo(0, 0);
 
         const long ms = zubtest::millisecondsOf([&] { frame->close(); });
         EXPECT_LT(ms, 1000) << "closing waited for the slow answer";

@@ -50,6 +50,12 @@ bool hostIsLittleEndian()
 
 } // namespace
 
+int millisecondsUntil(uint64_t end)
+{
+    const uint64_t now = monotonicMilliseconds();
+    return now < end ? int(end - now) : 0;
+}
+
 Display& Display::get()
 {
     // One per library: the toolkit is linked statically, with hidden symbols, into each plug-in.
@@ -739,6 +745,7 @@ void Display::dispatchQueued(bool readSocket)
         if (keyboardAsked || modifiersAsked)
             collectKeyboard();
         xcb_window_t window = 0;
+        bool userInput = false;
         switch (type) {
         case 0:
             // An error: most likely about a window the host destroyed under us. Nothing to do.
@@ -751,6 +758,7 @@ void Display::dispatchQueued(bool readSocket)
             auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
             lastEventTime = e->time;
             window = e->event;
+            userInput = type != XCB_MOTION_NOTIFY;
             break;
         }
         case XCB_ENTER_NOTIFY:
@@ -799,7 +807,9 @@ void Display::dispatchQueued(bool readSocket)
             // Looked up for every event: a handler may have closed windows.
             for (const Target& t : targets)
                 if (t.window == window) {
+                    inUserInput = userInput;
                     t.target->handleEvent(event);
+                    inUserInput = false;
                     break;
                 }
         }

@@ -77,6 +77,9 @@ enum class Atom : int
     Count
 };
 
+// What is left of the time until end (monotonic milliseconds), for waits that share one limit.
+int millisecondsUntil(uint64_t end);
+
 class Display final : public IRunLoop::IEventHandler, public IRunLoop::ITimerHandler
 {
 public:
@@ -84,10 +87,16 @@ public:
     // the next due time instead (nextDueMs).
     static constexpr uint32_t kTimerIntervalMs = 10;
     // How long a wait for the server's answer may last (waitForReply): for an answer that only
-    // confirms that what was sent before has been carried out, and for an answer that is needed
-    // (a position, the focus, a grab). A local server answers in well under a millisecond.
+    // confirms that what was sent before has been carried out (close), for an answer that is
+    // needed now (a position, the focus, a grab), and for the answers needed now by the user's
+    // own press, release or key in one of our windows (answerLimitMs, one limit for all of them):
+    // a remote display may take a second or more for each, and the user is at our window then (a
+    // press reaches us even while another client holds a grab of the server, which then answers
+    // us nothing: such a host waits that long at most). A local server answers in well under a
+    // millisecond.
     static constexpr int kConfirmLimitMs = 100;
     static constexpr int kAnswerLimitMs = 250;
+    static constexpr int kAfterInputLimitMs = 3000;
 
     static Display& get();
 
@@ -164,6 +173,9 @@ public:
     // late is thrown away when it arrives. answered (optional): whether the server answered in
     // time. Events read meanwhile wait in the queue (afterRoundTrip).
     void* waitForReply(unsigned int sequence, int limitMs, bool* answered = nullptr);
+    // kAfterInputLimitMs while the user's press, release or key in one of our windows is being
+    // handled (a pop-up it opens), kAnswerLimitMs otherwise.
+    int answerLimitMs() const { return inUserInput ? kAfterInputLimitMs : kAnswerLimitMs; }
 
     // Hands the reply of the request numbered sequence (sent, not yet flushed maybe) to answer
     // when it comes, without waiting: from the loop's callbacks, before any event that the server
@@ -282,6 +294,7 @@ private:
     bool queueCheckNeeded = false;
     bool broken = false;
     bool inCallback = false;
+    bool inUserInput = false; // a press, release or key in one of our windows is being handled
 };
 
 } // namespace X11

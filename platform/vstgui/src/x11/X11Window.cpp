@@ -5,6 +5,7 @@
 #include "X11PopupMenu.h"
 #include "X11Tooltip.h"
 #include "vstgui/CDrawContext.h"
+#include "vstgui/CVSTGUITimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +380,7 @@ void Window::setKeyboardFocus(bool wanted)
             // focus window; with the focus ours, typing reaches the field wherever the pointer
             // is. It goes back to whoever had it when the text field is done.
             if (auto* reply = static_cast<xcb_get_input_focus_reply_t*>(
-                    display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs))) {
+                    display.waitForReply(xcb_get_input_focus(c).sequence, display.answerLimitMs()))) {
                 focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
                 std::free(reply);
             }
@@ -413,11 +414,14 @@ bool Window::popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback
 {
     if (popup || !menu || destroyed)
         return false;
+    // Opened by the user's press, it may wait as long as a remote display needs; otherwise not
+    // longer than a host holding a grab of the server may be kept waiting.
+    const uint64_t end = monotonicMilliseconds() + uint64_t(display.answerLimitMs());
     int x = 0, y = 0;
-    if (!toRoot(where, x, y, Display::kAnswerLimitMs))
+    if (!toRoot(where, x, y, millisecondsUntil(end)))
         return false;
     auto created = std::make_unique<PopupMenu>(display, menu);
-    if (!created->open(x, y))
+    if (!created->open(x, y, millisecondsUntil(end)))
         return false;
     popup = std::move(created);
     popupDone = std::move(done);
