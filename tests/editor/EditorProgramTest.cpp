@@ -424,20 +424,6 @@ TEST_F(EditorProgram, AnInputAtItsEndFromTheStartQuitsAtOnce)
     }
 }
 
-// A property of a window as bytes; none when the window does not have it.
-std::optional<std::string> propertyOf(X11TestHost& host, xcb_window_t window, const char* name)
-{
-    auto* reply = xcb_get_property_reply(
-        host.c, xcb_get_property(host.c, 0, window, host.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    std::optional<std::string> value;
-    if (reply && reply->type != XCB_ATOM_NONE)
-        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                            size_t(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return value;
-}
-
 // Window managers and tools (xdotool search --pid) find the program's own window by its process
 // and machine; an editor inside someone else's window claims neither.
 TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeither)
@@ -452,15 +438,15 @@ TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeithe
     ASSERT_TRUE(ownWindow) << own.err();
     ASSERT_TRUE(embeddedWindow) << embedded.err();
 
-    const std::optional<std::string> pid = propertyOf(host, ownWindow->window, "_NET_WM_PID");
+    const std::optional<std::string> pid = host.property(ownWindow->window, "_NET_WM_PID");
     ASSERT_TRUE(pid);
     ASSERT_EQ(pid->size(), 4u);
     uint32_t value = 0;
     std::memcpy(&value, pid->data(), 4);
     EXPECT_EQ(value, uint32_t(own.getPid()));
-    EXPECT_EQ(propertyOf(host, ownWindow->window, "WM_CLIENT_MACHINE"), std::string(machine));
-    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "_NET_WM_PID"), std::nullopt);
-    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "WM_CLIENT_MACHINE"), std::nullopt);
+    EXPECT_EQ(host.property(ownWindow->window, "WM_CLIENT_MACHINE"), std::string(machine));
+    EXPECT_EQ(host.property(embeddedWindow->window, "_NET_WM_PID"), std::nullopt);
+    EXPECT_EQ(host.property(embeddedWindow->window, "WM_CLIENT_MACHINE"), std::nullopt);
 
     for (EditorProcess* editor : {&own, &embedded}) {
         editor->send("quit\n");
@@ -500,11 +486,9 @@ TEST_F(EditorProgram, ThroughASlowDisplayItsWindowLosesNothing)
         const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
         const uint32_t pid = uint32_t(editor.getPid());
         EXPECT_TRUE(until([&] {
-            return propertyOf(host, window, "WM_PROTOCOLS") ==
-                       std::string(reinterpret_cast<const char*>(&deleteWindow), 4) &&
-                   propertyOf(host, window, "_NET_WM_PID") ==
-                       std::string(reinterpret_cast<const char*>(&pid), 4) &&
-                   propertyOf(host, window, "_NET_WM_NAME") == "ZUB Harpenfold";
+            return host.property(window, "WM_PROTOCOLS") == zubtest::bytesOf(deleteWindow) &&
+                   host.property(window, "_NET_WM_PID") == zubtest::bytesOf(pid) &&
+                   host.property(window, "_NET_WM_NAME") == "ZUB Harpenfold";
         })) << "the window's properties";
 
         if (everything) {

@@ -387,11 +387,7 @@ TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
                           {"the host's top-level window, on the screen", 2}};
     for (const Case& c : cases) {
         const xcb_window_t outer = host.makeParent(400, 200, 100, 100);
-        const xcb_window_t inner = xcb_generate_id(host.c);
-        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 400, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(host.c, inner);
-        host.sync();
+        const xcb_window_t inner = host.makeChild(outer, 400, 200);
         CFrame* frame = openFrame(inner, 300, 100);
         ASSERT_NE(frame, nullptr) << c.moved;
         auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
@@ -809,25 +805,6 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
     host.destroy(parent);
 }
 
-// A property of a window as bytes; none when the window does not have it.
-std::optional<std::string> propertyOf(Host& host, xcb_window_t window, const char* name)
-{
-    auto* reply = xcb_get_property_reply(
-        host.c, xcb_get_property(host.c, 0, window, host.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    std::optional<std::string> value;
-    if (reply && reply->type != XCB_ATOM_NONE)
-        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                            size_t(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return value;
-}
-
-std::string bytesOf(uint32_t value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 // A display that answers slowly (a remote one, a server busy elsewhere): every answer comes later
 // than a host's grab of the server lets anything wait, and nothing is lost for it. A top-level
 // window gets the properties that name atoms (a window manager then asks it to close), keys get
@@ -860,11 +837,7 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
         top->setCloseRequestHandler([&](CFrame*) { ++closeRequests; });
         // The host's top-level window, and in it the window it gives the editor.
         const xcb_window_t outer = host.makeParent(300, 200, 100, 100);
-        const xcb_window_t inner = xcb_generate_id(host.c);
-        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 300, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(host.c, inner);
-        host.sync();
+        const xcb_window_t inner = host.makeChild(outer, 300, 200);
         host.focusWithKeys(outer);
         CFrame* frame = openFrame(inner, 300, 100);
         ASSERT_NE(frame, nullptr);
@@ -886,9 +859,9 @@ TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
 
         const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
         EXPECT_TRUE(until([&] {
-            return propertyOf(host, topWindow, "WM_PROTOCOLS") == bytesOf(deleteWindow) &&
-                   propertyOf(host, topWindow, "_NET_WM_PID") == bytesOf(uint32_t(getpid())) &&
-                   propertyOf(host, topWindow, "_NET_WM_NAME") == "ZUB Harpenfold";
+            return host.property(topWindow, "WM_PROTOCOLS") == zubtest::bytesOf(deleteWindow) &&
+                   host.property(topWindow, "_NET_WM_PID") == zubtest::bytesOf(uint32_t(getpid())) &&
+                   host.property(topWindow, "_NET_WM_NAME") == "ZUB Harpenfold";
         })) << "the top-level window's properties";
         host.askToClose(topWindow);
         EXPECT_TRUE(until([&] { return closeRequests == 1; })) << "the window manager's request to close";
