@@ -132,14 +132,12 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 tresult PLUGIN_API VSTGUIEditor::onWheel(float distance)
 {
     VSTGUI::IPlatformFrame* window = frame ? frame->getPlatformFrame() : nullptr;
-    VSTGUI::CPoint where;
-    VSTGUI::CButtonState buttons;
-    // The host took the wheel from its own input: ours of the same moment may not be read yet.
-    if (!window || !window->queryMouseNow(where, buttons))
+    if (!window)
         return kResultFalse;
     VSTGUI::SharedPointer<VSTGUI::CFrame> guard(frame);
-    return frame->platformOnWheel(where, VSTGUI::kMouseWheelAxisY, distance, buttons) ? kResultTrue
-                                                                                      : kResultFalse;
+    // The host took the wheel from its own input: ours of the same moment may not be read yet,
+    // so the window asks where the pointer is.
+    return window->wheelFromHost(VSTGUI::kMouseWheelAxisY, distance) ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)

@@ -16,6 +16,7 @@
 #include "ChildProgram.h"
 #include "Pictures.h"
 #include "RefusingDisplay.h"
+#include "X11DelayProxy.h"
 #include "X11TestHost.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -438,20 +440,6 @@ TEST_F(EditorProgram, AnInputAtItsEndFromTheStartQuitsAtOnce)
     }
 }
 
-// A property of a window as bytes; none when the window does not have it.
-std::optional<std::string> propertyOf(X11TestHost& host, xcb_window_t window, const char* name)
-{
-    auto* reply = xcb_get_property_reply(
-        host.c, xcb_get_property(host.c, 0, window, host.atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    std::optional<std::string> value;
-    if (reply && reply->type != XCB_ATOM_NONE)
-        value = std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                            size_t(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    return value;
-}
-
 // Window managers and tools (xdotool search --pid) find the program's own window by its process
 // and machine; an editor inside someone else's window claims neither.
 TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeither)
@@ -466,15 +454,15 @@ TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeithe
     ASSERT_TRUE(ownWindow) << own.err();
     ASSERT_TRUE(embeddedWindow) << embedded.err();
 
-    const std::optional<std::string> pid = propertyOf(host, ownWindow->window, "_NET_WM_PID");
+    const std::optional<std::string> pid = host.property(ownWindow->window, "_NET_WM_PID");
     ASSERT_TRUE(pid);
     ASSERT_EQ(pid->size(), 4u);
     uint32_t value = 0;
     std::memcpy(&value, pid->data(), 4);
     EXPECT_EQ(value, uint32_t(own.getPid()));
-    EXPECT_EQ(propertyOf(host, ownWindow->window, "WM_CLIENT_MACHINE"), std::string(machine));
-    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "_NET_WM_PID"), std::nullopt);
-    EXPECT_EQ(propertyOf(host, embeddedWindow->window, "WM_CLIENT_MACHINE"), std::nullopt);
+    EXPECT_EQ(host.property(ownWindow->window, "WM_CLIENT_MACHINE"), std::string(machine));
+    EXPECT_EQ(host.property(embeddedWindow->window, "_NET_WM_PID"), std::nullopt);
+    EXPECT_EQ(host.property(embeddedWindow->window, "WM_CLIENT_MACHINE"), std::nullopt);
 
     for (EditorProcess* editor : {&own, &embedded}) {
         editor->send("quit\n");
@@ -482,6 +470,66 @@ TEST_F(EditorProgram, ItsOwnWindowNamesItsProcessAndMachineAWindowInAHostsNeithe
         EXPECT_EQ(editor->waitForExit(), 0) << editor->err();
     }
     host.destroy(parent);
+}
+
+// Through a display that answers slowly (a remote one, a server busy elsewhere) the program's
+// window loses nothing: the properties that name atoms (without WM_PROTOCOLS a window manager
+// ends the program instead of asking it to close), the preset bar's zoom list opened and closed
+// with clicks, a knob's tooltip, and a window manager's request to close. 300 ms late; a second
+// late too for what depends on how late the answers are (the tooltip and the list wait for
+// nothing).
+TEST_F(EditorProgram, ThroughASlowDisplayItsWindowLosesNothing)
+{
+    constexpr Area kZoomList{5, 60, 195, 275};
+    constexpr Point kZoomButton{25, 13};
+    constexpr Point kZoomListClose{25, 267};
+    for (const int delayMs : {300, 1000}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        const bool everything = delayMs == 300;
+        zubtest::X11DelayProxy proxy(delayMs);
+        ASSERT_TRUE(proxy.ok()) << proxy.why();
+        const std::vector<std::string> env = proxy.environment();
+        // At 100 % whatever zoom an earlier test left in the settings: the clicks are at its places.
+        EditorProcess editor({"--zoom", "100"}, &env);
+        const std::optional<Opened> opened = parseOpen(editor.nextLine());
+        ASSERT_TRUE(opened) << editor.err();
+        const xcb_window_t window = opened->window;
+        pointerAway();
+        const auto until = [&](const std::function<bool()>& done) {
+            return waitUntil(done, 4 * delayMs + 3000);
+        };
+
+        const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
+        const uint32_t pid = uint32_t(editor.getPid());
+        EXPECT_TRUE(until([&] {
+            return host.property(window, "WM_PROTOCOLS") == zubtest::bytesOf(deleteWindow) &&
+                   host.property(window, "_NET_WM_PID") == zubtest::bytesOf(pid) &&
+                   host.property(window, "_NET_WM_NAME") == "ZUB Harpenfold";
+        })) << "the window's properties";
+
+        if (everything) {
+            ASSERT_TRUE(until([&] { return labelDrawn(window, kDecayLabel); }));
+            const std::vector<uint32_t> closedList = grab(window, kZoomList);
+            click(window, kZoomButton.x, kZoomButton.y);
+            EXPECT_TRUE(until([&] { return !looksAlike(grab(window, kZoomList), closedList); }))
+                << "the zoom list opens";
+            click(window, kZoomListClose.x, kZoomListClose.y);
+            EXPECT_TRUE(until([&] { return looksAlike(grab(window, kZoomList), closedList); }))
+                << "the zoom list closes";
+
+            const auto [x, y] = onScreen(window, kDecayCentre.x, kDecayCentre.y);
+            host.moveTo(x, y);
+            EXPECT_TRUE(until([&] { return host.mappedPopups({window}).size() == 1; }))
+                << "the knob's tooltip";
+            pointerAway();
+            EXPECT_TRUE(until([&] { return host.mappedPopups({window}).empty(); }));
+        }
+
+        host.askToClose(window);
+        EXPECT_EQ(editor.nextLine(), "close window");
+        EXPECT_EQ(editor.waitForExit(), 0) << editor.err();
+        EXPECT_EQ(editor.err(), "");
+    }
 }
 
 TEST_F(EditorProgram, OpensAndClosesFiftyTimesWithoutGrowth)

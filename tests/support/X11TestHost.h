@@ -84,6 +84,12 @@ struct X11TestHost
         sync();
         return w;
     }
+    // A mapped child window of parent filling it from its corner, as a host's window inside its
+    // top-level window.
+    xcb_window_t makeChild(xcb_window_t parent, int width, int height)
+    {
+        return makeChild(parent, 0, 0, width, height);
+    }
     // What a client does to withdraw its top-level window (ICCCM 4.1.4): unmaps it and tells the
     // window manager with a synthetic UnmapNotify on the root.
     void withdraw(xcb_window_t w)
@@ -219,6 +225,18 @@ struct X11TestHost
         const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
+    }
+    // A property of a window as bytes; none when the window does not have it.
+    std::optional<std::string> property(xcb_window_t w, const char* name)
+    {
+        auto* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::optional<std::string> value;
+        if (r && r->type != XCB_ATOM_NONE)
+            value = std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                                size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return value;
     }
     // What a window manager sends when the user clicks a top-level window's close button.
     void askToClose(xcb_window_t w)
@@ -373,6 +391,12 @@ struct X11TestHost
         holdKey(keysym, false);
     }
 };
+
+// The bytes of a 32-bit property value (an atom, a process number) as property() reads them.
+inline std::string bytesOf(uint32_t value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
 // A grab of the whole server by the test's connection, as a host may hold one while it calls a
 // plug-in: meanwhile the server answers no other client. It ends with release() or the end of

@@ -13,6 +13,7 @@
 #include "ChildProgram.h"
 #include "ProcessFigures.h"
 #include "TempHome.h"
+#include "X11DelayProxy.h"
 #include "X11TestHost.h"
 
 #include <xcb/xfixes.h>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -518,11 +520,7 @@ TEST_F(X11WindowTest, AWindowMovedUnderAStillPointerKnowsWhatLiesUnderIt)
                           {"the host's top-level window, on the screen", 2}};
     for (const Case& c : cases) {
         const xcb_window_t outer = host.makeParent(400, 200, 100, 100);
-        const xcb_window_t inner = xcb_generate_id(host.c);
-        xcb_create_window(host.c, XCB_COPY_FROM_PARENT, inner, outer, 0, 0, 400, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_map_window(host.c, inner);
-        host.sync();
+        const xcb_window_t inner = host.makeChild(outer, 400, 200);
         CFrame* frame = openFrame(inner, 300, 100);
         ASSERT_NE(frame, nullptr) << c.moved;
         auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
@@ -955,6 +953,7 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
              CButtonState buttons;
              window->queryMouseNow(where, buttons);
          }},
+        {"a wheel turn handed over", [&] { window->wheelFromHost(kMouseWheelAxisY, 1.f); }},
         {"the keyboard taken for a text field", [&] { window->setKeyboardFocus(true); }},
         {"a key looked up", [&] { isKeyHeld(0xffe3); }},
         {"a tooltip shown", [&] { window->showTooltip(CRect(20, 20, 45, 35), "Decay"); }},
@@ -984,6 +983,129 @@ TEST_F(X11WindowTest, NothingWaitsForTheServerWhileAnotherClientHoldsAGrab)
     pumpFor(loop, 20);
     EXPECT_EQ(host.mappedPopups({parent}), std::vector<xcb_window_t>()) << "nothing left on the screen";
     host.destroy(parent);
+}
+
+// A display that answers slowly (a remote one, a server busy elsewhere): every answer comes later
+// than a host's grab of the server lets anything wait, and nothing is lost for it. A top-level
+// window gets the properties that name atoms (a window manager then asks it to close), keys get
+// their symbols, a window moved with the host's window under a still pointer knows what lies under
+// it, a tooltip shows, a wheel turn a host hands over reaches the view under the pointer, a click
+// on a text field takes the keyboard and gives it back to the host's window when the edit ends, a
+// click opens a pop-up menu and another chooses in it; closing returns within its bound all the
+// same. 300 ms late; a second late too for what depends on how late the answers are (what waits
+// for nothing does not).
+TEST_F(X11WindowTest, ASlowDisplayLosesNothing)
+{
+    for (const int delayMs : {300, 1000}) {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms late");
+        const bool everything = delayMs == 300;
+        zubtest::X11DelayProxy proxy(delayMs);
+        ASSERT_TRUE(proxy.ok()) << proxy.why();
+        const auto until = [&](const std::function<bool()>& done) {
+            return pumpUntil(loop, done, 4 * delayMs + 3000);
+        };
+        CFrame* top = nullptr;
+        {
+            // The toolkit connects with its first window, through the proxy; the test's own
+            // connection stays on the display itself.
+            zubtest::X11DelayProxy::InThisProcess slow(proxy);
+            top = openFrame(0, 120, 80, &loop, kPlatformTopLevel);
+        }
+        ASSERT_NE(top, nullptr);
+        top->setTitle("ZUB Harpenfold");
+        int closeRequests = 0;
+        top->setCloseRequestHandler([&](CFrame*) { ++closeRequests; });
+        // The host's top-level window, and in it the window it gives the editor.
+        const xcb_window_t outer = host.makeParent(300, 200, 100, 100);
+        const xcb_window_t inner = host.makeChild(outer, 300, 200);
+        host.focusWithKeys(outer);
+        CFrame* frame = openFrame(inner, 300, 100);
+        ASSERT_NE(frame, nullptr);
+        auto* left = new ProbeView(CRect(0, 0, 100, 100), kRedCColor);
+        auto* right = new ProbeView(CRect(100, 0, 200, 100), kBlueCColor);
+        auto* menu = new COptionMenu(CRect(210, 10, 290, 30), nullptr, 3);
+        for (const char* t : {"zero", "one", "-", "three"})
+            menu->addEntry(t);
+        auto* field = new CTextEdit(CRect(210, 60, 290, 80), nullptr, 7, "x");
+        frame->addView(left);
+        frame->addView(right);
+        frame->addView(menu);
+        frame->addView(field);
+        const xcb_window_t topWindow = windowOf(top);
+        const xcb_window_t child = windowOf(frame);
+        const auto popupsShown = [&](size_t count) {
+            return until([&] { return host.mappedPopups({outer, topWindow}).size() == count; });
+        };
+
+        const xcb_atom_t deleteWindow = host.atom("WM_DELETE_WINDOW");
+        EXPECT_TRUE(until([&] {
+            return host.property(topWindow, "WM_PROTOCOLS") == zubtest::bytesOf(deleteWindow) &&
+                   host.property(topWindow, "_NET_WM_PID") == zubtest::bytesOf(uint32_t(getpid())) &&
+                   host.property(topWindow, "_NET_WM_NAME") == "ZUB Harpenfold";
+        })) << "the top-level window's properties";
+        host.askToClose(topWindow);
+        EXPECT_TRUE(until([&] { return closeRequests == 1; })) << "the window manager's request to close";
+        const uint8_t keyA = host.keycodeOf('a');
+        EXPECT_TRUE(until([&] { return X11::Display::get().keysymFor(keyA, 0) == uint32_t('a'); }))
+            << "the keyboard's mapping";
+
+        int rx = 0, ry = 0;
+        if (everything) {
+            // The host's top-level window moves under the still pointer: the view under it now is
+            // the right one.
+            ASSERT_TRUE(host.rootPosition(child, 50, 50, rx, ry));
+            host.moveTo(rx, ry);
+            EXPECT_TRUE(until([&] { return !left->events.empty() && left->events.front() == "entered"; }));
+            const int32_t x = 0;
+            xcb_configure_window(host.c, outer, XCB_CONFIG_WINDOW_X, &x);
+            host.sync();
+            EXPECT_TRUE(until([&] {
+                return std::find(right->events.begin(), right->events.end(), "entered") !=
+                       right->events.end();
+            })) << "the pointer asked for after the move";
+
+            // A tooltip, and a wheel turn the host hands over, at the same time.
+            frame->getPlatformFrame()->showTooltip(CRect(20, 20, 45, 35), "Decay");
+            EXPECT_TRUE(frame->getPlatformFrame()->wheelFromHost(kMouseWheelAxisY, 1.f)) << "taken";
+            EXPECT_TRUE(popupsShown(1)) << "the tooltip";
+            EXPECT_TRUE(until([&] { return !right->events.empty() && right->events.back() == "wheel"; }))
+                << "the wheel turn";
+            EXPECT_EQ(right->points.back(), CPoint(150, 50)) << "where the pointer is";
+            EXPECT_EQ(right->lastDistance, 1.f);
+            frame->getPlatformFrame()->hideTooltip();
+            EXPECT_TRUE(popupsShown(0));
+
+            // The text field takes the keyboard and gives it back to the host's window.
+            ASSERT_TRUE(host.rootPosition(child, 250, 70, rx, ry));
+            host.moveTo(rx, ry);
+            host.click();
+            EXPECT_TRUE(until([&] { return field->isEditingText() && host.inputFocus() == child; }));
+            host.key(0xff0d); // Return
+            EXPECT_TRUE(until([&] { return !field->isEditingText() && host.inputFocus() == outer; }))
+                << "the keyboard is the host's again";
+        }
+
+        // A click opens the pop-up menu, whose grab of the pointer waits as long as the display
+        // needs; a click on "three" chooses it.
+        ASSERT_TRUE(host.rootPosition(child, 250, 20, rx, ry));
+        host.moveTo(rx, ry);
+        host.click();
+        ASSERT_TRUE(popupsShown(1)) << "the pop-up menu";
+        const std::vector<xcb_window_t> popups = host.mappedPopups({outer, topWindow});
+        ASSERT_EQ(popups.size(), 1u);
+        ASSERT_TRUE(host.rootPosition(popups[0], 30, 1 + 20 + 20 + 7 + 10, rx, ry));
+        host.moveTo(rx, ry);
+        host.click();
+        EXPECT_TRUE(until([&] { return menu->getCurrentIndex() == 3; })) << "the entry chosen";
+        EXPECT_TRUE(popupsShown(0));
+        host.moveTo(0, 0);
+
+        const long ms = zubtest::millisecondsOf([&] { frame->close(); });
+        EXPECT_LT(ms, 1000) << "closing waited for the slow answer";
+        EXPECT_TRUE(host.childrenGone(inner));
+        top->close();
+        host.destroy(outer);
+    }
 }
 
 TEST_F(X11WindowTest, OpenAndCloseFiftyTimesWithoutGrowth)

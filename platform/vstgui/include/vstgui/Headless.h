@@ -82,6 +82,7 @@ public:
     void* getPlatformRepresentation() const override { return const_cast<HeadlessWindow*>(this); }
     bool getCurrentMousePosition(CPoint& where) const override;
     CButtonState getCurrentMouseButtons() const override { return systemButtons; }
+    bool wheelFromHost(const CMouseWheelAxis& axis, float distance) override;
     void showTooltip(const CRect& rect, const char* text) override;
     void hideTooltip() override;
     void invalidRect(const CRect& rect) override;

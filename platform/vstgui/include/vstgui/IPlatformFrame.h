@@ -95,6 +95,13 @@ public:
         buttons = getCurrentMouseButtons();
         return getCurrentMousePosition(where);
     }
+    // A wheel turn that a host received itself and hands over: handed on to the frame
+    // (platformOnWheel) where the pointer is at this moment, with what is held then (as
+    // queryMouseNow says). True when a view took it, false when none did or the pointer is not on
+    // the window's screen. On X11 the server's answer may come later than a host may be kept
+    // waiting (it may hold a grab of the server): the turn is then handed on when the answer
+    // comes, and the answer is true (taken).
+    virtual bool wheelFromHost(const CMouseWheelAxis& axis, float distance) = 0;
     // Shows text as a tooltip for the window area rect, a line feed starting a new line;
     // hideTooltip removes it.
     virtual void showTooltip(const CRect& rect, const char* text) = 0;

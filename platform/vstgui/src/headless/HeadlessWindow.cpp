@@ -200,6 +200,15 @@ bool HeadlessWindow::getCurrentMousePosition(CPoint& where) const
     return true;
 }
 
+bool HeadlessWindow::wheelFromHost(const CMouseWheelAxis& axis, float distance)
+{
+    CPoint where;
+    CButtonState buttons;
+    if (!queryMouseNow(where, buttons))
+        return false;
+    return frame->platformOnWheel(where, axis, distance, buttons);
+}
+
 void HeadlessWindow::showTooltip(const CRect& rect, const char* text)
 {
     tooltipRect = rect;

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 #include <poll.h>
+#include <xcb/bigreq.h>
 #include <xcb/xcbext.h>
 
 #include <algorithm>
@@ -39,13 +40,6 @@ constexpr uint16_t kGlyphBottomRightCorner = 14;
 // The service turn while something wants ticks (a dialog process waiting to be reaped).
 constexpr uint64_t kTickMs = 10;
 
-// What is left of the time until end (monotonic milliseconds), for waits that share one limit.
-int msUntil(uint64_t end)
-{
-    const uint64_t now = monotonicMilliseconds();
-    return now < end ? int(end - now) : 0;
-}
-
 bool hostIsLittleEndian()
 {
     const uint32_t one = 1;
@@ -55,6 +49,12 @@ bool hostIsLittleEndian()
 }
 
 } // namespace
+
+int millisecondsUntil(uint64_t end)
+{
+    const uint64_t now = monotonicMilliseconds();
+    return now < end ? int(end - now) : 0;
+}
 
 Display& Display::get()
 {
@@ -104,23 +104,17 @@ bool Display::connect(std::string& why)
         return false;
     }
     swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
-    maxRequestBytes = xcb_get_maximum_request_length(connection) * 4;
-
-    xcb_intern_atom_cookie_t cookies[int(Atom::Count)];
+    // Asked for now, before any window of ours exists, and never waited for: the server answers
+    // before any event about our windows, and a slow display makes nothing wait.
     for (int i = 0; i < int(Atom::Count); ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(kAtomNames[i])), kAtomNames[i]);
-    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
-    for (int i = 0; i < int(Atom::Count); ++i) {
-        auto* reply = static_cast<xcb_intern_atom_reply_t*>(waitForReply(cookies[i].sequence, msUntil(end)));
-        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
+        askAtom(i);
+    askKeyboard();
+    askLargestRequest();
 
     // An input-only window that is never mapped: the address of the messages we send ourselves.
     wakeWindow = xcb_generate_id(connection);
     xcb_create_window(connection, 0, wakeWindow, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    readKeyboard();
     useMonotonicTimerClock(true);
     broken = false;
     wakePending = false;
@@ -141,70 +135,225 @@ void Display::disconnect()
     connection = nullptr;
     screen = nullptr;
     wakeWindow = 0;
+    for (int i = 0; i < int(Atom::Count); ++i) {
+        atoms[i] = XCB_ATOM_NONE;
+        atomAsked[i] = false;
+    }
+    waitingProperties.clear();
+    expected.clear();
     keymap.clear();
     keysymsPerKeycode = 0;
+    masks = ModifierMasks();
+    keyboardAsked = modifiersAsked = keyboardMissing = false;
     imageBuffer = std::vector<uint8_t>();
     targets.clear();
     watches.clear();
 }
 
-void Display::readKeyboard()
+void Display::askLargestRequest()
 {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    minKeycode = setup->min_keycode;
-    maxKeycode = setup->max_keycode;
-    auto kc = xcb_get_keyboard_mapping(connection, minKeycode, uint8_t(maxKeycode - minKeycode + 1));
-    auto mc = xcb_get_modifier_mapping(connection);
-    // A mapping that does not come in time (another client holds a grab of the server) leaves
-    // the keys as they were.
-    const uint64_t end = monotonicMilliseconds() + kAnswerLimitMs;
-    auto* keys = static_cast<xcb_get_keyboard_mapping_reply_t*>(waitForReply(kc.sequence, msUntil(end)));
-    auto* modifiers = static_cast<xcb_get_modifier_mapping_reply_t*>(waitForReply(mc.sequence, msUntil(end)));
-    if (xcb_get_keyboard_mapping_reply_t* reply = keys) {
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-        keymap.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
-        keysymsPerKeycode = reply->keysyms_per_keycode;
+    // The set-up's size until the server has said whether it takes bigger requests: xcb's own
+    // question (BIG-REQUESTS) would wait for two answers in a row. Each step goes on once the
+    // answer to a request sent after xcb's has come, since answers come in order: xcb has its own
+    // answer by then and waits for nothing.
+    maxRequestBytes = uint32_t(xcb_get_setup(connection)->maximum_request_length) * 4;
+    xcb_prefetch_extension_data(connection, &xcb_big_requests_id);
+    expectAnswer(xcb_get_input_focus(connection).sequence, [this](void* reply) {
+        if (!reply)
+            return;
+        xcb_prefetch_maximum_request_length(connection);
+        expectAnswer(xcb_get_input_focus(connection).sequence, [this](void* enabled) {
+            if (enabled)
+                maxRequestBytes = xcb_get_maximum_request_length(connection) * 4;
+        });
+    });
+}
+
+void Display::askAtom(int index)
+{
+    atomRequests[index] =
+        xcb_intern_atom(connection, 0, uint16_t(std::strlen(kAtomNames[index])), kAtomNames[index]).sequence;
+    atomAsked[index] = true;
+}
+
+void Display::collectAtoms()
+{
+    for (int i = 0; i < int(Atom::Count); ++i) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!atomAsked[i] || !xcb_poll_for_reply(connection, atomRequests[i], &reply, &error))
+            continue;
+        atomAsked[i] = false;
+        atoms[i] = reply ? static_cast<xcb_intern_atom_reply_t*>(reply)->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
-    }
-    if (xcb_get_modifier_mapping_reply_t* reply = modifiers) {
-        masks = ModifierMasks();
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
-        const int perModifier = reply->keycodes_per_modifier;
-        ModifierMasks found{0, 0, 0, 0};
-        for (int mod = 3; mod < 8; ++mod) // Mod1 to Mod5
-            for (int i = 0; i < perModifier; ++i) {
-                const uint8_t code = codes[mod * perModifier + i];
-                if (code < minKeycode || code > maxKeycode || keysymsPerKeycode == 0)
-                    continue;
-                const uint16_t mask = uint16_t(1u << mod);
-                for (int j = 0; j < keysymsPerKeycode; ++j) {
-                    const size_t at = size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j);
-                    if (at >= keymap.size())
-                        break;
-                    const uint32_t sym = keymap[at];
-                    if (sym == 0xffe9 || sym == 0xffea || sym == 0xffe7) // Alt_L, Alt_R, Meta_L
-                        found.alt |= mask;
-                    else if (sym == 0xffeb || sym == 0xffec) // Super_L, Super_R
-                        found.super |= mask;
-                    else if (sym == 0xff7f) // Num_Lock
-                        found.numLock |= mask;
-                    else if (sym == 0xff7e) // Mode_switch
-                        found.modeSwitch |= mask;
-                }
-            }
-        if (found.alt)
-            masks.alt = found.alt;
-        if (found.super)
-            masks.super = found.super;
-        if (found.numLock)
-            masks.numLock = found.numLock;
-        masks.modeSwitch = found.modeSwitch;
-        std::free(reply);
+        std::free(error);
     }
 }
 
-uint32_t Display::keysymFor(uint8_t keycode, uint16_t state) const
+xcb_atom_t Display::atom(Atom a)
 {
+    const int i = int(a);
+    if (atoms[i] != XCB_ATOM_NONE || !connection || broken)
+        return atoms[i];
+    if (atomAsked[i]) {
+        collectAtoms();
+        afterRoundTrip(); // what it read of the socket may hold events
+    }
+    if (atoms[i] == XCB_ATOM_NONE && !atomAsked[i])
+        askAtom(i); // the answer was an error: asked again, for the next time it is needed
+    return atoms[i];
+}
+
+void Display::setProperty(xcb_window_t window, Atom name, xcb_atom_t type, uint8_t format, const void* data,
+                          uint32_t count)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    writeOrKeep({window, name, Atom::Count, type, format,
+                 std::vector<uint8_t>(bytes, bytes + size_t(count) * (format / 8)), Atom::Count});
+}
+
+void Display::setAtomProperty(xcb_window_t window, Atom name, Atom value)
+{
+    writeOrKeep({window, name, Atom::Count, XCB_ATOM_ATOM, 32, {}, value});
+}
+
+void Display::setTextProperty(xcb_window_t window, Atom name, const char* utf8)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8);
+    writeOrKeep({window, name, Atom::Utf8String, XCB_ATOM_NONE, 8,
+                 std::vector<uint8_t>(bytes, bytes + std::strlen(utf8)), Atom::Count});
+}
+
+void Display::writeOrKeep(PropertyWrite write)
+{
+    if (!connection || broken)
+        return;
+    // Replaced by the newer value; once its atoms are known a property never waits again, so
+    // nothing written at once can be overwritten by an older one written later.
+    waitingProperties.erase(std::remove_if(waitingProperties.begin(), waitingProperties.end(),
+                                           [&](const PropertyWrite& w) {
+                                               return w.window == write.window && w.name == write.name;
+                                           }),
+                            waitingProperties.end());
+    waitingProperties.push_back(std::move(write));
+    writeWaitingProperties();
+}
+
+void Display::writeWaitingProperties()
+{
+    for (auto it = waitingProperties.begin(); it != waitingProperties.end();) {
+        const xcb_atom_t name = atom(it->name);
+        const xcb_atom_t type = it->typeAtom == Atom::Count ? it->type : atom(it->typeAtom);
+        const xcb_atom_t value =
+            it->valueAtom == Atom::Count ? xcb_atom_t(XCB_ATOM_NONE) : atom(it->valueAtom);
+        if (name == XCB_ATOM_NONE || type == XCB_ATOM_NONE ||
+            (it->valueAtom != Atom::Count && value == XCB_ATOM_NONE)) {
+            ++it;
+            continue;
+        }
+        if (it->valueAtom != Atom::Count)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, it->window, name, type, 32, 1, &value);
+        else
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, it->window, name, type, it->format,
+                                uint32_t(it->bytes.size() / (it->format / 8)), it->bytes.data());
+        it = waitingProperties.erase(it);
+    }
+}
+
+void Display::askKeyboard()
+{
+    if (keyboardAsked)
+        xcb_discard_reply(connection, keyboardRequest);
+    if (modifiersAsked)
+        xcb_discard_reply(connection, modifierRequest);
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    minKeycode = setup->min_keycode;
+    maxKeycode = setup->max_keycode;
+    keyboardRequest =
+        xcb_get_keyboard_mapping(connection, minKeycode, uint8_t(maxKeycode - minKeycode + 1)).sequence;
+    modifierRequest = xcb_get_modifier_mapping(connection).sequence;
+    keyboardAsked = modifiersAsked = true;
+    keyboardMissing = false;
+}
+
+void Display::collectKeyboard()
+{
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (keyboardAsked && xcb_poll_for_reply(connection, keyboardRequest, &reply, &error)) {
+        keyboardAsked = false;
+        if (auto* keys = static_cast<xcb_get_keyboard_mapping_reply_t*>(reply)) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keys);
+            keymap.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(keys));
+            keysymsPerKeycode = keys->keysyms_per_keycode;
+        } else {
+            keyboardMissing = true;
+        }
+        std::free(reply);
+        std::free(error);
+    }
+    // The modifiers are found through the keys: their answer, asked for after the keys', is used
+    // once the keys' has come.
+    reply = nullptr;
+    error = nullptr;
+    if (!keyboardAsked && modifiersAsked && xcb_poll_for_reply(connection, modifierRequest, &reply, &error)) {
+        modifiersAsked = false;
+        if (reply)
+            applyModifiers(static_cast<xcb_get_modifier_mapping_reply_t*>(reply));
+        else
+            keyboardMissing = true;
+        std::free(reply);
+        std::free(error);
+    }
+}
+
+void Display::applyModifiers(const xcb_get_modifier_mapping_reply_t* reply)
+{
+    masks = ModifierMasks();
+    const xcb_keycode_t* codes =
+        xcb_get_modifier_mapping_keycodes(const_cast<xcb_get_modifier_mapping_reply_t*>(reply));
+    const int perModifier = reply->keycodes_per_modifier;
+    ModifierMasks found{0, 0, 0, 0};
+    for (int mod = 3; mod < 8; ++mod) // Mod1 to Mod5
+        for (int i = 0; i < perModifier; ++i) {
+            const uint8_t code = codes[mod * perModifier + i];
+            if (code < minKeycode || code > maxKeycode || keysymsPerKeycode == 0)
+                continue;
+            const uint16_t mask = uint16_t(1u << mod);
+            for (int j = 0; j < keysymsPerKeycode; ++j) {
+                const size_t at = size_t(code - minKeycode) * size_t(keysymsPerKeycode) + size_t(j);
+                if (at >= keymap.size())
+                    break;
+                const uint32_t sym = keymap[at];
+                if (sym == 0xffe9 || sym == 0xffea || sym == 0xffe7) // Alt_L, Alt_R, Meta_L
+                    found.alt |= mask;
+                else if (sym == 0xffeb || sym == 0xffec) // Super_L, Super_R
+                    found.super |= mask;
+                else if (sym == 0xff7f) // Num_Lock
+                    found.numLock |= mask;
+                else if (sym == 0xff7e) // Mode_switch
+                    found.modeSwitch |= mask;
+            }
+        }
+    if (found.alt)
+        masks.alt = found.alt;
+    if (found.super)
+        masks.super = found.super;
+    if (found.numLock)
+        masks.numLock = found.numLock;
+    masks.modeSwitch = found.modeSwitch;
+}
+
+uint32_t Display::keysymFor(uint8_t keycode, uint16_t state)
+{
+    if (connection && !broken) {
+        if (keyboardAsked || modifiersAsked) {
+            collectKeyboard();
+            afterRoundTrip();
+        } else if (keyboardMissing) {
+            askKeyboard();
+        }
+    }
     if (keycode < minKeycode || keycode > maxKeycode || keysymsPerKeycode == 0)
         return 0;
     const size_t at = size_t(keycode - minKeycode) * size_t(keysymsPerKeycode);
@@ -215,6 +364,8 @@ uint32_t Display::keysymFor(uint8_t keycode, uint16_t state) const
 
 bool Display::isKeyHeld(uint32_t keysym)
 {
+    if (connection && !broken && keyboardAsked)
+        collectKeyboard();
     if (!connection || broken || keysymsPerKeycode == 0)
         return false;
     auto* reply = static_cast<xcb_query_keymap_reply_t*>(
@@ -320,6 +471,9 @@ void Display::removeTarget(xcb_window_t window)
     targets.erase(
         std::remove_if(targets.begin(), targets.end(), [&](const Target& t) { return t.window == window; }),
         targets.end());
+    waitingProperties.erase(std::remove_if(waitingProperties.begin(), waitingProperties.end(),
+                                           [&](const PropertyWrite& w) { return w.window == window; }),
+                            waitingProperties.end());
 }
 
 bool Display::isTarget(xcb_window_t window) const
@@ -332,6 +486,15 @@ void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_
     const auto watched = [&](xcb_window_t w) {
         return std::any_of(watches.begin(), watches.end(), [&](const Watch& x) { return x.window == w; });
     };
+    // A window watched before (by anyone) is selected already: only new ones are.
+    std::vector<Watch> added;
+    for (xcb_window_t window : windows) {
+        if (isTarget(window) || window == XCB_NONE)
+            continue; // its own events are selected already
+        if (!watched(window))
+            selectStructure(window, true);
+        added.push_back({window, target});
+    }
     std::vector<Watch> dropped;
     for (const Watch& w : watches)
         if (w.target == target)
@@ -339,13 +502,7 @@ void Display::watchAncestors(IEventTarget* target, const std::vector<xcb_window_
     watches.erase(
         std::remove_if(watches.begin(), watches.end(), [&](const Watch& w) { return w.target == target; }),
         watches.end());
-    for (xcb_window_t window : windows) {
-        if (isTarget(window) || window == XCB_NONE)
-            continue; // its own events are selected already
-        if (!watched(window))
-            selectStructure(window, true);
-        watches.push_back({window, target});
-    }
+    watches.insert(watches.end(), added.begin(), added.end());
     for (const Watch& w : dropped)
         if (!watched(w.window))
             selectStructure(w.window, false);
@@ -448,7 +605,8 @@ void Display::wake()
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = wakeWindow;
-    message.type = atom(Atom::Wake);
+    // Known by the answer's time or not, the address alone tells a wake.
+    message.type = atoms[int(Atom::Wake)];
     // An empty event mask sends the message to the window's creator: this connection.
     xcb_send_event(connection, 0, wakeWindow, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&message));
@@ -495,6 +653,78 @@ void* Display::waitForReply(unsigned int sequence, int limitMs, bool* answered)
     return reply;
 }
 
+uint64_t Display::expectAnswer(unsigned int sequence, Answer answer)
+{
+    expected.push_back({++lastHandle, sequence, std::move(answer)});
+    return lastHandle;
+}
+
+void Display::forgetAnswer(uint64_t& handle)
+{
+    const auto it =
+        std::find_if(expected.begin(), expected.end(), [&](const Expected& e) { return e.handle == handle; });
+    if (it != expected.end()) {
+        if (connection && !broken)
+            xcb_discard_reply(connection, it->sequence);
+        expected.erase(it);
+    }
+    handle = 0;
+}
+
+void Display::handOverAnswers(const uint32_t* upTo)
+{
+    // One at a time from the start: an answer may expect or forget others.
+    for (;;) {
+        if (expected.empty() || !connection)
+            return;
+        const Expected& first = expected.front();
+        if (upTo && int32_t(*upTo - uint32_t(first.sequence)) < 0)
+            return; // sent after the event's time
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        // Replies come in the order of their requests: when the first has not come, none has.
+        if (!xcb_poll_for_reply(connection, first.sequence, &reply, &error))
+            return;
+        std::free(error);
+        const Answer answer = std::move(expected.front().answer);
+        expected.erase(expected.begin());
+        answer(reply);
+        std::free(reply);
+    }
+}
+
+bool Display::awaitAnswer(uint64_t handle, int limitMs)
+{
+    const auto waiting = [&] {
+        return std::any_of(expected.begin(), expected.end(),
+                           [&](const Expected& e) { return e.handle == handle; });
+    };
+    if (!waiting())
+        return true;
+    if (!connection || broken)
+        return false;
+    xcb_flush(connection);
+    const uint64_t end = monotonicMilliseconds() + uint64_t(std::max(limitMs, 0));
+    for (;;) {
+        unsigned int sequence = 0;
+        for (const Expected& e : expected)
+            if (e.handle == handle)
+                sequence = e.sequence;
+        const uint32_t upTo = uint32_t(sequence);
+        handOverAnswers(&upTo); // reads what the socket has without blocking
+        if (!waiting() || !connection)
+            break;
+        const uint64_t now = monotonicMilliseconds();
+        if (now >= end || xcb_connection_has_error(connection))
+            break;
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (poll(&fd, 1, int(end - now)) < 0 && errno != EINTR)
+            break;
+    }
+    afterRoundTrip();
+    return !waiting();
+}
+
 void Display::dispatchQueued(bool readSocket)
 {
     queueCheckNeeded = false;
@@ -504,7 +734,18 @@ void Display::dispatchQueued(bool readSocket)
         if (!event)
             break;
         const uint8_t type = event->response_type & 0x7f;
+        // What was answered before the server sent this event is handed over first; the answers
+        // to the questions asked when the connection opened came before any event of our windows.
+        if (type != XCB_KEYMAP_NOTIFY)
+            handOverAnswers(&event->full_sequence);
+        if (!connection) {
+            std::free(event); // an answer closed the last window
+            break;
+        }
+        if (keyboardAsked || modifiersAsked)
+            collectKeyboard();
         xcb_window_t window = 0;
+        bool userInput = false;
         switch (type) {
         case 0:
             // An error: most likely about a window the host destroyed under us. Nothing to do.
@@ -517,6 +758,7 @@ void Display::dispatchQueued(bool readSocket)
             auto* e = reinterpret_cast<xcb_button_press_event_t*>(event);
             lastEventTime = e->time;
             window = e->event;
+            userInput = type != XCB_MOTION_NOTIFY;
             break;
         }
         case XCB_ENTER_NOTIFY:
@@ -557,7 +799,7 @@ void Display::dispatchQueued(bool readSocket)
             break;
         }
         case XCB_MAPPING_NOTIFY:
-            readKeyboard();
+            askKeyboard();
             break;
         default:
             break;
@@ -566,7 +808,9 @@ void Display::dispatchQueued(bool readSocket)
             // Looked up for every event: a handler may have closed windows.
             for (const Target& t : targets)
                 if (t.window == window) {
+                    inUserInput = userInput;
                     t.target->handleEvent(event);
+                    inUserInput = false;
                     break;
                 }
         }
@@ -598,11 +842,21 @@ void Display::checkBroken()
     }
 }
 
+void Display::collectAnswers()
+{
+    handOverAnswers(nullptr);
+    if (!waitingProperties.empty())
+        writeWaitingProperties();
+    if (keyboardAsked || modifiersAsked)
+        collectKeyboard();
+}
+
 void Display::onEvent()
 {
     inCallback = true;
     lastTurn = monotonicMilliseconds();
     dispatchQueued(true);
+    collectAnswers();
     checkBroken();
     serviceAll();
     dispatchQueued(false); // what replies read while servicing left in the queue
@@ -619,6 +873,7 @@ void Display::onTimer()
     if (nextTimerDue() <= now)
         processTimers(now);
     dispatchQueued(false);
+    collectAnswers();
     serviceAll();
     dispatchQueued(false);
     flush();
@@ -632,6 +887,10 @@ uint64_t Display::nextDueMs() const
     if (queueCheckNeeded)
         due = monotonicMilliseconds();
     // Counted from the last turn: a time counted from "now" would move away with every look.
+    // An answer may have been read from the socket by another wait, where no descriptor shows it;
+    // a property waits for atoms.
+    if (!expected.empty() || !waitingProperties.empty())
+        due = std::min(due, lastTurn + kTickMs);
     for (const IServiced* s : serviced)
         if (s->wantsTicks())
             due = std::min(due, lastTurn + kTickMs);

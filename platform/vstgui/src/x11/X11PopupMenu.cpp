@@ -80,7 +80,7 @@ PopupMenu::~PopupMenu()
     }
 }
 
-bool PopupMenu::open(int x, int y)
+bool PopupMenu::open(int x, int y, int limitMs)
 {
     xcb_connection_t* c = display.getConnection();
     if (!c || !rootMenu || rootMenu->getNbEntries() == 0)
@@ -98,8 +98,8 @@ bool PopupMenu::open(int x, int y)
         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
     bool answered = false;
-    auto* pointer = static_cast<xcb_grab_pointer_reply_t*>(
-        display.waitForReply(grab.sequence, Display::kAnswerLimitMs, &answered));
+    auto* pointer =
+        static_cast<xcb_grab_pointer_reply_t*>(display.waitForReply(grab.sequence, limitMs, &answered));
     const bool pointerTaken = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(pointer);
     if (!pointerTaken) {
@@ -111,12 +111,11 @@ bool PopupMenu::open(int x, int y)
         return false;
     }
     grabbed = true;
-    // The keyboard is a convenience: without it the menu still works with the mouse (the grab,
-    // if the server carries it out late, ends with the menu).
-    std::free(display.waitForReply(
-        xcb_grab_keyboard(c, 1, top.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
-            .sequence,
-        Display::kAnswerLimitMs));
+    // The keyboard is a convenience, not waited for: without it the menu still works with the
+    // mouse (the grab, which the server carries out after the pointer's, ends with the menu).
+    xcb_discard_reply(
+        c, xcb_grab_keyboard(c, 1, top.window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)
+               .sequence);
     for (Level& level : levels)
         draw(level);
     display.flush();
@@ -144,9 +143,7 @@ void PopupMenu::openLevel(COptionMenu* menu, int x, int y)
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                           XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                       values);
-    const xcb_atom_t type = display.atom(Atom::NetWmWindowTypePopupMenu);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, level.window, display.atom(Atom::NetWmWindowType),
-                        XCB_ATOM_ATOM, 32, 1, &type);
+    display.setAtomProperty(level.window, Atom::NetWmWindowType, Atom::NetWmWindowTypePopupMenu);
     level.image = CPlatformBitmap::create(level.width, level.height);
     // The current entry starts highlighted.
     for (size_t i = 0; i < level.items.size(); ++i)

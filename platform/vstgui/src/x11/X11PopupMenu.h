@@ -28,8 +28,9 @@ public:
     ~PopupMenu() override;
 
     // Shows the menu with its top-left corner at (x, y) of the root window and takes the pointer
-    // and the keyboard. False when the pointer cannot be taken (another program holds it).
-    bool open(int x, int y);
+    // and the keyboard, waiting at most limitMs for the pointer. False when the pointer cannot be
+    // taken (another program holds it, or the server did not answer in time).
+    bool open(int x, int y, int limitMs);
     bool isFinished() const { return finished; }
     // The chosen entry as a path of indexes; empty when cancelled.
     const std::vector<int32_t>& getResult() const { return result; }

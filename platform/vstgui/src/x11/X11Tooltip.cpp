@@ -82,9 +82,7 @@ void Tooltip::show(int x, int y, const std::string& text)
                           XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                               XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                           values);
-        const xcb_atom_t type = display.atom(Atom::NetWmWindowTypeTooltip);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmWindowType),
-                            XCB_ATOM_ATOM, 32, 1, &type);
+        display.setAtomProperty(window, Atom::NetWmWindowType, Atom::NetWmWindowTypeTooltip);
         gc = xcb_generate_id(c);
         const uint32_t gcValues[] = {0};
         xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);

@@ -5,6 +5,7 @@
 #include "X11PopupMenu.h"
 #include "X11Tooltip.h"
 #include "vstgui/CDrawContext.h"
+#include "vstgui/CVSTGUITimer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,9 +110,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
     const uint32_t gcValues[] = {0};
     xcb_create_gc(c, gc, window, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
     if (topLevel) {
-        const xcb_atom_t protocols[] = {display.atom(Atom::WmDeleteWindow)};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::WmProtocols), XCB_ATOM_ATOM,
-                            32, 1, protocols);
+        // Without it a window manager ends the program instead of asking it to close.
+        display.setAtomProperty(window, Atom::WmProtocols, Atom::WmDeleteWindow);
         static const char wmClass[] = "zub-harpenfold\0ZUB Harpenfold";
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                             sizeof wmClass, wmClass);
@@ -129,6 +129,8 @@ bool Window::make(const CRect& size, xcb_window_t parent)
 
 Window::~Window()
 {
+    for (uint64_t* handle : {&tooltipPlace, &pointerQuery, &wheelQuery, &ancestorQuery})
+        display.forgetAnswer(*handle);
     cancelPopupsAndDialogs();
     tooltip.reset();
     if (window) {
@@ -168,8 +170,7 @@ void Window::setOwnerProperties()
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
                             uint32_t(std::strlen(machine)), machine);
     const uint32_t pid = uint32_t(getpid());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmPid), XCB_ATOM_CARDINAL, 32,
-                        1, &pid);
+    display.setProperty(window, Atom::NetWmPid, XCB_ATOM_CARDINAL, 32, &pid, 1);
 }
 
 void Window::setSizeHints(int w, int h)
@@ -191,8 +192,7 @@ void Window::setTitle(const char* title)
         return;
     xcb_connection_t* c = display.getConnection();
     const auto length = uint32_t(std::strlen(title));
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, display.atom(Atom::NetWmName),
-                        display.atom(Atom::Utf8String), 8, length, title);
+    display.setTextProperty(window, Atom::NetWmName, title);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
                         title);
     display.flush();
@@ -239,14 +239,57 @@ bool Window::queryMouseNow(CPoint& where, CButtonState& buttons) const
     return sameScreen;
 }
 
-bool Window::toRoot(const CPoint& p, int& x, int& y) const
+bool Window::wheelFromHost(const CMouseWheelAxis& axis, float distance)
+{
+    if (destroyed || !display.isConnected())
+        return false;
+    // Turns handed over while the pointer is still being asked for, or while earlier ones are
+    // being handed on, follow them.
+    if (wheelQuery || !handedWheels.empty()) {
+        if (handedWheels.size() < kHandedWheelsKept)
+            handedWheels.push_back({axis, distance});
+        return true;
+    }
+    handedWheels.push_back({axis, distance});
+    wheelQuery = display.expectAnswer(
+        xcb_query_pointer(display.getConnection(), window).sequence, [this](void* reply) {
+            wheelQuery = 0;
+            auto* r = static_cast<const xcb_query_pointer_reply_t*>(reply);
+            if (!r || !r->same_screen || destroyed) {
+                handedWheels.clear();
+                return;
+            }
+            wheelAt = CPoint(r->win_x, r->win_y);
+            wheelButtons = buttonStateFromX(r->mask, display.getModifierMasks()) | extraButtons;
+            wheelPlaced = true;
+        });
+    // Not longer than a moment: the host may hold a grab of the server while it hands the wheel
+    // over. An answer that comes later hands the turn on then (service), so a slow display loses
+    // no turn; the host hears that it was taken.
+    if (!display.awaitAnswer(wheelQuery, Display::kAnswerLimitMs))
+        return true;
+    if (!wheelPlaced)
+        return false; // the pointer is not on the window's screen
+    return handOverWheel();
+}
+
+bool Window::handOverWheel()
+{
+    const HandedWheel turn = handedWheels.front();
+    handedWheels.erase(handedWheels.begin());
+    if (handedWheels.empty())
+        wheelPlaced = false;
+    return frame->platformOnWheel(wheelAt, turn.axis, turn.distance, CButtonState(wheelButtons));
+}
+
+bool Window::toRoot(const CPoint& p, int& x, int& y, int limitMs) const
 {
     if (destroyed || !display.isConnected())
         return false;
     xcb_connection_t* c = display.getConnection();
     auto* reply = static_cast<xcb_translate_coordinates_reply_t*>(display.waitForReply(
         xcb_translate_coordinates(c, window, display.getScreen()->root, int16_t(p.x), int16_t(p.y)).sequence,
-        Display::kAnswerLimitMs));
+        limitMs));
     if (!reply)
         return false;
     x = reply->dst_x;
@@ -257,18 +300,31 @@ bool Window::toRoot(const CPoint& p, int& x, int& y) const
 
 void Window::showTooltip(const CRect& rect, const char* text)
 {
-    if (!text || !*text)
+    if (!text || !*text || destroyed || !display.isConnected())
         return;
-    int x = 0, y = 0;
-    if (!toRoot(CPoint(rect.left, rect.bottom), x, y))
-        return;
-    if (!tooltip)
-        tooltip = std::make_unique<Tooltip>(display);
-    tooltip->show(x, y, text);
+    // Shown where the server says the window lies on the screen once its answer comes, never
+    // waited for: on a slow display the tooltip comes late, not never.
+    tooltipText = text;
+    tooltipAt = CPoint(rect.left, rect.bottom);
+    if (tooltipPlace)
+        return; // the answer on its way places this text
+    tooltipPlace = display.expectAnswer(
+        xcb_translate_coordinates(display.getConnection(), window, display.getScreen()->root, 0, 0).sequence,
+        [this](void* reply) {
+            tooltipPlace = 0;
+            auto* origin = static_cast<const xcb_translate_coordinates_reply_t*>(reply);
+            if (!origin || destroyed)
+                return;
+            if (!tooltip)
+                tooltip = std::make_unique<Tooltip>(display);
+            tooltip->show(origin->dst_x + int(tooltipAt.x), origin->dst_y + int(tooltipAt.y), tooltipText);
+        });
+    display.flush();
 }
 
 void Window::hideTooltip()
 {
+    display.forgetAnswer(tooltipPlace);
     if (tooltip)
         tooltip->hide();
 }
@@ -325,7 +381,7 @@ void Window::setKeyboardFocus(bool wanted)
             // focus window; with the focus ours, typing reaches the field wherever the pointer
             // is. It goes back to whoever had it when the text field is done.
             if (auto* reply = static_cast<xcb_get_input_focus_reply_t*>(
-                    display.waitForReply(xcb_get_input_focus(c).sequence, Display::kAnswerLimitMs))) {
+                    display.waitForReply(xcb_get_input_focus(c).sequence, display.answerLimitMs()))) {
                 focusBefore = reply->focus != window ? reply->focus : XCB_NONE;
                 std::free(reply);
             }
@@ -359,11 +415,14 @@ bool Window::popupMenu(COptionMenu* menu, const CPoint& where, PopupMenuCallback
 {
     if (popup || !menu || destroyed)
         return false;
+    // Opened by the user's press, it may wait as long as a remote display needs; otherwise not
+    // longer than a host holding a grab of the server may be kept waiting.
+    const uint64_t end = monotonicMilliseconds() + uint64_t(display.answerLimitMs());
     int x = 0, y = 0;
-    if (!toRoot(where, x, y))
+    if (!toRoot(where, x, y, millisecondsUntil(end)))
         return false;
     auto created = std::make_unique<PopupMenu>(display, menu);
-    if (!created->open(x, y))
+    if (!created->open(x, y, millisecondsUntil(end)))
         return false;
     popup = std::move(created);
     popupDone = std::move(done);
@@ -411,9 +470,16 @@ void Window::service()
         frame->platformOnMouseCancelled(); // may delete this window: return at once
         return;
     }
-    // Once for every batch of moves.
-    if (pointerStale)
-        refreshPointer();
+    // A wheel turn a host handed over, whose pointer the server told late: one a turn.
+    if (wheelPlaced && !handedWheels.empty() && !destroyed) {
+        Display::get().wake();
+        handOverWheel(); // may delete this window: return at once
+        return;
+    }
+    // Once for every batch of moves; asked again when the window moved while an answer was on
+    // its way.
+    if (pointerStale && !pointerQuery)
+        askPointer();
     // Finish what a pop-up or the dialog decided (here, never inside their own event handling,
     // since the answer may close this window).
     if (popup && popup->isFinished()) {
@@ -612,35 +678,53 @@ void Window::ancestorChanged(const xcb_generic_event_t* event)
 
 void Window::watchAncestors()
 {
-    // From the parent up to the root's child, one question a level (each bounded). Whatever is
-    // not answered in time stays unwatched: a move up there goes unseen, nothing else.
-    std::vector<xcb_window_t> ancestors;
-    xcb_connection_t* c = display.getConnection();
-    const xcb_window_t root = display.getScreen()->root;
-    for (xcb_window_t w = parentWindow; w != XCB_NONE && w != root;) {
-        ancestors.push_back(w);
-        auto* tree = static_cast<xcb_query_tree_reply_t*>(
-            display.waitForReply(xcb_query_tree(c, w).sequence, Display::kAnswerLimitMs));
-        w = tree ? tree->parent : xcb_window_t(XCB_NONE);
-        std::free(tree);
-    }
-    display.watchAncestors(this, ancestors);
+    // From the parent up to the root's child, one question a level, each answer taken when it
+    // comes (a slow display watches them late, not never); an error (the window went) ends the
+    // line there. Until the new line is complete, the old one stays watched too.
+    display.forgetAnswer(ancestorQuery);
+    ancestorsBefore.insert(ancestorsBefore.end(), ancestors.begin(), ancestors.end());
+    ancestors.clear();
+    askAncestor(parentWindow);
 }
 
-void Window::refreshPointer()
+void Window::askAncestor(xcb_window_t w)
+{
+    if (w == XCB_NONE || w == display.getScreen()->root) {
+        ancestorsBefore.clear();
+        display.watchAncestors(this, ancestors);
+        return;
+    }
+    ancestors.push_back(w);
+    std::vector<xcb_window_t> watched = ancestors;
+    watched.insert(watched.end(), ancestorsBefore.begin(), ancestorsBefore.end());
+    display.watchAncestors(this, watched);
+    ancestorQuery =
+        display.expectAnswer(xcb_query_tree(display.getConnection(), w).sequence, [this](void* reply) {
+            ancestorQuery = 0;
+            auto* tree = static_cast<const xcb_query_tree_reply_t*>(reply);
+            askAncestor(tree ? tree->parent : xcb_window_t(XCB_NONE));
+        });
+}
+
+void Window::askPointer()
 {
     pointerStale = false;
     if (destroyed || !display.isConnected())
         return;
-    xcb_connection_t* c = display.getConnection();
-    auto* reply = static_cast<xcb_query_pointer_reply_t*>(
-        display.waitForReply(xcb_query_pointer(c, window).sequence, Display::kAnswerLimitMs));
-    if (!reply)
+    pointerQuery = display.expectAnswer(
+        xcb_query_pointer(display.getConnection(), window).sequence, [this](void* reply) {
+            pointerQuery = 0;
+            pointerAnswered(static_cast<const xcb_query_pointer_reply_t*>(reply));
+        });
+}
+
+void Window::pointerAnswered(const xcb_query_pointer_reply_t* reply)
+{
+    if (!reply || destroyed)
         return;
     const CPoint where(reply->win_x, reply->win_y);
     const uint16_t state = reply->mask;
     const bool sameScreen = reply->same_screen;
-    std::free(reply);
     CPoint before;
     const bool moved = !pointer.position(before) || before != where;
     pointer.moved(where, state, sameScreen);
@@ -821,8 +905,10 @@ void Window::handleEvent(const xcb_generic_event_t* event)
         break;
     case XCB_CLIENT_MESSAGE: {
         auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (e->type == display.atom(Atom::WmProtocols) &&
-            e->data.data32[0] == display.atom(Atom::WmDeleteWindow))
+        const xcb_atom_t protocols = display.atom(Atom::WmProtocols);
+        const xcb_atom_t deleteWindow = display.atom(Atom::WmDeleteWindow);
+        if (protocols != XCB_ATOM_NONE && deleteWindow != XCB_ATOM_NONE && e->type == protocols &&
+            e->data.data32[0] == deleteWindow)
             frame->platformOnCloseRequest();
         break;
     }

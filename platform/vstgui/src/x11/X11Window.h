@@ -14,6 +14,8 @@
 #include "vstgui/IPlatformFrame.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace VSTGUI::X11 {
 
@@ -38,6 +40,7 @@ public:
     bool getCurrentMousePosition(CPoint& where) const override;
     CButtonState getCurrentMouseButtons() const override;
     bool queryMouseNow(CPoint& where, CButtonState& buttons) const override;
+    bool wheelFromHost(const CMouseWheelAxis& axis, float distance) override;
     void showTooltip(const CRect& rect, const char* text) override;
     void hideTooltip() override;
     void invalidRect(const CRect& rect) override;
@@ -65,8 +68,9 @@ private:
     bool make(const CRect& size, xcb_window_t parent);
     void setSizeHints(int width, int height);
     void setOwnerProperties();
-    // Root-window coordinates of a window point; false when the window is gone.
-    bool toRoot(const CPoint& p, int& x, int& y) const;
+    // Root-window coordinates of a window point, waiting at most limitMs; false when the window
+    // is gone or the answer did not come in time.
+    bool toRoot(const CPoint& p, int& x, int& y, int limitMs) const;
     // Fills the exposed parts of the window beyond the image (the frame's size) with the frame's
     // background colour; fillBeyondImageLater: the whole of the window beyond the image, at the
     // next flush, when the window as last shown is larger than the image.
@@ -74,12 +78,18 @@ private:
     void fillBeyondImageLater();
     void trackPointer(const xcb_generic_event_t* event);
     // Where the window lies on the screen: a move of it or of an ancestor under a still pointer
-    // brings no pointer event, so the pointer is asked for once (refreshPointer, at the next
-    // service turn) while it is inside. The ancestors (parent up to the root's child) are
-    // watched through the display, found again when one of them or the window is reparented.
+    // brings no pointer event, so the pointer is asked for once (askPointer, at the next service
+    // turn) while it is inside, and its answer handed on as a motion when it comes. The
+    // ancestors (parent up to the root's child) are watched through the display, found again
+    // when one of them or the window is reparented.
     void followPosition(const xcb_generic_event_t* event);
     void watchAncestors();
-    void refreshPointer();
+    void askAncestor(xcb_window_t window);
+    void askPointer();
+    void pointerAnswered(const xcb_query_pointer_reply_t* reply);
+    // The first wheel turn a host handed over, where the server said the pointer was (may delete
+    // this window).
+    bool handOverWheel();
     // Keeps the presses delivered here whose release has not come, and marks the release lost
     // when an event shows it will not come (see the function).
     void watchReleases(const xcb_generic_event_t* event);
@@ -119,6 +129,25 @@ private:
     int16_t xInParent = 0, yInParent = 0;
     bool pointerInside = false; // between a crossing into the window and one out of it
     bool pointerStale = false;  // the window moved on the screen under a pointer inside it
+    // Answers on their way (Display::expectAnswer handles; 0: none).
+    uint64_t tooltipPlace = 0;  // where the window lies, for the tooltip of tooltipText
+    uint64_t pointerQuery = 0;  // the pointer after a move
+    uint64_t wheelQuery = 0;    // the pointer for the wheel turns a host handed over
+    uint64_t ancestorQuery = 0; // the parent of the last ancestor found
+    std::string tooltipText;
+    CPoint tooltipAt;                          // window pixels
+    std::vector<xcb_window_t> ancestors;       // found so far
+    std::vector<xcb_window_t> ancestorsBefore; // watched until the new line is complete
+    struct HandedWheel
+    {
+        CMouseWheelAxis axis;
+        float distance;
+    };
+    static constexpr size_t kHandedWheelsKept = 64;
+    std::vector<HandedWheel> handedWheels; // handed over by the host, not yet handed on
+    bool wheelPlaced = false;              // wheelAt and wheelButtons are the server's answer
+    CPoint wheelAt;
+    uint32_t wheelButtons = 0;
 };
 
 } // namespace VSTGUI::X11
