@@ -17,10 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -119,8 +117,8 @@ struct Options
     float sampleRate = 44100.0f;
     std::vector<std::pair<std::string, double>> params;
     std::string loadChunk;
-    std::string saveChunk;
-    std::string saveChunkName; // as the user gave it
+    std::string saveChunk;       // as the user gave it
+    std::string saveChunkTarget; // what is written: saveChunk, or a copy of standard output
     bool editor = false;
     int zoomPercent = 0;
 };
@@ -220,50 +218,52 @@ bool parse(int argc, char** argv, Options& o, std::string& error)
     return true;
 }
 
-// The whole of a chunk file: a regular file no larger than the largest chunk. It is opened without
-// waiting, so that a FIFO is refused at once instead of waiting for a writer, and checked before
-// anything is read, so that a device that never ends is refused too. False with a one-line reason.
+// The whole of a chunk file: a regular file no larger than the largest chunk, opened as the
+// product opens the files it reads (a FIFO or a device that never ends is refused at once).
+// False with a one-line reason.
 bool readChunkFile(const std::string& path, std::vector<uint8_t>& data, std::string& error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+    std::FILE* file = zubwin32::openFileForReading(path.c_str());
+    if (!file) {
+        error = errno == EINVAL ? path + " is not a regular file"
+                                : "cannot read " + path + " (" + std::strerror(errno) + ")";
         return false;
     }
+    const std::string tooLarge = path + " is larger than the largest chunk, 2147483647 bytes";
     struct stat info
     {
     };
     bool ok = false;
-    if (fstat(fd, &info) != 0)
+    if (fstat(fileno(file), &info) != 0) {
         error = "cannot read " + path + " (" + std::strerror(errno) + ")";
-    else if (!S_ISREG(info.st_mode))
-        error = path + " is not a regular file";
-    else if (info.st_size > kLargestChunkBytes)
-        error = path + " is larger than the largest chunk, 2147483647 bytes";
-    else {
+    } else if (info.st_size > kLargestChunkBytes) {
+        error = tooLarge;
+    } else {
         // Read to the end, never beyond the limit, whatever the file does meanwhile: one byte more
         // than the limit shows a file that grew beyond it.
         const size_t room = size_t(kLargestChunkBytes) + 1;
         data.assign(size_t(info.st_size), 0);
         size_t got = 0;
-        while (!ok && error.empty()) {
+        for (;;) {
             if (got == data.size())
                 data.resize(std::min(got + 65536, room));
             if (got == room) {
-                error = path + " is larger than the largest chunk, 2147483647 bytes";
+                error = tooLarge;
                 break;
             }
-            const ssize_t n = read(fd, data.data() + got, data.size() - got);
-            if (n > 0)
-                got += size_t(n);
-            else if (n == 0)
-                ok = true;
-            else if (errno != EINTR)
+            got += std::fread(data.data() + got, 1, data.size() - got, file);
+            if (std::ferror(file)) {
                 error = "cannot read " + path + " (" + std::strerror(errno) + ")";
+                break;
+            }
+            if (std::feof(file)) {
+                ok = true;
+                break;
+            }
         }
         data.resize(ok ? got : 0);
     }
-    close(fd);
+    std::fclose(file);
     return ok;
 }
 
@@ -358,9 +358,9 @@ int runComponent(const Bundle& bundle, int32_t index, const Options& o, const st
     if (!o.saveChunk.empty() && index == std::max(o.component, 0)) {
         // The one durable writer: a failed save leaves the old file whole (or none) and is reported.
         if (const int error =
-                zubwin32::writeFileReplacing(o.saveChunk.c_str(), product.data(), product.size(), 0666,
+                zubwin32::writeFileReplacing(o.saveChunkTarget.c_str(), product.data(), product.size(), 0666,
                                              zubwin32::SpecialFiles::writeInto)) {
-            std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunkName.c_str(),
+            std::fprintf(stderr, "aax-host: cannot write %s (%s)\n", o.saveChunk.c_str(),
                          std::strerror(error));
             failed = 1;
         }
@@ -437,8 +437,7 @@ int main(int argc, char** argv)
     if (!o.saveChunk.empty()) {
         endWhenInterrupted("aax-host");
         // The chunk's bytes alone go to a pipe on standard output; the report goes to standard error.
-        o.saveChunkName = o.saveChunk;
-        o.saveChunk = takeStandardOutputFor(o.saveChunk);
+        o.saveChunkTarget = takeStandardOutputFor(o.saveChunk);
     }
     printDescription(bundle->description());
     if (bundle->description().result != AAX_SUCCESS)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,8 +91,8 @@ AudioFileReader::~AudioFileReader()
 {
     if (file != nullptr)
         sf_close(file);
-    if (descriptor >= 0)
-        close(descriptor);
+    if (input != nullptr)
+        std::fclose(input);
 }
 
 bool AudioFileReader::open(const std::string& inputPath, std::string& error)
@@ -103,19 +102,11 @@ bool AudioFileReader::open(const std::string& inputPath, std::string& error)
         error = "cannot read input '" + path + "': " + reason;
         return false;
     };
-    // Asked before opening: opening a FIFO for reading would wait for a writer.
-    struct stat status
-    {
-    };
-    if (stat(path.c_str(), &status) != 0)
-        return fail(std::strerror(errno));
-    if (!S_ISREG(status.st_mode))
-        return fail("not a file");
-    descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return fail(std::strerror(errno));
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        return fail("not a file");
+    // As the product opens what it reads: a regular file only, and a FIFO never waited for.
+    input = zubwin32::openFileForReading(path.c_str());
+    if (input == nullptr)
+        return fail(errno == EINVAL ? "not a file" : std::strerror(errno));
+    descriptor = fileno(input);
 
     SF_INFO info{};
     // The descriptor stays ours: where libsndfile stands in it tells a file cut short from a

@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,7 @@ private:
     int64_t announcedByHeader(const SF_INFO& info);
 
     std::string path;
+    std::FILE* input = nullptr; // read by libsndfile through its descriptor alone
     int descriptor = -1;
     SNDFILE* file = nullptr;
     double rate = 0.0;
